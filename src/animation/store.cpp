@@ -1,0 +1,217 @@
+#include "animation/store.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <string>
+
+#include "animation/tokens.h"
+#include "app/memory.h"
+#include "app/settings.h"
+
+#ifndef XPRISMOIRE_DATA_DIR
+#define XPRISMOIRE_DATA_DIR "/usr/local/lib/X11/XPrismoire/"
+#endif
+
+int animations_number = 0;
+Animation* animations = nullptr;
+const char* animation_data_dir = XPRISMOIRE_DATA_DIR;
+std::size_t animation_memory_budget = default_animation_memory_budget;
+
+namespace {
+
+// Where the numbers come from: the file or a byte block, through the one
+// integer configuration of the token reader.
+struct NumberSource {
+    void* handle;
+    int kind;
+    int next() { return read_integer(handle, kind); }
+};
+
+// Bytes the file may still make us allocate. Every record and value array is
+// charged before it is made, so a hostile count is refused before any large
+// allocation, and reading zeros past the end of a short file stays bounded
+// too, since each record read costs something.
+class Budget {
+public:
+    explicit Budget(std::size_t limit) : left_(limit) {}
+    bool charge(std::uint64_t count, std::size_t each) {
+        std::uint64_t bytes = count * each;  // counts are ints, so no overflow
+        if (bytes > left_) return false;
+        left_ -= bytes;
+        return true;
+    }
+
+private:
+    std::uint64_t left_;
+};
+
+std::string budget_text() {
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    if (animation_memory_budget % mib == 0 && animation_memory_budget > 0)
+        return std::to_string(animation_memory_budget / mib) + " MiB";
+    return std::to_string(animation_memory_budget) + " bytes";
+}
+
+void refuse(const char* name, const std::string& why) {
+    free_animations();
+    std::fprintf(stderr, "xprismoire: animation file %s%srefused: %s\n",
+                 name ? name : "", name ? " " : "", why.c_str());
+}
+
+std::string at(int i, int j) {
+    return "animation " + std::to_string(i) + ", picture " + std::to_string(j);
+}
+
+// Reads a picture's values for one kind of element; false when the budget
+// refuses them. A count of 0 becomes one element at the origin, a negative
+// count is kept and gets no values.
+bool read_values(NumberSource& in, Budget& budget, int& number, int per_element,
+                 std::int8_t*& data) {
+    data = nullptr;
+    if (number < 0) return true;
+    const bool replaced = number == 0;
+    const int elements = replaced ? 1 : number;
+    if (!budget.charge(static_cast<std::uint64_t>(elements) * per_element, 1)) return false;
+    data = allocate_array<std::int8_t>(static_cast<std::size_t>(elements) * per_element,
+                                       "animation values");
+    if (replaced) {
+        number = 1;  // calloc already gave the zeros
+        return true;
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(elements) * per_element; ++k)
+        data[k] = static_cast<std::int8_t>(static_cast<std::uint8_t>(in.next()));  // low 8 bits
+    return true;
+}
+
+void read_store(NumberSource in, const char* name) {
+    free_animations();
+    Budget budget(animation_memory_budget);
+
+    int number = in.next();
+    if (number <= 0) {
+        animations_number = number;  // kept as read; nothing below it
+        return;
+    }
+    if (!budget.charge(number, sizeof(Animation))) {
+        refuse(name, "its " + std::to_string(number) + " animations need more than " +
+                         budget_text());
+        return;
+    }
+    animations = allocate_array<Animation>(number, "animations");
+    animations_number = number;
+
+    for (int i = 0; i < number; ++i) {
+        Animation& animation = animations[i];
+        animation.pictures_number = in.next();
+        if (animation.pictures_number <= 0) continue;
+        if (!budget.charge(animation.pictures_number, sizeof(Picture))) {
+            refuse(name, "animation " + std::to_string(i) + " with " +
+                             std::to_string(animation.pictures_number) +
+                             " pictures takes it past " + budget_text());
+            return;
+        }
+        animation.pictures = allocate_array<Picture>(animation.pictures_number, "pictures");
+
+        for (int j = 0; j < animation.pictures_number; ++j) {
+            Picture& picture = animation.pictures[j];
+            picture.count = in.next();
+            picture.lines_number = in.next();
+            picture.circles_number = in.next();
+            if (!read_values(in, budget, picture.lines_number, 4, picture.line_data)) {
+                refuse(name, at(i, j) + " with " + std::to_string(picture.lines_number) +
+                                 " lines takes it past " + budget_text());
+                return;
+            }
+            if (!read_values(in, budget, picture.circles_number, 2, picture.circle_data)) {
+                refuse(name, at(i, j) + " with " + std::to_string(picture.circles_number) +
+                                 " circles takes it past " + budget_text());
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void read_animations(std::FILE* file, const char* name) {
+    read_store(NumberSource{file, file_source}, name);
+}
+
+void read_animations(const void* bytes, std::size_t length, const char* name) {
+    ByteSource block{static_cast<const unsigned char*>(bytes), length, 0};
+    read_store(NumberSource{&block, buffer_source}, name);
+}
+
+void load_animations() {
+    const char* name = settings.animation_file;
+    if (!name) {
+        free_animations();
+        return;
+    }
+    // The second candidate is any length: the name is not cut or overrun.
+    std::string second = std::string(animation_data_dir ? animation_data_dir : "") + name;
+
+    std::string opened = name;
+    std::FILE* file = std::fopen(name, "r");
+    if (!file) {
+        opened = second;
+        file = std::fopen(second.c_str(), "r");
+    }
+    if (!file) {
+        free_animations();  // no file: no animations, and no message
+        return;
+    }
+    read_animations(file, opened.c_str());
+    std::fclose(file);
+}
+
+void dump_animations(std::FILE* out) {
+    if (!out) return;
+    std::fprintf(out, "animations_number = %d\n\n", animations_number);
+    for (int i = 0; animations && i < animations_number; ++i) {
+        const Animation& animation = animations[i];
+        std::fprintf(out, "animations[%d].pictures_number = %d\n\n", i,
+                     animation.pictures_number);
+        for (int j = 0; animation.pictures && j < animation.pictures_number; ++j) {
+            const Picture& picture = animation.pictures[j];
+            std::fprintf(out, "animations[%d].pictures[%d].count = %" PRId64 "\n", i, j,
+                         picture.count);
+            std::fprintf(out, "animations[%d].pictures[%d].lines_number = %d\n", i, j,
+                         picture.lines_number);
+            std::fprintf(out, "animations[%d].pictures[%d].circles_number = %d\n", i, j,
+                         picture.circles_number);
+            std::fputs("Line Data : ", out);
+            for (int k = 0; picture.line_data && k < picture.lines_number; ++k) {
+                const std::int8_t* v = picture.line_data + 4 * k;
+                std::fprintf(out, "%d %d %d %d   ", v[0], v[1], v[2], v[3]);
+            }
+            std::fputs("\nCircle Data : ", out);
+            for (int k = 0; picture.circle_data && k < picture.circles_number; ++k) {
+                const std::int8_t* v = picture.circle_data + 2 * k;
+                std::fprintf(out, "%d %d   ", v[0], v[1]);
+            }
+            std::fputs("\n\n", out);
+        }
+    }
+    std::fflush(out);
+}
+
+void dump_animations() { dump_animations(stdout); }
+
+void free_animations() {
+    if (animations) {
+        for (int i = 0; i < animations_number; ++i) {
+            Animation& animation = animations[i];
+            if (!animation.pictures) continue;
+            for (int j = 0; j < animation.pictures_number; ++j) {
+                std::free(animation.pictures[j].line_data);
+                std::free(animation.pictures[j].circle_data);
+            }
+            std::free(animation.pictures);
+        }
+        std::free(animations);
+    }
+    // Cleared so that a second call, or playback afterwards, finds nothing.
+    animations = nullptr;
+    animations_number = 0;
+}
