@@ -1,0 +1,225 @@
+#include "app/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "animation/playback.h"
+#include "geometry/tiling.h"
+#include "elements/elements.h"
+#include "geometry/angles.h"
+#include "geometry/tiling.h"
+
+Settings settings;
+
+// name, kind, field written, text written, operation called.
+// Each row takes all of its occurrences out before the next row looks, so a
+// later row wins over an earlier one (-noroot over -root).
+const OptionSpec option_table[] = {
+    {"-h", call, nullptr, nullptr, print_help},
+    {"-help", call, nullptr, nullptr, print_help},
+    {"-root", flag_on, &Settings::root, nullptr, nullptr},
+    {"-noroot", flag_off, &Settings::root, nullptr, nullptr},
+    {"-quit", flag_on, &Settings::quit, nullptr, nullptr},
+    {"-noquit", flag_off, &Settings::quit, nullptr, nullptr},
+    {"-lines", integer, &Settings::lines, nullptr, nullptr},
+    {"-circles", integer, &Settings::circles, nullptr, nullptr},
+    {"-line-thickness", integer, &Settings::line_thickness, nullptr, nullptr},
+    {"-circle-size", integer, &Settings::circle_size, nullptr, nullptr},
+    {"-size", integer, &Settings::size, nullptr, nullptr},
+    {"-speed", integer, &Settings::speed, nullptr, nullptr},
+    {"-change", integer, &Settings::change, nullptr, nullptr},
+    {"-wait", integer, &Settings::wait, nullptr, nullptr},
+    {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr},
+    {"-animation-file", string, nullptr, &Settings::animation_file, nullptr},
+    {nullptr, on_off_word, nullptr, nullptr, nullptr},
+};
+
+const char* const help_text =
+    "\n"
+    "XPrismoire-2.0.1\n"
+    "\n"
+    "XPrismoire - a kaleidoscope for X\n"
+    "\n"
+    "Coloured lines and circles, mirrored six-fold in a hexagonal cell,\n"
+    "tiled over the window and turning slowly while they drift.\n"
+    "\n"
+    "You can use all of the standard X-Toolkit options.\n"
+    "(x) is default value.\n"
+    "-display [displayname]\n"
+    "                This option specifies the name of the X server to use.\n"
+    "-geometry [geometry]\n"
+    "                This option specifies the placement of the window\n"
+    "                on the screen.\n"
+    "-background [color], -bg [color]\n"
+    "                This option specifies the background color.\n"
+    "-h, -help       Output this message.\n"
+    "-root           Draw a prismoire on the root window.\n"
+    "-noroot         Open a new window and draw a prismoire on it. (Default)\n"
+    "-quit           Draw a prismoire once and quit.\n"
+    "-noquit         Draw a prismoire and repeat it. (Default)\n"
+    "-lines [x]      This option specifies the number of lines to draw.\n"
+    "                (Default value is 50)\n"
+    "-circles [x]    This option specifies the number of circles to draw.\n"
+    "                (Default value is 20)\n"
+    "-line-thickness [x]\n"
+    "                This option specifies the maximum thickness of lines.\n"
+    "                (Default value is 5)\n"
+    "-circle-size [x]\n"
+    "                This option specifies the maximum size of circles.\n"
+    "                (Default value is 10)\n"
+    "-size [x]       This option specifies the size of the center of\n"
+    "                a prismoire. (80)\n"
+    "-speed [x]      This option specifies the speed of the rotation. (128)\n"
+    "-change [x]     This option specifies the speed of the change. (1000)\n"
+    "-wait [x]       This option specifies the wait. (0)\n"
+    "-animation-file [filename]\n"
+    "                This option specifies the filename for the animation.\n"
+    "                (animation.dat)\n"
+    "\n"
+    "XPrismoire is free software, distributed under the terms of the\n"
+    "MIT licence, with no warranty.\n"
+    "\n";
+
+void set_defaults() {
+    settings = Settings{
+        .width = 400,
+        .height = 400,
+        .root = 0,
+        .quit = 0,
+        .lines = 50,
+        .circles = 20,
+        .line_thickness = 5,
+        .circle_size = 10,
+        .size = 80,
+        .speed = 128,
+        .change = 1000,
+        .wait = 0,
+        .animation_fix = -1,
+        .animation_file = "animation.dat",
+    };
+    rotation_angle = 0;
+    line_elements = nullptr;
+    circle_elements = nullptr;
+    levels = nullptr;
+    stages_number = -1;
+    lattice = nullptr;
+    rotated_lattice = nullptr;
+    playing = 0;
+}
+
+void remove_argument(int& argc, char** argv, int index) {
+    for (int i = index; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+    --argc;
+    argv[argc] = nullptr;
+}
+
+static bool takes_value(OptionKind kind) {
+    return kind == on_off_word || kind == integer || kind == string;
+}
+
+// One row's pass: every occurrence leaves the argument list; the value of the
+// last occurrence that had one is returned (nullptr: none had a value).
+static const char* take_occurrences(const OptionSpec& row, int& argc, char** argv,
+                                    bool& matched) {
+    const char* value = nullptr;
+    int i = 1;
+    while (i < argc) {
+        if (std::strcmp(argv[i], row.name) != 0) {
+            ++i;
+            continue;
+        }
+        matched = true;
+        remove_argument(argc, argv, i);
+        if (takes_value(row.kind) && i < argc) {
+            value = argv[i];
+            remove_argument(argc, argv, i);
+        }
+    }
+    return value;
+}
+
+void parse_options(int& argc, char** argv) {
+    for (const OptionSpec* row = option_table; row->name; ++row) {
+        bool matched = false;
+        const char* value = take_occurrences(*row, argc, argv, matched);
+        switch (row->kind) {
+        case flag_on:
+            if (matched) settings.*row->field = 1;
+            break;
+        case flag_off:
+            if (matched) settings.*row->field = 0;
+            break;
+        case call:
+            if (matched) row->operation();
+            break;
+        case integer:
+            if (value) settings.*row->field = std::atoi(value);
+            break;
+        case string:
+            if (value) settings.*row->text = value;
+            break;
+        case on_off_word:
+            if (value && (!std::strcmp(value, "on") || !std::strcmp(value, "ON")))
+                settings.*row->field = 1;
+            else if (value && (!std::strcmp(value, "off") || !std::strcmp(value, "OFF")))
+                settings.*row->field = 0;
+            break;
+        }
+    }
+}
+
+void print_help() {
+    std::fputs(help_text, stdout);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void report_unknown_parameters(int& argc, char** argv) {
+    while (argc > 1) {
+        std::fprintf(stderr, "ERROR : Unknown Parameter : %s\n", argv[1]);
+        remove_argument(argc, argv, 1);
+    }
+}
+
+// Ranges the rest of the program relies on: the cell size and the two bounds
+// are divisors of random draws, and the cell's pixmap (2 * size + 3 pixels)
+// must fit the 16-bit sizes of the X protocol.
+struct SettingRange {
+    const char* option;
+    int Settings::*field;
+    long minimum;
+    long maximum;
+};
+
+static const SettingRange setting_ranges[] = {
+    {"-size", &Settings::size, 1, max_level_scale},
+    {"-line-thickness", &Settings::line_thickness, 1, 2147483647L},
+    {"-circle-size", &Settings::circle_size, 1, 2147483647L},
+    {"-lines", &Settings::lines, 0, max_elements},
+    {"-circles", &Settings::circles, 0, max_elements},
+    {"-wait", &Settings::wait, 0, 2147483647L},
+};
+
+std::string settings_problem(const Settings& s) {
+    for (const SettingRange& range : setting_ranges) {
+        long value = s.*range.field;
+        if (value >= range.minimum && value <= range.maximum) continue;
+        char line[160];
+        if (range.maximum == 2147483647L)
+            std::snprintf(line, sizeof line, "xprismoire: %s %ld: the value must be at least %ld",
+                          range.option, value, range.minimum);
+        else
+            std::snprintf(line, sizeof line, "xprismoire: %s %ld: the value must be from %ld to %ld",
+                          range.option, value, range.minimum, range.maximum);
+        return line;
+    }
+    return "";
+}
+
+void check_settings() {
+    std::string problem = settings_problem(settings);
+    if (problem.empty()) return;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::exit(2);
+}

@@ -1,0 +1,31 @@
+#include "elements/drift.h"
+
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "elements/elements.h"
+
+Vec2 drift_vector(int rotation, int change) {
+    Vec2 u;
+    unit_vector(-rotation, &u);
+    double s = change * 1e-6;
+    return {s * u.x, s * u.y};
+}
+
+// Every coordinate takes its own draw, so a line changes length and slope too.
+static void drift(double& coordinate, double step) { coordinate = (std::rand() % 1000) * step + coordinate; }
+
+void drift_elements() {
+    Vec2 v = drift_vector(rotation_angle, settings.change);
+    for (int i = 0; i < settings.lines; ++i) {
+        LineElement& line = line_elements[i];
+        drift(line.x1, v.x);
+        drift(line.y1, v.y);
+        drift(line.x2, v.x);
+        drift(line.y2, v.y);
+    }
+    for (int i = 0; i < settings.circles; ++i) {
+        drift(circle_elements[i].x, v.x);
+        drift(circle_elements[i].y, v.y);
+    }
+}

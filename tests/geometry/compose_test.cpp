@@ -1,0 +1,113 @@
+// gtest before the X headers: X defines None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include "geometry/compose.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<Vec2> turned_lattice(int rings, int angle) {
+    std::vector<Vec2> points(lattice_size(rings));
+    fill_lattice(rings, points.data());
+    Vec2 u;
+    unit_vector(angle, &u);
+    for (Vec2& p : points) p = rotated(p, u);
+    return points;
+}
+
+std::vector<int> copies_per_stage(const TilingPlan& plan, int angle) {
+    std::vector<Vec2> points = turned_lattice(plan.rings, angle);
+    std::vector<CopyCorner> corners(points.size());
+    std::vector<int> counts;
+    for (int i = 0; i < plan.stages_number; ++i) {
+        int n = i == plan.stages_number - 1 ? plan.last_points_number : plan.points_number;
+        counts.push_back(copy_corners(plan.levels[i], plan.levels[i + 1], points.data(), n, corners.data()));
+    }
+    return counts;
+}
+
+}  // namespace
+
+TEST(Compose, MaskPolygonAtZero) {
+    const std::vector<PixelPoint> expected = {
+        {81, 0},  {10, 40},  {10, 121},  {81, 162},  {151, 121}, {151, 40}, {81, 0},
+        {81, -51}, {-33, 14}, {-33, 147}, {81, 213}, {195, 147}, {195, 14}, {81, -51},
+    };
+    PixelPoint got[mask_points_number];
+    mask_polygon({81, 81, 163, 163, 80}, {1, 0}, got);
+    for (int k = 0; k < mask_points_number; ++k) {
+        EXPECT_EQ(got[k].x, expected[k].x) << k;
+        EXPECT_EQ(got[k].y, expected[k].y) << k;
+    }
+}
+
+TEST(Compose, MaskPolygonAtSixtyDegreesIsShiftedByOneCorner) {
+    PixelPoint at0[mask_points_number], at60[mask_points_number];
+    Vec2 u;
+    unit_vector(3840, &u);
+    mask_polygon({81, 81, 163, 163, 80}, {1, 0}, at0);
+    mask_polygon({81, 81, 163, 163, 80}, u, at60);
+    for (int outline = 0; outline < 2; ++outline) {
+        int base = outline * 7;
+        for (int k = 0; k < 7; ++k) {
+            int from = base + (k + 5) % 6;  // each corner moves on to the next place
+            EXPECT_LE(std::abs(at60[base + k].x - at0[from].x), 1) << base + k;
+            EXPECT_LE(std::abs(at60[base + k].y - at0[from].y), 1) << base + k;
+        }
+    }
+}
+
+TEST(Compose, DefaultWindowCopiesAtZero) {
+    TilingPlan plan = compute_plan(400, 400, 80);
+    std::vector<Vec2> points = turned_lattice(plan.rings, 0);
+    std::vector<CopyCorner> corners(points.size());
+    int n = copy_corners(plan.levels[0], plan.levels[1], points.data(), plan.last_points_number, corners.data());
+    ASSERT_EQ(n, 23);
+    EXPECT_EQ(corners[0].x, 119);  // the centre
+    EXPECT_EQ(corners[0].y, 119);
+    EXPECT_EQ(corners[1].x, 257);  // (sqrt 3, 0)
+    EXPECT_EQ(corners[1].y, 119);
+    bool found_edge_copy = false;  // (2 sqrt 3, 0): X = 477, still within 400 + 81
+    for (int k = 0; k < n; ++k) found_edge_copy |= corners[k].x == 396 && corners[k].y == 119;
+    EXPECT_TRUE(found_edge_copy);
+}
+
+TEST(Compose, StackedCopiesPerStage) {
+    struct Case {
+        int width, height, size, angle;
+        std::vector<int> copies;
+    };
+    const std::vector<Case> cases = {
+        {1920, 1080, 20, 0, {19, 19, 13}},
+        {1920, 1080, 20, 1920, {19, 19, 17}},
+        {2560, 1440, 80, 0, {19, 19, 7}},
+        {2560, 1440, 80, 1920, {19, 19, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(copies_per_stage(compute_plan(c.width, c.height, c.size), c.angle), c.copies)
+            << c.width << "x" << c.height << " at " << c.angle;
+}
+
+TEST(Compose, BoundsTestIsInclusive) {
+    // Scale 1 keeps the products exact.
+    LevelShape source{81, 81, 163, 163, 1}, target{200, 200, 400, 400, 0};
+    const double s = 1;
+    struct Case {
+        Vec2 p;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {{(400 + 81 - 200) / s, 0}, true},        // X = T.w + S.cx
+        {{(400 + 82 - 200) / s, 0}, false},       // one beyond
+        {{(-81 - 200) / s, 0}, true},             // X = -S.cx
+        {{(-82 - 200) / s, 0}, false},
+        {{0, (400 + 81 - 200) / s}, true},
+        {{0, (-82 - 200) / s}, false},
+    };
+    for (const Case& c : cases) {
+        CopyCorner corner;
+        EXPECT_EQ(copy_corners(source, target, &c.p, 1, &corner), c.copied ? 1 : 0) << c.p.x << "," << c.p.y;
+    }
+}

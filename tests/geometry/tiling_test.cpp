@@ -1,0 +1,94 @@
+// gtest before the X headers: X defines None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include "geometry/tiling.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct PlanCase {
+    int width, height, size;
+    int stages, points, last_points;
+    std::vector<LevelShape> levels;
+};
+
+}  // namespace
+
+TEST(TilingPlan, PlansForKnownWindows) {
+    const std::vector<PlanCase> cases = {
+        {400, 400, 80, 1, 37, 37, {{81, 81, 163, 163, 80}, {200, 200, 400, 400, 0}}},
+        {1920, 1080, 80, 1, 271, 271, {{81, 81, 163, 163, 80}, {960, 540, 1920, 1080, 0}}},
+        {1920, 1080, 20, 3, 19, 19,
+         {{21, 21, 43, 43, 20}, {81, 81, 163, 163, 80}, {321, 321, 643, 643, 320},
+          {960, 540, 1920, 1080, 1280}}},
+        {2560, 1440, 80, 3, 19, 7,
+         {{81, 81, 163, 163, 80}, {321, 321, 643, 643, 320}, {1281, 1281, 2563, 2563, 1280},
+          {1280, 720, 2560, 1440, 5120}}},
+        {400, 400, 5, 4, 19, 7,
+         {{6, 6, 13, 13, 5}, {21, 21, 43, 43, 20}, {81, 81, 163, 163, 80}, {321, 321, 643, 643, 320},
+          {200, 200, 400, 400, 1280}}},
+        {100, 100, 80, 1, 7, 7, {{81, 81, 163, 163, 80}, {50, 50, 100, 100, 0}}},
+        {50, 50, 200, 1, 1, 1, {{201, 201, 403, 403, 200}, {25, 25, 50, 50, 0}}},
+        {1750, 1750, 80, 1, 331, 331, {{81, 81, 163, 163, 80}, {875, 875, 1750, 1750, 0}}},
+        {1751, 1751, 80, 3, 19, 7,
+         {{81, 81, 163, 163, 80}, {321, 321, 643, 643, 320}, {1281, 1281, 2563, 2563, 1280},
+          {875, 875, 1751, 1751, 5120}}},
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size);
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        EXPECT_EQ(plan.stages_number, c.stages);
+        EXPECT_EQ(plan.points_number, c.points);
+        EXPECT_EQ(plan.last_points_number, c.last_points);
+        ASSERT_EQ(plan.levels.size(), c.levels.size());
+        for (size_t k = 0; k < c.levels.size(); ++k) {
+            const LevelShape &got = plan.levels[k], &want = c.levels[k];
+            EXPECT_EQ(got.cx, want.cx) << k;
+            EXPECT_EQ(got.cy, want.cy) << k;
+            EXPECT_EQ(got.w, want.w) << k;
+            EXPECT_EQ(got.h, want.h) << k;
+            if (k + 1 < c.levels.size()) {
+                EXPECT_EQ(got.scale, want.scale) << k;
+            }
+        }
+    }
+    EXPECT_NEAR(compute_plan(400, 400, 80).reach, 284.84, 0.005);
+    EXPECT_NEAR(compute_plan(1920, 1080, 80).reach, 1103.45, 0.005);
+}
+
+TEST(TilingPlan, FirstNineteenLatticePoints) {
+    const double r = std::sqrt(3.0), h = r / 2;
+    const std::vector<Vec2> expected = {
+        {0, 0},       {r, 0},        {h, 1.5},      {-h, 1.5},     {-r, 0},       {-h, -1.5},  {h, -1.5},
+        {2 * r, 0},   {3 * h, 1.5},  {r, 3},        {0, 3},        {-r, 3},       {-3 * h, 1.5},
+        {-2 * r, 0},  {-3 * h, -1.5}, {-r, -3},     {0, -3},       {r, -3},       {3 * h, -1.5},
+    };
+    ASSERT_EQ(lattice_size(2), 19);
+    std::vector<Vec2> points(19);
+    fill_lattice(2, points.data());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(points[k].x, expected[k].x, 1e-9) << k;
+        EXPECT_NEAR(points[k].y, expected[k].y, 1e-9) << k;
+    }
+    // Every point of a ten-ring lattice is written, and neighbours along a
+    // ring's side are sqrt(3) apart.
+    std::vector<Vec2> big(lattice_size(10), Vec2{1e9, 1e9});
+    fill_lattice(10, big.data());
+    for (const Vec2& p : big) EXPECT_LT(std::hypot(p.x, p.y), 10 * r + 1e-9);
+    EXPECT_NEAR(std::hypot(big[331 - 1].x - big[331 - 2].x, big[331 - 1].y - big[331 - 2].y), r, 1e-9);
+}
+
+TEST(TilingPlan, HugeAreasStayWithinSixteenBits) {
+    for (auto [w, h, size] : std::vector<std::tuple<int, int, int>>{
+             {32767, 32767, 1}, {65535, 65535, 80}, {30000, 200, 7}, {20000, 20000, 12443}}) {
+        TilingPlan plan = compute_plan(w, h, size);
+        for (const LevelShape& level : plan.levels) {
+            EXPECT_LE(level.w, max_pixmap_side);
+            EXPECT_LE(level.h, max_pixmap_side);
+            EXPECT_GE(level.w, 1);
+        }
+        for (size_t k = 0; k + 1 < plan.levels.size(); ++k) EXPECT_LE(plan.levels[k].scale, max_level_scale);
+    }
+}

@@ -1,0 +1,263 @@
+// gtest before the X headers: X defines None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
+#include "support/xvfb.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int unique_number() {
+    static int counter = 0;
+    return ++counter;
+}
+
+std::string scratch_path(const char* what) {
+    return std::string(XPRISMOIRE_TEST_TMP) + "/" + what + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(unique_number());
+}
+
+int decode_status(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra) {
+    // Never the developer's display: Xvfb picks a free number and tells it.
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                         "-nolisten", "tcp", "-screen", "0", screen, "-nocursor"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to " + name_);
+}
+
+XvfbServer::~XvfbServer() { kill_server(); }
+
+void XvfbServer::kill_server() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+}
+
+Program::Program(const std::string& display, const std::vector<std::string>& args,
+                 const std::string& workdir, const std::vector<std::string>& env) {
+    out_path_ = scratch_path("out");
+    err_path_ = scratch_path("err");
+    started_ = std::chrono::steady_clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+        int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("XSCREENSAVER_WINDOW");
+        for (const auto& entry : env) putenv(strdup(entry.c_str()));
+        std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(XPRISMOIRE_BINARY, argv.data());
+        _exit(127);
+    }
+}
+
+Program::~Program() {
+    if (!result_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(out_path_.c_str());
+    unlink(err_path_.c_str());
+}
+
+void Program::signal(int sig) { kill(pid_, sig); }
+
+bool Program::running() {
+    if (result_) return false;
+    int raw;
+    pid_t done = waitpid(pid_, &raw, WNOHANG);
+    if (done != pid_) return true;
+    result_ = RunResult{decode_status(raw), read_all(out_path_), read_all(err_path_),
+                        seconds_since_start()};
+    return false;
+}
+
+RunResult Program::wait(double limit_seconds) {
+    if (!wait_until([this] { return !running(); }, limit_seconds)) {
+        kill(pid_, SIGKILL);
+        int raw;
+        waitpid(pid_, &raw, 0);
+        result_ = RunResult{-1, read_all(out_path_), read_all(err_path_), seconds_since_start()};
+        ADD_FAILURE() << "the program did not end within " << limit_seconds << " s";
+    }
+    return *result_;
+}
+
+std::string Program::out_so_far() const { return read_all(out_path_); }
+std::string Program::err_so_far() const { return read_all(err_path_); }
+
+double Program::seconds_since_start() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+RunResult run_program(const std::string& display, const std::vector<std::string>& args,
+                      double limit_seconds, const std::string& workdir,
+                      const std::vector<std::string>& env) {
+    Program program(display, args, workdir, env);
+    return program.wait(limit_seconds);
+}
+
+bool wait_until(const std::function<bool()>& condition, double limit_seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+Window find_program_window(Display* dpy) {
+    Window root_return, parent, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n);
+    Window found = None;
+    for (unsigned int i = 0; i < n && found == None; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(dpy, children[i], &hint)) {
+            if (hint.res_class && std::strcmp(hint.res_class, "XPrismoire") == 0) found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Window wait_for_program_window(Display* dpy, double limit_seconds) {
+    Window w = None;
+    wait_until([&] {
+        w = find_program_window(dpy);
+        if (w == None) return false;
+        XWindowAttributes a = attributes_of(dpy, w);
+        return a.map_state == IsViewable;
+    }, limit_seconds);
+    return w;
+}
+
+Window first_child(Display* dpy, Window w) {
+    Window root_return, parent, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(dpy, w, &root_return, &parent, &children, &n);
+    Window child = n > 0 ? children[0] : None;
+    if (children) XFree(children);
+    return child;
+}
+
+XWindowAttributes attributes_of(Display* dpy, Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, w, &a);
+    return a;
+}
+
+size_t Pixels::distinct() const {
+    std::vector<unsigned long> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+}
+
+size_t Pixels::count(unsigned long value) const {
+    return std::count(values.begin(), values.end(), value);
+}
+
+Pixels grab(Display* dpy, Drawable d, int width, int height) {
+    Pixels p;
+    XImage* image = XGetImage(dpy, d, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return p;
+    p.width = width;
+    p.height = height;
+    p.values.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p.values[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y);
+    XDestroyImage(image);
+    return p;
+}
+
+Pixels grab_window(Display* dpy, Window w) {
+    XWindowAttributes a = attributes_of(dpy, w);
+    return grab(dpy, w, a.width, a.height);
+}
+
+unsigned long named_pixel(Display* dpy, const char* name) {
+    XColor screen{}, exact{};
+    XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &screen, &exact);
+    return screen.pixel;
+}
+
+std::string temp_dir(const std::string& name) {
+    std::string path = scratch_path(name.c_str());
+    std::string command = "rm -rf '" + path + "' && mkdir -p '" + path + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("mkdir " + path);
+    return path;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}

@@ -1,0 +1,91 @@
+// Test support: a private Xvfb started on a free display number, the real
+// program run as a child process with its output captured, and small Xlib
+// helpers to observe it from outside (windows, properties, pixels).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class XvfbServer {
+public:
+    explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> extra = {});
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& name() const { return name_; }  // ":N"
+    Display* connection() const { return display_; }   // the test's own client
+    pid_t pid() const { return pid_; }
+    void kill_server();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+    double seconds = 0;
+};
+
+class Program {
+public:
+    // Starts the built program with these arguments on the given display
+    // ("" for no DISPLAY at all), in the given working directory.
+    Program(const std::string& display, const std::vector<std::string>& args,
+            const std::string& workdir = "", const std::vector<std::string>& env = {});
+    ~Program();
+    pid_t pid() const { return pid_; }
+    void signal(int sig);
+    bool running();
+    // Waits for the end; kills the program and fails the status if it takes
+    // longer than the limit.
+    RunResult wait(double limit_seconds = 20);
+    std::string out_so_far() const;
+    std::string err_so_far() const;
+    double seconds_since_start() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string out_path_, err_path_;
+    std::chrono::steady_clock::time_point started_;
+    std::optional<RunResult> result_;
+};
+
+// Runs to the end: convenience for short runs.
+RunResult run_program(const std::string& display, const std::vector<std::string>& args,
+                      double limit_seconds = 20, const std::string& workdir = "",
+                      const std::vector<std::string>& env = {});
+
+// Polls until the condition holds or the limit passes; returns whether it held.
+bool wait_until(const std::function<bool()>& condition, double limit_seconds = 10);
+
+// Top-level windows of the program, found by WM_CLASS class "XPrismoire".
+Window find_program_window(Display* dpy);
+Window wait_for_program_window(Display* dpy, double limit_seconds = 10);
+// The only child of the shell's window: the label whose background shows the frames.
+Window first_child(Display* dpy, Window w);
+XWindowAttributes attributes_of(Display* dpy, Window w);
+
+// A window's contents as pixel values (row-major), read with XGetImage.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned long> values;
+    unsigned long at(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
+    size_t distinct() const;
+    size_t count(unsigned long value) const;
+};
+Pixels grab(Display* dpy, Drawable d, int width, int height);
+Pixels grab_window(Display* dpy, Window w);
+unsigned long named_pixel(Display* dpy, const char* name);
+
+std::string temp_dir(const std::string& name);  // fresh folder under the build tree
+void write_file(const std::string& path, const std::string& text);
