@@ -244,6 +244,17 @@ Pixels grab_window(Display* dpy, Window w) {
     return grab(dpy, w, a.width, a.height);
 }
 
+bool wait_for_frame(Display* dpy, Window w, double limit_seconds) {
+    return wait_until([&] { return grab_window(dpy, w).distinct() > 5; }, limit_seconds);
+}
+
+Window wait_for_canvas(Display* dpy, double limit_seconds) {
+    Window shell = wait_for_program_window(dpy, limit_seconds);
+    if (shell == None) return None;
+    Window canvas = first_child(dpy, shell);
+    return canvas != None && wait_for_frame(dpy, canvas, limit_seconds) ? canvas : None;
+}
+
 unsigned long named_pixel(Display* dpy, const char* name) {
     XColor screen{}, exact{};
     XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &screen, &exact);

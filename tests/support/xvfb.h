@@ -85,6 +85,11 @@ struct Pixels {
 };
 Pixels grab(Display* dpy, Drawable d, int width, int height);
 Pixels grab_window(Display* dpy, Window w);
+// Waits until the window shows a frame: many colours, not an empty window.
+bool wait_for_frame(Display* dpy, Window w, double limit_seconds = 10);
+// Starts the wait for the program's window and its first frame; the label
+// window that shows the frames, or None.
+Window wait_for_canvas(Display* dpy, double limit_seconds = 10);
 unsigned long named_pixel(Display* dpy, const char* name);
 
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
