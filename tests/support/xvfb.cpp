@@ -44,11 +44,11 @@ int decode_status(int raw) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra) {
+XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra, int depth) {
     // Never the developer's display: Xvfb picks a free number and tells it.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);

@@ -14,7 +14,8 @@
 
 class XvfbServer {
 public:
-    explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> extra = {});
+    explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> extra = {},
+                        int depth = 24);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
