@@ -102,8 +102,10 @@ TEST(Frame, ScreenWhoseBlackIsNotZeroStillTilesCleanly) {
     XvfbServer server(320, 240, {"-blackpixel", "1", "-whitepixel", "0"}, 8);
     Display* dpy = server.connection();
     // Allocated first, so that the program shares this colour cell.
-    unsigned long red = named_pixel(dpy, "red");
-    RunResult run = run_program(server.name(), {"-root", "-quit", "-bg", "red", "-lines", "0", "-circles", "0"});
+    // Blue has an even pixel there, so an OR with 1 would change it.
+    unsigned long blue = named_pixel(dpy, "blue");
+    ASSERT_EQ(blue % 2, 0u);
+    RunResult run = run_program(server.name(), {"-root", "-quit", "-bg", "blue", "-lines", "0", "-circles", "0"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 320, 240).count(red), 320u * 240u);
+    EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 320, 240).count(blue), 320u * 240u);
 }
