@@ -3,7 +3,11 @@
 
 #include "support/xvfb.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -259,6 +263,49 @@ unsigned long named_pixel(Display* dpy, const char* name) {
     XColor screen{}, exact{};
     XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &screen, &exact);
     return screen.pixel;
+}
+
+void press_key(Display* dpy, Window over, KeySym keysym, bool shift) {
+    XWarpPointer(dpy, None, over, 0, 0, 0, 0, 10, 10);
+    KeyCode code = XKeysymToKeycode(dpy, keysym);
+    KeyCode shift_code = XKeysymToKeycode(dpy, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(dpy, shift_code, True, 0);
+    XTestFakeKeyEvent(dpy, code, True, 0);
+    XTestFakeKeyEvent(dpy, code, False, 0);
+    if (shift) XTestFakeKeyEvent(dpy, shift_code, False, 0);
+    XSync(dpy, False);
+}
+
+void send_delete_request(Display* dpy, Window shell) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = shell;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, shell, False, NoEventMask, &event);
+    XSync(dpy, False);
+}
+
+int client_pixmap_count(Display* dpy, Window owned) {
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    int pixmaps = -1;
+    Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
+    for (int i = 0; i < clients_number; ++i) {
+        if ((owned & ~clients[i].resource_mask) != clients[i].resource_base) continue;
+        int types_number = 0;
+        XResType* types = nullptr;
+        XResQueryClientResources(dpy, clients[i].resource_base, &types_number, &types);
+        pixmaps = 0;
+        for (int t = 0; t < types_number; ++t)
+            if (types[t].resource_type == pixmap_atom) pixmaps = static_cast<int>(types[t].count);
+        XFree(types);
+    }
+    XFree(clients);
+    return pixmaps;
 }
 
 std::string temp_dir(const std::string& name) {

@@ -93,5 +93,13 @@ bool wait_for_frame(Display* dpy, Window w, double limit_seconds = 10);
 Window wait_for_canvas(Display* dpy, double limit_seconds = 10);
 unsigned long named_pixel(Display* dpy, const char* name);
 
+// Real key presses through the XTest extension, with the pointer over the
+// window so that the key goes where a user's would.
+void press_key(Display* dpy, Window over, KeySym keysym, bool shift = false);
+// The window manager's close request, as a window manager sends it.
+void send_delete_request(Display* dpy, Window shell);
+// Pixmaps held by the client that owns the window (X-Resource extension).
+int client_pixmap_count(Display* dpy, Window owned);
+
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
 void write_file(const std::string& path, const std::string& text);

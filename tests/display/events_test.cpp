@@ -1,0 +1,211 @@
+// The window as a window manager and a user see it: its properties, the keys,
+// the close request, resizing. Observed from outside with a client of the
+// test's own on a private Xvfb.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <ctime>
+
+#include "support/xvfb.h"
+
+namespace {
+
+const char* const example_file =
+    "% demo: two animations\n"
+    "2\n"
+    "1#first animation: one picture\n"
+    "3, 2, 1    ! count, lines_number, circles_number\n"
+    "-50 0 50 0; 0 -50 0 50\n"
+    "0:0\n"
+    "2    $ second animation: two pictures\n"
+    "'5' 0 1\n"
+    "30 200\n"
+    "2 1 0\n"
+    "100 100 -100 -100\n";
+
+std::string text_property(Display* dpy, Window w, Atom property) {
+    XTextProperty text{};
+    std::string value;
+    if (XGetTextProperty(dpy, w, &text, property) && text.value) value = reinterpret_cast<char*>(text.value);
+    if (text.value) XFree(text.value);
+    return value;
+}
+
+// Shifts the program's local time away from the minutes :00 and :30, in
+// which animations start by themselves.
+std::string calm_time_zone() {
+    std::time_t now = std::time(nullptr);
+    int minute = std::gmtime(&now)->tm_min % 30;
+    return minute >= 3 && minute <= 26 ? "TZ=UTC" : "TZ=UTC-00:15";
+}
+
+class Running : public testing::Test {
+protected:
+    void start(const std::vector<std::string>& args, const std::string& workdir = "") {
+        program.emplace(server.name(), args, workdir, std::vector<std::string>{calm_time_zone()});
+        canvas = wait_for_canvas(dpy);
+        ASSERT_NE(canvas, None);
+        shell = find_program_window(dpy);
+        // The properties are set after the window appears; wait for the last.
+        ASSERT_TRUE(wait_until([&] {
+            XWMHints* hints = XGetWMHints(dpy, shell);
+            bool has_icon = hints && (hints->flags & IconPixmapHint);
+            if (hints) XFree(hints);
+            return has_icon;
+        }));
+    }
+    bool frames_change() {
+        Pixels first = grab_window(dpy, canvas);
+        return wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3);
+    }
+    // Two grabs a little apart show the same picture.
+    bool frames_settle() {
+        return wait_until([&] {
+            Pixels a = grab_window(dpy, canvas);
+            usleep(150000);
+            return grab_window(dpy, canvas).values == a.values;
+        }, 10);
+    }
+    void end_with_interrupt() {
+        program->signal(SIGINT);
+        EXPECT_EQ(program->wait().status, 0);
+    }
+
+    XvfbServer server{1024, 768};
+    Display* dpy = server.connection();
+    std::optional<Program> program;
+    Window shell = None, canvas = None;
+};
+
+}  // namespace
+
+TEST_F(Running, IntroducesItselfToTheWindowManager) {
+    start({});
+    EXPECT_EQ(text_property(dpy, shell, XA_WM_NAME), "XPrismoire");
+    EXPECT_EQ(text_property(dpy, shell, XA_WM_ICON_NAME), "XPrismoire");
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(dpy, shell, &protocols, &count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(protocols[0], XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    XFree(protocols);
+    XWMHints* hints = XGetWMHints(dpy, shell);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->flags, IconPixmapHint);
+    Window root;
+    int x, y;
+    unsigned int w = 0, h = 0, border, depth = 0;
+    ASSERT_TRUE(XGetGeometry(dpy, hints->icon_pixmap, &root, &x, &y, &w, &h, &border, &depth));
+    EXPECT_EQ(w, 48u);
+    EXPECT_EQ(h, 48u);
+    EXPECT_EQ(static_cast<int>(depth), DefaultDepth(dpy, DefaultScreen(dpy)));
+    XFree(hints);
+    end_with_interrupt();
+}
+
+TEST_F(Running, QuitKeyAndCloseRequestEndASecondLater) {
+    enum class How { q, shift_q, delete_request };
+    for (How how : {How::q, How::shift_q, How::delete_request}) {
+        start({});
+        double sent = program->seconds_since_start();
+        if (how == How::delete_request)
+            send_delete_request(dpy, shell);
+        else
+            press_key(dpy, canvas, XK_q, how == How::shift_q);
+        RunResult run = program->wait();
+        EXPECT_EQ(run.status, 0) << static_cast<int>(how) << run.err;
+        EXPECT_GE(run.seconds - sent, 1.0);
+        EXPECT_LT(run.seconds - sent, 8.0);
+        program.reset();
+    }
+}
+
+TEST_F(Running, DumpKeyPrintsTheAnimationsWhileFramesGoOn) {
+    std::string dir = temp_dir("dump");
+    write_file(dir + "/animation.dat", example_file);
+    start({}, dir);
+    press_key(dpy, canvas, XK_d);
+    EXPECT_TRUE(wait_until([&] { return program->out_so_far().find("Circle Data : 0 0   \n\n") != std::string::npos &&
+                                        program->out_so_far().find("animations[1].pictures[1]") != std::string::npos; }));
+    EXPECT_EQ(program->out_so_far().rfind("animations_number = 2\n\n", 0), 0u);
+    EXPECT_TRUE(frames_change());
+    EXPECT_TRUE(program->running());
+    end_with_interrupt();
+}
+
+TEST_F(Running, AnimationKeyAttractsAndPictureKeySteps) {
+    std::string dir = temp_dir("attract");
+    write_file(dir + "/animation.dat", example_file);
+    // Nothing turns or drifts: only the attraction can change the picture.
+    start({"-speed", "0", "-change", "0", "-animation-fix", "1"}, dir);
+    EXPECT_TRUE(frames_settle());
+    press_key(dpy, canvas, XK_a);
+    EXPECT_TRUE(frames_change()) << "the elements move towards picture 0";
+    EXPECT_TRUE(frames_settle()) << "and come to rest on it";
+    Pixels first_picture = grab_window(dpy, canvas);
+    press_key(dpy, canvas, XK_p);
+    EXPECT_TRUE(frames_change()) << "picture 1 pulls them elsewhere";
+    EXPECT_TRUE(frames_settle());
+    EXPECT_NE(grab_window(dpy, canvas).values, first_picture.values);
+    press_key(dpy, canvas, XK_p);  // past the last picture: playback ends
+    EXPECT_TRUE(frames_settle());
+    end_with_interrupt();
+}
+
+TEST_F(Running, ResizeGivesAFrameFilledToItsEdges) {
+    start({});
+    XResizeWindow(dpy, shell, 800, 600);
+    XSync(dpy, False);
+    ASSERT_TRUE(wait_until([&] {
+        XWindowAttributes a = attributes_of(dpy, canvas);
+        return a.width == 800 && a.height == 600;
+    }));
+    ASSERT_TRUE(wait_until([&] {
+        Pixels frame = grab_window(dpy, canvas);
+        // The strips along the right and bottom edges show the pattern too.
+        size_t right_colours = 0, bottom_colours = 0;
+        std::vector<unsigned long> rs, bs;
+        for (int y = 0; y < 600; ++y) rs.push_back(frame.at(799, y));
+        for (int x = 0; x < 800; ++x) bs.push_back(frame.at(x, 599));
+        std::sort(rs.begin(), rs.end());
+        std::sort(bs.begin(), bs.end());
+        right_colours = std::unique(rs.begin(), rs.end()) - rs.begin();
+        bottom_colours = std::unique(bs.begin(), bs.end()) - bs.begin();
+        return frame.width == 800 && right_colours > 3 && bottom_colours > 3;
+    }));
+    end_with_interrupt();
+}
+
+TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
+    // 400 x 400 at size 20: the single plan, 2 level pixmaps; besides them
+    // the client holds the icon and what the toolkit made for itself.
+    start({"-size", "20"});
+    int others = client_pixmap_count(dpy, shell) - 2;
+    for (int i = 0; i < 200; ++i) XResizeWindow(dpy, shell, 300 + (i * 37) % 700, 200 + (i * 53) % 500);
+    XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels
+    XSync(dpy, False);
+    EXPECT_TRUE(wait_until([&] { return client_pixmap_count(dpy, shell) == 4 + others; }))
+        << client_pixmap_count(dpy, shell) << " pixmaps, " << others << " not the plan's";
+    EXPECT_TRUE(frames_change());
+    EXPECT_TRUE(program->running());
+    program->signal(SIGINT);
+    RunResult run = program->wait();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "no X error";
+}
+
+TEST(RootMode, KeysAreIgnored) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Program program(server.name(), {"-root"});
+    ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
+    press_key(dpy, DefaultRootWindow(dpy), XK_q);
+    usleep(1500000);  // q would have ended it within about a second
+    EXPECT_TRUE(program.running());
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait().status, 0);
+}
