@@ -1,0 +1,129 @@
+// Helpers shared by the animation tests: scratch files under the build tree,
+// capture of a standard stream, and a fixture that leaves the store, the
+// settings and the search folder as it found them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "animation/store.h"
+#include "app/settings.h"
+
+namespace scratch {
+
+// A folder of its own for the running test, so that tests run in parallel
+// never share a file.
+inline std::filesystem::path test_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::filesystem::path dir = std::filesystem::path(XPRISMOIRE_TEST_TMP) /
+                                ("anim-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A test name made of a case's description: its words run together, each
+// capitalised, everything but letters and digits left out.
+inline std::string case_name(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        char c = *p;
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            upper = true;
+            continue;
+        }
+        name += (upper && c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return name;
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Sends one of the process's standard streams (fd 1 or 2) to a file for the
+// object's lifetime; text() gives what was written so far.
+class CapturedStream {
+public:
+    CapturedStream(int fd, std::FILE* stream, std::filesystem::path file)
+        : fd_(fd), stream_(stream), file_(std::move(file)) {
+        std::fflush(stream_);
+        saved_ = ::dup(fd_);
+        std::FILE* target = std::fopen(file_.c_str(), "w");
+        ::dup2(::fileno(target), fd_);
+        std::fclose(target);
+    }
+    ~CapturedStream() { restore(); }
+    std::string text() {
+        restore();
+        return read_file(file_);
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stream_);
+        ::dup2(saved_, fd_);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int fd_;
+    std::FILE* stream_;
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+inline void read_text(const std::string& text, const char* name = nullptr) {
+    read_animations(text.data(), text.size(), name);
+}
+
+inline std::string dump_text() {
+    std::filesystem::path file = test_dir() / "dump.txt";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    dump_animations(out);
+    std::fclose(out);
+    return read_file(file);
+}
+
+// Leaves an empty store, the default budget and the settings and search
+// folder of before the test.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_settings_ = settings;
+        saved_dir_ = animation_data_dir;
+        free_animations();
+    }
+    void TearDown() override {
+        free_animations();
+        settings = saved_settings_;
+        animation_data_dir = saved_dir_;
+        animation_memory_budget = default_animation_memory_budget;
+    }
+
+private:
+    Settings saved_settings_{};
+    const char* saved_dir_ = nullptr;
+};
+
+}  // namespace scratch

@@ -1,0 +1,520 @@
+#include "animation/store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "animation/scratch.h"
+
+namespace {
+
+using scratch::StoreTest;
+
+struct ExpectedPicture {
+    std::int64_t count;
+    int lines_number;
+    int circles_number;
+    std::vector<int> line_data;    // empty: no data
+    std::vector<int> circle_data;
+};
+
+struct ExpectedAnimation {
+    int pictures_number;
+    std::vector<ExpectedPicture> pictures;
+};
+
+void expect_store(int number, const std::vector<ExpectedAnimation>& expected) {
+    ASSERT_EQ(animations_number, number);
+    if (number <= 0) {
+        EXPECT_EQ(animations, nullptr);
+        return;
+    }
+    ASSERT_NE(animations, nullptr);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(number));
+    for (int i = 0; i < number; ++i) {
+        const Animation& a = animations[i];
+        SCOPED_TRACE("animation " + std::to_string(i));
+        ASSERT_EQ(a.pictures_number, expected[i].pictures_number);
+        if (a.pictures_number <= 0) {
+            EXPECT_EQ(a.pictures, nullptr);
+            continue;
+        }
+        ASSERT_NE(a.pictures, nullptr);
+        for (int j = 0; j < a.pictures_number; ++j) {
+            SCOPED_TRACE("picture " + std::to_string(j));
+            const Picture& p = a.pictures[j];
+            const ExpectedPicture& e = expected[i].pictures[j];
+            EXPECT_EQ(p.count, e.count);
+            EXPECT_EQ(p.lines_number, e.lines_number);
+            EXPECT_EQ(p.circles_number, e.circles_number);
+            std::vector<int> lines, circles;
+            if (p.line_data)
+                for (int k = 0; k < 4 * p.lines_number; ++k) lines.push_back(p.line_data[k]);
+            if (p.circle_data)
+                for (int k = 0; k < 2 * p.circles_number; ++k) circles.push_back(p.circle_data[k]);
+            EXPECT_EQ(lines, e.line_data);
+            EXPECT_EQ(circles, e.circle_data);
+            EXPECT_EQ(p.line_data == nullptr, p.lines_number < 1);
+            EXPECT_EQ(p.circle_data == nullptr, p.circles_number < 1);
+        }
+    }
+}
+
+const char* const example_file =
+    "% demo: two animations\n"
+    "2\n"
+    "1#first animation: one picture\n"
+    "3, 2, 1    ! count, lines_number, circles_number\n"
+    "-50 0 50 0; 0 -50 0 50\n"
+    "0:0\n"
+    "2    $ second animation: two pictures\n"
+    "'5' 0 1\n"
+    "30 200\n"
+    "2 1 0\n"
+    "100 100 -100 -100\n";
+
+const char* const example_dump =
+    "animations_number = 2\n"
+    "\n"
+    "animations[0].pictures_number = 1\n"
+    "\n"
+    "animations[0].pictures[0].count = 3\n"
+    "animations[0].pictures[0].lines_number = 2\n"
+    "animations[0].pictures[0].circles_number = 1\n"
+    "Line Data : -50 0 50 0   0 -50 0 50   \n"
+    "Circle Data : 0 0   \n"
+    "\n"
+    "animations[1].pictures_number = 2\n"
+    "\n"
+    "animations[1].pictures[0].count = 5\n"
+    "animations[1].pictures[0].lines_number = 1\n"
+    "animations[1].pictures[0].circles_number = 1\n"
+    "Line Data : 0 0 0 0   \n"
+    "Circle Data : 30 -56   \n"
+    "\n"
+    "animations[1].pictures[1].count = 2\n"
+    "animations[1].pictures[1].lines_number = 1\n"
+    "animations[1].pictures[1].circles_number = 1\n"
+    "Line Data : 100 100 -100 -100   \n"
+    "Circle Data : 0 0   \n"
+    "\n";
+
+struct StoreCase {
+    const char* what;
+    std::string text;
+    int number;
+    std::vector<ExpectedAnimation> animations;
+    const char* dump;  // nullptr: not compared
+};
+
+const std::vector<StoreCase> store_cases = {
+    {"the example file", example_file, 2,
+     {{1, {{3, 2, 1, {-50, 0, 50, 0, 0, -50, 0, 50}, {0, 0}}}},
+      {2, {{5, 1, 1, {0, 0, 0, 0}, {30, -56}}, {2, 1, 1, {100, 100, -100, -100}, {0, 0}}}}},
+     example_dump},
+    {"values keep their low eight bits",
+     "1 1 0 2 1  127 128 -128 -200  200 300 -129 0  255 256", 1,
+     {{1, {{0, 2, 1, {127, -128, -128, 56, -56, 44, 127, 0}, {-1, 0}}}}}, nullptr},
+    {"zero counts become one zero line and one zero circle, reading nothing",
+     "1 1 4 0 0 7 8", 1, {{1, {{4, 1, 1, {0, 0, 0, 0}, {0, 0}}}}},
+     "animations_number = 1\n\n"
+     "animations[0].pictures_number = 1\n\n"
+     "animations[0].pictures[0].count = 4\n"
+     "animations[0].pictures[0].lines_number = 1\n"
+     "animations[0].pictures[0].circles_number = 1\n"
+     "Line Data : 0 0 0 0   \n"
+     "Circle Data : 0 0   \n\n"},
+    {"only the number 0", "0", 0, {}, "animations_number = 0\n\n"},
+    {"only comments", "# nothing\n% here either\n", 0, {}, "animations_number = 0\n\n"},
+    {"empty file", "", 0, {}, "animations_number = 0\n\n"},
+    {"negative number of animations", "-2 1 1 1 1 1 2 3 4 5 6", -2, {},
+     "animations_number = -2\n\n"},
+    {"negative number of pictures", "2 -3 1 5 1 1 1 2 3 4 5 6", 2,
+     {{-3, {}}, {1, {{5, 1, 1, {1, 2, 3, 4}, {5, 6}}}}},
+     "animations_number = 2\n\n"
+     "animations[0].pictures_number = -3\n\n"
+     "animations[1].pictures_number = 1\n\n"
+     "animations[1].pictures[0].count = 5\n"
+     "animations[1].pictures[0].lines_number = 1\n"
+     "animations[1].pictures[0].circles_number = 1\n"
+     "Line Data : 1 2 3 4   \n"
+     "Circle Data : 5 6   \n\n"},
+    {"negative lines_number holds no lines and reads none", "1 1 9 -1 1 40 50", 1,
+     {{1, {{9, -1, 1, {}, {40, 50}}}}},
+     "animations_number = 1\n\n"
+     "animations[0].pictures_number = 1\n\n"
+     "animations[0].pictures[0].count = 9\n"
+     "animations[0].pictures[0].lines_number = -1\n"
+     "animations[0].pictures[0].circles_number = 1\n"
+     "Line Data : \n"
+     "Circle Data : 40 50   \n\n"},
+    {"negative circles_number holds no circles", "1 1 9 1 -5 1 2 3 4", 1,
+     {{1, {{9, 1, -5, {1, 2, 3, 4}, {}}}}},
+     "animations_number = 1\n\n"
+     "animations[0].pictures_number = 1\n\n"
+     "animations[0].pictures[0].count = 9\n"
+     "animations[0].pictures[0].lines_number = 1\n"
+     "animations[0].pictures[0].circles_number = -5\n"
+     "Line Data : 1 2 3 4   \n"
+     "Circle Data : \n\n"},
+    {"a file that ends early reads on zeros", "2 2 3 1 1 10 20", 2,
+     {{2, {{3, 1, 1, {10, 20, 0, 0}, {0, 0}}, {0, 1, 1, {0, 0, 0, 0}, {0, 0}}}}, {0, {}}},
+     nullptr},
+    {"count is widened with its sign and saturates", "2 1 -1 1 1 0 0 0 0 0 0 1 "
+     "99999999999 1 1 0 0 0 0 0 0", 2,
+     {{1, {{-1, 1, 1, {0, 0, 0, 0}, {0, 0}}}}, {1, {{INT_MAX, 1, 1, {0, 0, 0, 0}, {0, 0}}}}},
+     "animations_number = 2\n\n"
+     "animations[0].pictures_number = 1\n\n"
+     "animations[0].pictures[0].count = -1\n"
+     "animations[0].pictures[0].lines_number = 1\n"
+     "animations[0].pictures[0].circles_number = 1\n"
+     "Line Data : 0 0 0 0   \n"
+     "Circle Data : 0 0   \n\n"
+     "animations[1].pictures_number = 1\n\n"
+     "animations[1].pictures[0].count = 2147483647\n"
+     "animations[1].pictures[0].lines_number = 1\n"
+     "animations[1].pictures[0].circles_number = 1\n"
+     "Line Data : 0 0 0 0   \n"
+     "Circle Data : 0 0   \n\n"},
+    {"carriage returns right after numbers do no harm",
+     "1\r\n1\r\n3 1 1\r\n-50 0 50 0\r\n10 20\r\n", 1,
+     {{1, {{3, 1, 1, {-50, 0, 50, 0}, {10, 20}}}}}, nullptr},
+    {"carriage returns inside comments do no harm", "1 1 3 1 1 # a note\r\n1 2 3 4 5 6\r\n",
+     1, {{1, {{3, 1, 1, {1, 2, 3, 4}, {5, 6}}}}}, nullptr},
+    {"a carriage return after a blank shifts the values", "1\n1\n3 1 1\n1 2 \r\n3 4\n5 6\n", 1,
+     {{1, {{3, 1, 1, {1, 2, 0, 3}, {4, 5}}}}}, nullptr},
+    {"a carriage return on a blank line shifts the values", "1\n\r\n1\n3 1 1\n", 1,
+     {{0, {}}}, nullptr},
+    {"a carriage return after a closing quote shifts the values",
+     "1 1 '3'\r\n1 1 1 2 3 4 5 6", 1, {{1, {{3, 1, 1, {0, 0, 0, 0}, {1, 1}}}}}, nullptr},
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.what; }
+
+class AnimationStoreCases : public StoreTest,
+                            public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(AnimationStoreCases, ReadsRecordsAndDumps) {
+    const StoreCase& c = GetParam();
+    // The same text from a file and from a byte block.
+    auto path = scratch::test_dir() / "case.dat";
+    scratch::write_file(path, c.text);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    read_animations(file);
+    std::fclose(file);
+    expect_store(c.number, c.animations);
+    if (c.dump) {
+        EXPECT_EQ(scratch::dump_text(), c.dump);
+    }
+
+    scratch::read_text(c.text);
+    expect_store(c.number, c.animations);
+    if (c.dump) {
+        EXPECT_EQ(scratch::dump_text(), c.dump);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, AnimationStoreCases, ::testing::ValuesIn(store_cases),
+                         [](const auto& info) { return scratch::case_name(info.param.what); });
+
+using AnimationStore = StoreTest;
+
+TEST_F(AnimationStore, DumpWithoutArgumentWritesStandardOutput) {
+    scratch::read_text(example_file);
+    scratch::CapturedStream out(1, stdout, scratch::test_dir() / "stdout.txt");
+    dump_animations();
+    EXPECT_EQ(out.text(), example_dump);
+}
+
+TEST_F(AnimationStore, FreeEmptiesTheStoreAndMayBeRepeated) {
+    scratch::read_text(example_file);
+    free_animations();
+    EXPECT_EQ(animations_number, 0);
+    EXPECT_EQ(animations, nullptr);
+    free_animations();
+    EXPECT_EQ(scratch::dump_text(), "animations_number = 0\n\n");
+}
+
+TEST_F(AnimationStore, ReadingAgainReplacesTheStore) {
+    scratch::read_text(example_file);
+    scratch::read_text("1 1 7 1 1 1 2 3 4 5 6");
+    expect_store(1, {{1, {{7, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
+    scratch::read_text("-4");
+    expect_store(-4, {});
+}
+
+// Where load_animations finds its file. Runs in a folder of its own, with
+// the data directory pointed at another.
+class AnimationLookup : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        root_ = scratch::test_dir();
+        work_ = root_ / "work";
+        data_ = root_ / "data";
+        std::filesystem::create_directories(work_);
+        std::filesystem::create_directories(data_);
+        data_text_ = data_.string() + "/";
+        animation_data_dir = data_text_.c_str();
+        saved_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(work_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(saved_cwd_);
+        StoreTest::TearDown();
+    }
+    // Which file was read: the count of its one picture tells.
+    static std::string file_with_count(int count) {
+        return "1 1 " + std::to_string(count) + " 1 1 1 2 3 4 5 6\n";
+    }
+    static std::int64_t loaded_count() {
+        if (animations_number != 1 || !animations[0].pictures) return -1;
+        return animations[0].pictures[0].count;
+    }
+
+    std::filesystem::path root_, work_, data_, saved_cwd_;
+    std::string data_text_;
+};
+
+TEST_F(AnimationLookup, WorkingDirectoryWinsThenDataDirectory) {
+    struct Case {
+        const char* what;
+        bool in_work;
+        bool in_data;
+        std::int64_t count;  // -1: nothing loaded
+    };
+    const std::vector<Case> cases = {
+        {"both", true, true, 1},
+        {"only the working directory", true, false, 1},
+        {"only the data directory", false, true, 2},
+        {"neither", false, false, -1},
+    };
+    settings.animation_file = "animation.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(work_ / "animation.dat");
+        std::filesystem::remove(data_ / "animation.dat");
+        if (c.in_work) scratch::write_file(work_ / "animation.dat", file_with_count(1));
+        if (c.in_data) scratch::write_file(data_ / "animation.dat", file_with_count(2));
+        scratch::read_text(example_file);  // something to be replaced
+        load_animations();
+        EXPECT_EQ(loaded_count(), c.count);
+        if (c.count < 0) {
+            EXPECT_EQ(animations_number, 0);
+            EXPECT_EQ(animations, nullptr);
+        }
+    }
+}
+
+TEST_F(AnimationLookup, AbsoluteNameIsPrefixedToo) {
+    // Not there as it stands, but there under the data directory.
+    std::string name = "/xprismoire-absent-" + std::to_string(::getpid()) + "/anim.dat";
+    ASSERT_FALSE(std::filesystem::exists(name));
+    scratch::write_file(data_text_ + name, file_with_count(3));
+    settings.animation_file = name.c_str();
+    load_animations();
+    EXPECT_EQ(loaded_count(), 3);
+}
+
+TEST_F(AnimationLookup, NamesOfAnyLengthAreNeitherCutNorOverrun) {
+    // Over 481 characters, through real folders, found under the data directory.
+    std::string name;
+    for (int i = 0; i < 6; ++i) name += std::string(100, char('a' + i)) + "/";
+    name += "anim.dat";
+    ASSERT_GT(name.size(), 481u);
+    scratch::write_file(data_text_ + name, file_with_count(4));
+    settings.animation_file = name.c_str();
+    load_animations();
+    EXPECT_EQ(loaded_count(), 4);
+
+    // Far longer than any path, found nowhere.
+    std::string huge(20000, 'n');
+    settings.animation_file = huge.c_str();
+    load_animations();
+    EXPECT_EQ(animations_number, 0);
+}
+
+TEST_F(AnimationLookup, NoNameMeansNoAnimations) {
+    settings.animation_file = nullptr;
+    scratch::read_text(example_file);
+    load_animations();
+    EXPECT_EQ(animations_number, 0);
+}
+
+// What the store holds, in the bytes the budget charges for it.
+std::uint64_t store_bytes() {
+    if (animations_number <= 0 || !animations) return 0;
+    std::uint64_t bytes = std::uint64_t(animations_number) * sizeof(Animation);
+    for (int i = 0; i < animations_number; ++i) {
+        const Animation& a = animations[i];
+        if (a.pictures_number <= 0) continue;
+        bytes += std::uint64_t(a.pictures_number) * sizeof(Picture);
+        for (int j = 0; j < a.pictures_number; ++j) {
+            const Picture& p = a.pictures[j];
+            if (p.lines_number > 0) bytes += 4 * std::uint64_t(p.lines_number);
+            if (p.circles_number > 0) bytes += 2 * std::uint64_t(p.circles_number);
+        }
+    }
+    return bytes;
+}
+
+// Checks that every pointer agrees with its count, so that a reader of the
+// store (playback, dump, free) can trust it.
+void expect_consistent_store() {
+    if (animations_number <= 0) {
+        EXPECT_EQ(animations, nullptr);
+        return;
+    }
+    ASSERT_NE(animations, nullptr);
+    for (int i = 0; i < animations_number; ++i) {
+        const Animation& a = animations[i];
+        ASSERT_EQ(a.pictures == nullptr, a.pictures_number <= 0) << "animation " << i;
+        for (int j = 0; j < a.pictures_number; ++j) {
+            const Picture& p = a.pictures[j];
+            ASSERT_NE(p.lines_number, 0);
+            ASSERT_NE(p.circles_number, 0);
+            ASSERT_EQ(p.line_data == nullptr, p.lines_number < 0);
+            ASSERT_EQ(p.circle_data == nullptr, p.circles_number < 0);
+        }
+    }
+}
+
+struct RefusalCase {
+    const char* what;
+    std::string text;
+    const char* reason;  // a part of the message that says why
+};
+
+std::string big_digits() { return std::string(1 << 20, '9'); }
+
+const std::vector<RefusalCase> refusal_cases = {
+    {"huge number of animations", "2147483647", "2147483647 animations need more than 64 MiB"},
+    {"huge number of pictures", "1 2147483647",
+     "animation 0 with 2147483647 pictures takes it past 64 MiB"},
+    {"huge number of lines", "1 1 5 2147483647 1",
+     "animation 0, picture 0 with 2147483647 lines takes it past 64 MiB"},
+    {"huge number of circles", "1 1 5 1 2147483647 1 2 3 4",
+     "animation 0, picture 0 with 2147483647 circles takes it past 64 MiB"},
+    {"many pictures read on zeros past the end", "1 2000000", "takes it past 64 MiB"},
+    {"a megabyte of digits as the count", big_digits(),
+     "2147483647 animations need more than 64 MiB"},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
+class AnimationRefusals : public StoreTest,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(AnimationRefusals, RefusesWithOneLineAndRunsOn) {
+    const RefusalCase& c = GetParam();
+    scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+    scratch::read_text(c.text, "hostile.dat");
+    std::string message = err.text();
+    EXPECT_EQ(animations_number, 0);
+    EXPECT_EQ(animations, nullptr);
+    EXPECT_EQ(message.rfind("xprismoire: animation file hostile.dat refused: ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+    EXPECT_EQ(scratch::dump_text(), "animations_number = 0\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, AnimationRefusals, ::testing::ValuesIn(refusal_cases),
+                         [](const auto& info) { return scratch::case_name(info.param.what); });
+
+TEST_F(AnimationStore, RefusalThroughLoadNamesTheFile) {
+    auto path = scratch::test_dir() / "huge.dat";
+    scratch::write_file(path, "1 1 5 100000000 1\n");
+    std::string name = path.string();
+    settings.animation_file = name.c_str();
+    scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+    load_animations();
+    EXPECT_EQ(err.text(), "xprismoire: animation file " + name +
+                              " refused: animation 0, picture 0 with 100000000 lines takes "
+                              "it past 64 MiB\n");
+    EXPECT_EQ(animations_number, 0);
+}
+
+TEST_F(AnimationStore, BudgetCountsEveryRecordAndValueExactly) {
+    // One animation, one picture of 10 lines and no circles (one zero circle).
+    const std::string text = "1 1 3 10 0";
+    const std::size_t exact = sizeof(Animation) + sizeof(Picture) + 4 * 10 + 2;
+    struct Case {
+        std::size_t budget;
+        bool accepted;
+    };
+    for (const Case& c : std::vector<Case>{{exact, true}, {exact + 1, true},
+                                           {exact - 1, false}, {sizeof(Animation), false},
+                                           {0, false}}) {
+        SCOPED_TRACE(c.budget);
+        animation_memory_budget = c.budget;
+        scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+        scratch::read_text(text);
+        std::string message = err.text();
+        EXPECT_EQ(animations_number, c.accepted ? 1 : 0);
+        EXPECT_EQ(message.empty(), c.accepted) << message;
+        if (c.accepted) {
+            EXPECT_EQ(store_bytes(), exact);
+        }
+    }
+}
+
+TEST_F(AnimationStore, HonestLargeFileIsReadWhole) {
+    std::string text = "1 2000\n";
+    std::string picture = "2 100 1";
+    for (int k = 0; k < 100; ++k) picture += " 1 2 3 4";
+    picture += " 5 6\n";
+    for (int j = 0; j < 2000; ++j) text += picture;
+    scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+    scratch::read_text(text);
+    EXPECT_EQ(err.text(), "");
+    ASSERT_EQ(animations_number, 1);
+    ASSERT_EQ(animations[0].pictures_number, 2000);
+    const Picture& last = animations[0].pictures[1999];
+    EXPECT_EQ(last.lines_number, 100);
+    EXPECT_EQ(last.line_data[399], 4);
+    EXPECT_EQ(last.circle_data[1], 6);
+}
+
+TEST_F(AnimationStore, MegabyteTokenIsOneValueAndReadingGoesOnAfterIt) {
+    std::string text = "1 1 " + std::string(1 << 20, 'x') + " 1 1 1 2 3 4 5 6";
+    scratch::read_text(text);
+    expect_store(1, {{1, {{0, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
+}
+
+TEST_F(AnimationStore, RandomBytesStayWithinTheBudget) {
+    // Fixed seeds: bytes of every value, and a soup of the file's own
+    // characters which makes counts and values far more often.
+    static const char soup_bytes[] = "0123456789-+ ,:;\t\n#%$!'\"\r\0x";
+    const std::string soup(soup_bytes, sizeof soup_bytes - 1);
+    std::srand(20240611);
+    animation_memory_budget = 1 << 20;  // keeps the many runs quick
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    ASSERT_NE(sink, nullptr);
+    for (int run = 0; run < 400; ++run) {
+        std::string bytes(std::rand() % 1500, '\0');
+        for (char& b : bytes)
+            b = run % 2 ? char(std::rand() % 256) : soup[std::rand() % soup.size()];
+        scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+        scratch::read_text(bytes, "random.dat");
+        std::string message = err.text();
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (!message.empty()) {
+            EXPECT_EQ(animations_number, 0);
+            EXPECT_EQ(message.rfind("xprismoire: animation file random.dat refused: ", 0), 0u);
+        }
+        expect_consistent_store();
+        EXPECT_LE(store_bytes(), animation_memory_budget);
+        dump_animations(sink);
+        free_animations();
+    }
+    std::fclose(sink);
+}
+
+}  // namespace
