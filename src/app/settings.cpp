@@ -32,6 +32,7 @@ const OptionSpec option_table[] = {
     {"-wait", integer, &Settings::wait, nullptr, nullptr},
     {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr},
     {"-animation-file", string, nullptr, &Settings::animation_file, nullptr},
+    {"-window-id", string, nullptr, &Settings::window_id, nullptr},
     {nullptr, on_off_word, nullptr, nullptr, nullptr},
 };
 
@@ -97,6 +98,7 @@ void set_defaults() {
         .wait = 0,
         .animation_fix = -1,
         .animation_file = "animation.dat",
+        .window_id = nullptr,
     };
     rotation_angle = 0;
     line_elements = nullptr;

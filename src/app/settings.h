@@ -22,6 +22,7 @@ struct Settings {
     int wait;            // pause after each frame, microseconds
     int animation_fix;   // index of the animation always played, -1: random
     const char* animation_file;
+    const char* window_id;  // a window to draw in instead of the root window
 };
 
 extern Settings settings;

@@ -3,7 +3,10 @@
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Label.h>
 
+#include <cstdlib>
+
 #include "app/settings.h"
+#include "display/embed.h"
 
 XtAppContext app_context;
 Widget shell_widget;
@@ -40,7 +43,9 @@ void open_display(int& argc, char** argv) {
     screen_depth = DefaultDepth(display, screen_number);
     label_widget = XtCreateManagedWidget("", labelWidgetClass, shell_widget, nullptr, 0);
     XtVaGetValues(shell_widget, XtNbackground, &background_pixel, nullptr);
-    if (settings.root == 1) {
+    if (const char* embed = embed_request(settings, std::getenv("XSCREENSAVER_WINDOW"))) {
+        open_embed_window(embed);
+    } else if (settings.root == 1) {
         top_window = canvas_window = root_window;
         settings.width = DisplayWidth(display, screen_number);
         settings.height = DisplayHeight(display, screen_number);

@@ -5,6 +5,7 @@
 #include "app/lifecycle.h"
 #include "app/settings.h"
 #include "display/display.h"
+#include "display/embed.h"
 #include "display/wm.h"
 #include "geometry/tiling.h"
 
@@ -55,6 +56,8 @@ void on_resize() {
 
 void add_event_handlers() {
     XtAddEventHandler(shell_widget, ExposureMask, False, on_expose, nullptr);
+    if (embed_window != None)
+        XtAddEventHandler(label_widget, StructureNotifyMask, False, on_embed_configure, nullptr);
     if (settings.root != 0) return;
     XtAddEventHandler(shell_widget, KeyPressMask, False, on_key, nullptr);
     XtAddEventHandler(shell_widget, StructureNotifyMask, True, on_structure, nullptr);
