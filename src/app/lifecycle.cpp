@@ -7,6 +7,7 @@
 #include "animation/playback.h"
 #include "animation/store.h"
 #include "app/settings.h"
+#include "display/wallpaper.h"
 #include "elements/drift.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
@@ -35,6 +36,7 @@ Boolean frame_step(XtPointer) {
 }
 
 void exit_program() {
+    if (leaves_wallpaper()) publish_wallpaper();
     // The last frame stays on the screen for a moment.
     sleep(1);
     free_elements();

@@ -1,0 +1,73 @@
+#include "display/wallpaper.h"
+
+#include <X11/Xatom.h>
+
+#include "app/settings.h"
+#include "display/display.h"
+#include "display/embed.h"
+#include "geometry/tiling.h"
+
+std::optional<Pixmap> wallpaper_to_release(std::optional<Pixmap> root_pixmap_id,
+                                           std::optional<Pixmap> esetroot_pixmap_id) {
+    if (root_pixmap_id && esetroot_pixmap_id && *root_pixmap_id == *esetroot_pixmap_id && *root_pixmap_id != None)
+        return root_pixmap_id;
+    return std::nullopt;
+}
+
+bool leaves_wallpaper() { return settings.root == 1 && settings.quit == 1 && embed_window == None; }
+
+static std::optional<Pixmap> pixmap_property(Display* dpy, Window root, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Pixmap> value;
+    if (XGetWindowProperty(dpy, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items, &after, &data) ==
+            Success &&
+        type == XA_PIXMAP && format == 32 && items == 1)
+        value = *reinterpret_cast<Pixmap*>(data);
+    if (data) XFree(data);
+    return value;
+}
+
+static int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+// The earlier setter's connection was kept only to hold its pixmap; ending
+// it frees the pixmap. A stale id must not end this program.
+static void release_pixmap_owner(Display* dpy, Pixmap pixmap) {
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    XKillClient(dpy, pixmap);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+}
+
+static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap pixmap) {
+    XChangeProperty(dpy, root, property, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pixmap),
+                    1);
+}
+
+void publish_wallpaper() {
+    // The main connection's frame must be drawn before the copy is taken.
+    XSync(display, False);
+    // A connection of its own, kept by the server after it closes, so that
+    // the copy outlives the program without keeping its other resources.
+    Display* keeper = XOpenDisplay(DisplayString(display));
+    if (!keeper) return;
+    Window root = RootWindow(keeper, screen_number);
+    const TileLevel& frame = levels[stages_number];
+    Pixmap kept = XCreatePixmap(keeper, root, frame.w, frame.h, screen_depth);
+    GC gc = XCreateGC(keeper, kept, 0, nullptr);
+    XCopyArea(keeper, frame.pixmap, kept, gc, 0, 0, frame.w, frame.h, 0, 0);
+    XFreeGC(keeper, gc);
+    Atom root_id = XInternAtom(keeper, "_XROOTPMAP_ID", False);
+    Atom esetroot_id = XInternAtom(keeper, "ESETROOT_PMAP_ID", False);
+    if (auto old = wallpaper_to_release(pixmap_property(keeper, root, root_id), pixmap_property(keeper, root, esetroot_id)))
+        release_pixmap_owner(keeper, *old);
+    set_pixmap_property(keeper, root, root_id, kept);
+    set_pixmap_property(keeper, root, esetroot_id, kept);
+    XSetWindowBackgroundPixmap(keeper, root, kept);
+    XClearWindow(keeper, root);
+    XSetCloseDownMode(keeper, RetainPermanent);
+    XCloseDisplay(keeper);
+}
