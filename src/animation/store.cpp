@@ -1,5 +1,7 @@
 #include "animation/store.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdlib>
 #include <string>
@@ -142,27 +144,45 @@ void read_animations(const void* bytes, std::size_t length, const char* name) {
     read_store(NumberSource{&block, buffer_source}, name);
 }
 
+std::string data_dir_beside(const std::string& program_path) {
+    std::size_t slash = program_path.rfind('/');
+    if (slash == std::string::npos) return "";
+    std::string dir = program_path.substr(0, slash);
+    std::size_t parent = dir.rfind('/');
+    if (parent == std::string::npos || dir.substr(parent) != "/bin") return "";
+    return dir.substr(0, parent) + "/lib/X11/XPrismoire/";
+}
+
+// The installed program's own data directory, which follows the prefix it
+// was installed under even when that differs from the one it was built for.
+static std::string installed_data_dir() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    return data_dir_beside(std::string(path, static_cast<std::size_t>(length)));
+}
+
 void load_animations() {
     const char* name = settings.animation_file;
     if (!name) {
         free_animations();
         return;
     }
-    // The second candidate is any length: the name is not cut or overrun.
-    std::string second = std::string(animation_data_dir ? animation_data_dir : "") + name;
-
-    std::string opened = name;
-    std::FILE* file = std::fopen(name, "r");
-    if (!file) {
-        opened = second;
-        file = std::fopen(second.c_str(), "r");
+    // The name as it stands, then the data directory; candidates are any
+    // length: the name is not cut or overrun.
+    std::string candidates[] = {name, std::string(animation_data_dir ? animation_data_dir : "") + name,
+                                ""};
+    std::string beside = installed_data_dir();
+    if (!beside.empty() && beside != (animation_data_dir ? animation_data_dir : "")) candidates[2] = beside + name;
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) continue;
+        if (std::FILE* file = std::fopen(candidate.c_str(), "r")) {
+            read_animations(file, candidate.c_str());
+            std::fclose(file);
+            return;
+        }
     }
-    if (!file) {
-        free_animations();  // no file: no animations, and no message
-        return;
-    }
-    read_animations(file, opened.c_str());
-    std::fclose(file);
+    free_animations();  // no file: no animations, and no message
 }
 
 void dump_animations(std::FILE* out) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // One picture: target positions for the elements, held for count seconds.
 // A value v stands for v / 100 of the cell's circumradius.
@@ -35,7 +36,12 @@ extern const char* animation_data_dir;
 extern std::size_t animation_memory_budget;
 constexpr std::size_t default_animation_memory_budget = std::size_t{64} << 20;
 
-// Opens settings.animation_file, else animation_data_dir + that name, and
+// The data directory of a program installed as PREFIX/bin/NAME:
+// PREFIX/lib/X11/XPrismoire/ ("" for a program not under a bin folder).
+std::string data_dir_beside(const std::string& program_path);
+
+// Opens settings.animation_file, else animation_data_dir + that name, else
+// the same name in the data directory beside the installed program, and
 // reads it. Without either file there are no animations and no message.
 void load_animations();
 
