@@ -1,6 +1,9 @@
 #include "animation/store.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include <climits>
@@ -65,18 +68,15 @@ void expect_store(int number, const std::vector<ExpectedAnimation>& expected) {
     }
 }
 
-const char* const example_file =
-    "% demo: two animations\n"
-    "2\n"
-    "1#first animation: one picture\n"
-    "3, 2, 1    ! count, lines_number, circles_number\n"
-    "-50 0 50 0; 0 -50 0 50\n"
-    "0:0\n"
-    "2    $ second animation: two pictures\n"
-    "'5' 0 1\n"
-    "30 200\n"
-    "2 1 0\n"
-    "100 100 -100 -100\n";
+// The example animation file of the manual: two animations, comments,
+// quotes and a zero count of each kind.
+const std::string example_text = [] {
+    std::ifstream in(XPRISMOIRE_SOURCE_DIR "/tests/animation/example.dat", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}();
+const char* const example_file = example_text.c_str();
 
 const char* const example_dump =
     "animations_number = 2\n"

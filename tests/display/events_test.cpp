@@ -14,18 +14,7 @@
 
 namespace {
 
-const char* const example_file =
-    "% demo: two animations\n"
-    "2\n"
-    "1#first animation: one picture\n"
-    "3, 2, 1    ! count, lines_number, circles_number\n"
-    "-50 0 50 0; 0 -50 0 50\n"
-    "0:0\n"
-    "2    $ second animation: two pictures\n"
-    "'5' 0 1\n"
-    "30 200\n"
-    "2 1 0\n"
-    "100 100 -100 -100\n";
+const std::string example_file = XPRISMOIRE_SOURCE_DIR "/tests/animation/example.dat";
 
 std::string text_property(Display* dpy, Window w, Atom property) {
     XTextProperty text{};
@@ -126,7 +115,7 @@ TEST_F(Running, QuitKeyAndCloseRequestEndASecondLater) {
 
 TEST_F(Running, DumpKeyPrintsTheAnimationsWhileFramesGoOn) {
     std::string dir = temp_dir("dump");
-    write_file(dir + "/animation.dat", example_file);
+    copy_file(example_file, dir + "/animation.dat");
     start({}, dir);
     press_key(dpy, canvas, XK_d);
     EXPECT_TRUE(wait_until([&] { return program->out_so_far().find("Circle Data : 0 0   \n\n") != std::string::npos &&
@@ -139,7 +128,7 @@ TEST_F(Running, DumpKeyPrintsTheAnimationsWhileFramesGoOn) {
 
 TEST_F(Running, AnimationKeyAttractsAndPictureKeySteps) {
     std::string dir = temp_dir("attract");
-    write_file(dir + "/animation.dat", example_file);
+    copy_file(example_file, dir + "/animation.dat");
     // Nothing turns or drifts: only the attraction can change the picture.
     start({"-speed", "0", "-change", "0", "-animation-fix", "1"}, dir);
     EXPECT_TRUE(frames_settle());

@@ -319,3 +319,5 @@ void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
+
+void copy_file(const std::string& from, const std::string& to) { write_file(to, read_all(from)); }

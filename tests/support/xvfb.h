@@ -103,3 +103,4 @@ int client_pixmap_count(Display* dpy, Window owned);
 
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
 void write_file(const std::string& path, const std::string& text);
+void copy_file(const std::string& from, const std::string& to);
