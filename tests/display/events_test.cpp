@@ -198,3 +198,20 @@ TEST(RootMode, KeysAreIgnored) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait().status, 0);
 }
+
+TEST_F(Running, WindowsBeyondWhatPixmapsCanHoldKeepRunning) {
+    start({});
+    // Wider than the 16-bit coordinates of a pixmap: the plan keeps to what
+    // fits, the frames go on and no request is refused.
+    XResizeWindow(dpy, shell, 40000, 300);
+    XSync(dpy, False);
+    EXPECT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 40000; }));
+    XResizeWindow(dpy, shell, 500, 400);
+    XSync(dpy, False);
+    EXPECT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 500; }));
+    EXPECT_TRUE(frames_change());
+    program->signal(SIGINT);
+    RunResult run = program->wait();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
