@@ -1,0 +1,47 @@
+// xprismoire-bench: measures the program's own frame step on a private Xvfb
+// and sets it against what the server can do with the same requests.
+//
+// The driver (main.cpp) starts the server and runs every case in a fresh
+// process of this same binary (case.cpp), so that the program's module-level
+// state and its toolkit connection start anew for each case; the case
+// process reports its figures back as "key value" lines on a pipe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Clocks, in seconds.
+double wall_seconds();     // CLOCK_MONOTONIC
+double own_cpu_seconds();  // CPU time of this process
+// utime + stime of any process, from /proc/PID/stat (clock-tick resolution).
+double process_cpu_seconds(pid_t pid);
+
+struct Server {
+    pid_t pid = -1;
+    std::string name;  // ":N"
+};
+// A private Xvfb on a display number of its own choosing (-displayfd), no TCP.
+Server start_server(int width, int height);
+void stop_server(Server& server);
+
+// The figures of one case process.
+using Results = std::map<std::string, double>;
+
+struct CaseSpec {
+    std::string name;
+    int width, height;
+    std::vector<std::string> options;  // the program's own options
+    int frames;                        // measured frames of the full run
+    bool exposures;                    // also compare the copies' graphics exposures on and off
+};
+
+// Bytes sent on a connection, counted from now on (bytes.cpp).
+extern long bench_bytes_sent;
+struct _XDisplay;
+void count_bytes_sent(_XDisplay* dpy);
+
+// Case process entry: argv after "--run-case".
+int run_case_process(int argc, char** argv);

@@ -1,0 +1,359 @@
+// xprismoire-bench [--smoke] [--scale F]
+//
+// Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
+// the program's real frame step in a fresh process (see case.cpp); then the
+// start-up of the real binary to its first visible frame, and the cost of a
+// slow (screensaver-like) run. Prints one Markdown table row per case.
+// --smoke runs a few frames of everything and only checks that it all works.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace {
+
+bool smoke = false;
+double scale = 1.0;
+Server server;
+int failures = 0;
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "xprismoire-bench: %s\n", what.c_str());
+    ++failures;
+}
+
+std::string self_path() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "xprismoire-bench";
+    path[n] = 0;
+    return path;
+}
+
+// Runs a process of this binary in the given mode with DISPLAY set to the
+// private server; what it writes to fd 3 comes back as key-value figures.
+Results run_mode(const std::vector<std::string>& args) {
+    int fds[2];
+    Results results;
+    if (pipe(fds) != 0) return results;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 3);
+        if (fds[1] != 3) close(fds[1]);
+        setenv("DISPLAY", server.name.c_str(), 1);
+        std::string self = self_path();
+        std::vector<std::string> all = {"xprismoire-bench"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(self.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::istringstream lines(text);
+    std::string key;
+    double value;
+    while (lines >> key >> value) results[key] = value;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !results.count("done"))
+        results.erase("done");
+    return results;
+}
+
+// ---- the server's raw rate: large OR copies and nothing else ----
+
+double raw_or_copy_rate(Display* dpy) {
+    const int w = 1920, h = 1080;
+    Window root = DefaultRootWindow(dpy);
+    int depth = DefaultDepth(dpy, DefaultScreen(dpy));
+    Pixmap from = XCreatePixmap(dpy, root, w, h, unsigned(depth));
+    Pixmap to = XCreatePixmap(dpy, root, w, h, unsigned(depth));
+    GC gc = XCreateGC(dpy, root, 0, nullptr);
+    for (int k = 0; k < 64; ++k) {
+        XSetForeground(dpy, gc, 0x10203u * unsigned(k + 1));
+        XFillRectangle(dpy, from, gc, (k % 8) * w / 8, (k / 8) * h / 8, w / 8, h / 8);
+    }
+    XSetFunction(dpy, gc, GXor);
+    XSetGraphicsExposures(dpy, gc, False);
+    auto batch = [&](int n) {
+        for (int k = 0; k < n; ++k) XCopyArea(dpy, from, to, gc, 0, 0, w, h, k % 7, k % 5);
+        XSync(dpy, False);
+    };
+    batch(smoke ? 2 : 20);
+    int copies = 0;
+    double start = wall_seconds(), limit = smoke ? 0.1 : 1.5;
+    while (wall_seconds() - start < limit) {
+        batch(10);
+        copies += 10;
+    }
+    double rate = copies * double(w) * h / (wall_seconds() - start);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, from);
+    XFreePixmap(dpy, to);
+    XSync(dpy, False);
+    return rate;
+}
+
+// ---- the real binary ----
+
+pid_t spawn_program(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        // Where an installed program finds its animation file; the default
+        // run reads it at start-up.
+        if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) _exit(126);
+        setenv("DISPLAY", server.name.c_str(), 1);
+        std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(XPRISMOIRE_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Ends a program this benchmark started; returns its peak RSS in kB.
+long end_program(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+// Seconds from the exec of the real program to its first frame on the
+// screen: its shell appears on the root window, and the screen there is
+// read until it shows many colours (before the first frame the window is
+// one plain colour).
+double time_to_first_frame(Display* dpy) {
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, True);
+    double start = wall_seconds();
+    pid_t pid = spawn_program({});
+    double shown = -1;
+    Window shell = 0;
+    while (wall_seconds() - start < 10 && shown < 0) {
+        while (XPending(dpy)) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect) shell = event.xmap.window;
+        }
+        if (!shell) {
+            usleep(200);
+            continue;
+        }
+        XWindowAttributes at{};
+        if (!XGetWindowAttributes(dpy, shell, &at) || at.map_state != IsViewable) continue;
+        XImage* image = XGetImage(dpy, root, at.x, at.y, unsigned(at.width), unsigned(at.height),
+                                  AllPlanes, ZPixmap);
+        double now = wall_seconds();
+        if (!image) continue;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < at.height; y += 4)
+            for (int x = 0; x < at.width; x += 4) colours.insert(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        if (colours.size() >= 6) shown = now - start;
+    }
+    XSelectInput(dpy, root, NoEventMask);
+    end_program(pid);
+    XSync(dpy, True);
+    return shown;
+}
+
+struct SlowRun {
+    double client_share = 0, server_share = 0;
+    long rss_kb = 0;
+};
+
+// The program left to run at its own pace (-wait): CPU of the client and of
+// the server as a share of one core, after start-up.
+SlowRun slow_run(const std::vector<std::string>& args, double settle, double seconds) {
+    SlowRun run;
+    pid_t pid = spawn_program(args);
+    usleep(useconds_t(settle * 1e6));
+    double t0 = wall_seconds(), c0 = process_cpu_seconds(pid), s0 = process_cpu_seconds(server.pid);
+    usleep(useconds_t(seconds * 1e6));
+    double t1 = wall_seconds(), c1 = process_cpu_seconds(pid), s1 = process_cpu_seconds(server.pid);
+    run.client_share = (c1 - c0) / (t1 - t0);
+    run.server_share = (s1 - s0) / (t1 - t0);
+    run.rss_kb = end_program(pid);
+    if (c0 < 0 || c1 < 0) fail("the slow run ended early");
+    return run;
+}
+
+std::vector<CaseSpec> cases() {
+    return {
+        {"defaults 400x400", 400, 400, {}, 1500, true},
+        {"defaults 1920x1080", 1920, 1080, {}, 200, true},
+        {"defaults 3840x2160", 3840, 2160, {}, 60, true},
+        {"-size 20, 1920x1080", 1920, 1080, {"-size", "20"}, 300, false},
+        {"defaults 2560x1440", 2560, 1440, {}, 120, false},
+        {"-lines 500 -circles 200, 1920x1080", 1920, 1080, {"-lines", "500", "-circles", "200"},
+         150, false},
+    };
+}
+
+Results run_case(const CaseSpec& spec) {
+    int frames = smoke ? 4 : std::max(10, int(spec.frames * scale));
+    std::vector<std::string> args = {
+        "--run-case", "--result-fd", "3", "--server-pid", std::to_string(server.pid),
+        "--warmup", std::to_string(smoke ? 2 : std::max(5, frames / 10)),
+        "--frames", std::to_string(frames),
+        "--bound-frames", std::to_string(frames),
+        "--lag-frames", std::to_string(smoke ? 6 : frames),
+        "--rounds", std::to_string(smoke ? 1 : 4),
+        "--exposure-rounds", std::to_string(spec.exposures ? (smoke ? 1 : 3) : 0),
+        "--", "xprismoire"};
+    args.insert(args.end(), spec.options.begin(), spec.options.end());
+    args.push_back("-geometry");
+    args.push_back(std::to_string(spec.width) + "x" + std::to_string(spec.height));
+    return run_mode(args);
+}
+
+double get(const Results& r, const char* key) {
+    auto it = r.find(key);
+    return it == r.end() ? std::nan("") : it->second;
+}
+
+void print_case(const CaseSpec& spec, const Results& r, double raw_rate) {
+    double fps = get(r, "fps");
+    double copied = get(r, "pixels_copies");
+    double pixels = get(r, "pixels_fills") + copied + get(r, "pixels_clear");
+    double client = get(r, "client_cpu"), srv = get(r, "server_cpu");
+    std::printf("| %s | %d | %.1f | %.3f | %.2f | %.1f%% | %.0f | %.0f | %.0f | %.2f (%.2f) | %.1f | %.2f "
+                "| %.0f | %.0f%% | %.0f / %.1f | %.0f / %.0f | %.1f |\n",
+                spec.name.c_str(), int(get(r, "stages")), fps, client * 1e3, srv * 1e3,
+                100 * client / srv, get(r, "requests"), get(r, "bytes"), get(r, "events"),
+                pixels / 1e6, copied / 1e6, get(r, "bound_fps"), fps / get(r, "bound_fps"),
+                pixels * fps / 1e6, 100 * pixels * fps / raw_rate, get(r, "lag_max"),
+                get(r, "lag_mean"), get(r, "late_max") * 1e3, get(r, "late_mean") * 1e3,
+                get(r, "rss_kb") / 1024);
+    std::fflush(stdout);
+}
+
+void check_case(const CaseSpec& spec, const Results& r) {
+    if (!r.count("done")) return fail(spec.name + ": the case process failed");
+    for (const char* key : {"fps", "requests", "bytes", "bound_fps", "pixels_copies"})
+        if (!(get(r, key) > 0)) return fail(spec.name + ": no figure for " + key);
+    if (!(get(r, "lag_heard") == get(r, "lag_frames")))
+        fail(spec.name + ": the server's progress was not heard for every frame");
+    // The bound sends the frame's requests plus one round trip; the program
+    // sends the same, with or without a round trip of its own.
+    double extra = get(r, "bound_requests") - get(r, "requests");
+    if (extra < -0.001 || extra > 1.001)
+        fail(spec.name + ": the bare frames do not send the program's requests");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--run-case") == 0)
+        return run_case_process(argc - 2, argv + 2);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F]\n");
+            return 2;
+        }
+    }
+    server = start_server(3840, 2160);
+    if (server.name.empty()) {
+        std::fprintf(stderr, "xprismoire-bench: Xvfb did not start\n");
+        return 1;
+    }
+    Display* dpy = XOpenDisplay(server.name.c_str());
+    if (!dpy) {
+        std::fprintf(stderr, "xprismoire-bench: cannot connect to %s\n", server.name.c_str());
+        stop_server(server);
+        return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+
+    double raw_before = raw_or_copy_rate(dpy);
+    std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
+                raw_before / 1e6);
+    std::printf("| case | stages | frames/s | client ms/frame | server ms/frame | client/server "
+                "| requests/frame | bytes/frame | events/frame | Mpixel/frame (copied) | bound frames/s "
+                "| achieved/bound | Mpixel/s | of raw OR-copy | lag frames max / mean "
+                "| lag ms max / mean | peak RSS MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    std::vector<std::pair<CaseSpec, Results>> done;
+    for (const CaseSpec& spec : cases()) {
+        Results r = run_case(spec);
+        check_case(spec, r);
+        print_case(spec, r, raw_before);
+        done.emplace_back(spec, r);
+    }
+    std::printf("\nThe copies' graphics exposures, on and off in alternating rounds of one process:\n\n"
+                "| case | exposures | frames/s | client ms/frame | server ms/frame | events/frame |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const auto& [spec, r] : done) {
+        if (!spec.exposures) continue;
+        for (const char* tag : {"on", "off"}) {
+            std::string p = std::string("exposures_") + tag + "_";
+            std::printf("| %s | %s | %.1f | %.3f | %.2f | %.0f |\n", spec.name.c_str(), tag,
+                        get(r, (p + "fps").c_str()), get(r, (p + "client_cpu").c_str()) * 1e3,
+                        get(r, (p + "server_cpu").c_str()) * 1e3, get(r, (p + "events").c_str()));
+        }
+    }
+    double raw_after = raw_or_copy_rate(dpy);
+    std::printf("\nRaw OR-copy rate after the cases: %.0f Mpixel/s\n", raw_after / 1e6);
+
+    std::vector<double> startups;
+    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
+        double t = time_to_first_frame(dpy);
+        if (t < 0) fail("the program showed no frame");
+        else startups.push_back(t);
+    }
+    if (!startups.empty()) {
+        std::sort(startups.begin(), startups.end());
+        std::printf("Start-up, exec to first frame on the screen (defaults, %zu runs): median %.1f ms, "
+                    "fastest %.1f ms, slowest %.1f ms\n", startups.size(),
+                    startups[startups.size() / 2] * 1e3, startups.front() * 1e3,
+                    startups.back() * 1e3);
+    }
+    SlowRun slow = slow_run({"-geometry", "1920x1080", "-wait", "33333"}, smoke ? 0.5 : 1.5,
+                            smoke ? 1.0 : 6.0);
+    std::printf("Slow run (1920x1080, -wait 33333): client %.1f%% + server %.1f%% = %.1f%% "
+                "of one core; client peak RSS %.1f MB\n", 100 * slow.client_share,
+                100 * slow.server_share, 100 * (slow.client_share + slow.server_share),
+                double(slow.rss_kb) / 1024);
+
+    XCloseDisplay(dpy);
+    stop_server(server);
+    if (failures) std::printf("\n%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}
