@@ -72,6 +72,10 @@ void create_gcs() {
     XSetForeground(display, black_gc, empty);
     XSetBackground(display, black_gc, empty);
     XSetFunction(display, or_gc, GXor);
+    // The copies read whole pixmaps, so they never need an exposure; without
+    // this the server would send a NoExpose event for every copy, which the
+    // client must read and drop.
+    XSetGraphicsExposures(display, or_gc, False);
 }
 
 void init_display(int& argc, char** argv) {
