@@ -268,6 +268,10 @@ void check_case(const CaseSpec& spec, const Results& r) {
         if (!(get(r, key) > 0)) return fail(spec.name + ": no figure for " + key);
     if (!(get(r, "lag_heard") == get(r, "lag_frames")))
         fail(spec.name + ": the server's progress was not heard for every frame");
+    // Whole pixmaps are copied, so no copy needs an exposure event; any that
+    // come are work for the server and the client for nothing.
+    if (get(r, "events") != 0)
+        fail(spec.name + ": the frames make the server send exposure events");
     // The bound sends the frame's requests plus one round trip; the program
     // sends the same, with or without a round trip of its own.
     double extra = get(r, "bound_requests") - get(r, "requests");
