@@ -7,6 +7,7 @@
 #include "animation/playback.h"
 #include "animation/store.h"
 #include "app/settings.h"
+#include "display/display.h"
 #include "display/wallpaper.h"
 #include "elements/drift.h"
 #include "elements/elements.h"
@@ -23,6 +24,11 @@ Boolean frame_step(XtPointer) {
         compose_frame();
         exit_program();
     }
+    // The server finishes the last frame before the next is composed: left to
+    // itself the client queues frames far faster than a large window is
+    // drawn, and the screen falls behind by as many frames as the connection
+    // holds, keys and the animation clock with it.
+    XSync(display, False);
     compose_frame();
     if (playing == 1)
         attract_elements();
