@@ -45,3 +45,5 @@ void count_bytes_sent(_XDisplay* dpy);
 
 // Case process entry: argv after "--run-case".
 int run_case_process(int argc, char** argv);
+// Start-up steps process entry: argv after "--startup-steps" (program options).
+int run_startup_process(int argc, char** argv);

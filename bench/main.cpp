@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,6 +59,7 @@ Results run_mode(const std::vector<std::string>& args) {
         dup2(fds[1], 3);
         if (fds[1] != 3) close(fds[1]);
         setenv("DISPLAY", server.name.c_str(), 1);
+        setenv("BENCH_EXEC_TIME", std::to_string(wall_seconds()).c_str(), 1);
         std::string self = self_path();
         std::vector<std::string> all = {"xprismoire-bench"};
         all.insert(all.end(), args.begin(), args.end());
@@ -284,6 +286,8 @@ void check_case(const CaseSpec& spec, const Results& r) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--run-case") == 0)
         return run_case_process(argc - 2, argv + 2);
+    if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
+        return run_startup_process(argc - 2, argv + 2);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
@@ -348,6 +352,35 @@ int main(int argc, char** argv) {
                     "fastest %.1f ms, slowest %.1f ms\n", startups.size(),
                     startups[startups.size() / 2] * 1e3, startups.front() * 1e3,
                     startups.back() * 1e3);
+    }
+    // The same start-up in this binary, step by step (median of the runs).
+    std::map<std::string, std::vector<double>> steps;
+    const char* step_names[] = {"exec", "settings", "open_display", "create_gcs", "plan_tiling",
+                                "create_elements", "load_animations", "handlers_and_wm",
+                                "first_frame"};
+    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
+        Results r = run_mode({"--startup-steps"});
+        if (!r.count("done")) {
+            fail("the start-up steps did not run");
+            break;
+        }
+        for (const char* name : step_names) steps[name].push_back(get(r, name));
+        for (const char* name : step_names)
+            steps[std::string(name) + " requests"].push_back(get(r, (std::string(name) + "_requests").c_str()));
+    }
+    if (!steps.empty()) {
+        std::printf("Start-up steps in-process (median ms, requests):");
+        for (const char* name : step_names) {
+            auto& v = steps[name];
+            auto& q = steps[std::string(name) + " requests"];
+            std::sort(v.begin(), v.end());
+            std::sort(q.begin(), q.end());
+            if (std::string(name) == "exec")
+                std::printf(" %s %.1f;", name, v[v.size() / 2] * 1e3);
+            else
+                std::printf(" %s %.1f (%.0f);", name, v[v.size() / 2] * 1e3, q[q.size() / 2]);
+        }
+        std::printf("\n");
     }
     SlowRun slow = slow_run({"-geometry", "1920x1080", "-wait", "33333"}, smoke ? 0.5 : 1.5,
                             smoke ? 1.0 : 6.0);
