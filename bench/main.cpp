@@ -253,14 +253,16 @@ void print_case(const CaseSpec& spec, const Results& r, double raw_rate) {
     double copied = get(r, "pixels_copies");
     double pixels = get(r, "pixels_fills") + copied + get(r, "pixels_clear");
     double client = get(r, "client_cpu"), srv = get(r, "server_cpu");
-    std::printf("| %s | %d | %.1f | %.3f | %.2f | %.1f%% | %.0f | %.0f | %.0f | %.2f (%.2f) | %.1f | %.2f "
-                "| %.0f | %.0f%% | %.0f / %.1f | %.0f / %.0f | %.1f |\n",
+    // In a very short run the server's clock ticks (10 ms) may not have moved.
+    if (!(srv > 0)) srv = std::nan("");
+    std::printf("| %s | %d | %.1f | %.3f | %.2f | %.1f%% | %.0f | %.0f | %.0f | %.2f (%.2f) "
+                "| %.1f | %.2f | %.0f | %.0f%% | %.0f / %.1f / %.1f | %.0f / %.0f | %.1f |\n",
                 spec.name.c_str(), int(get(r, "stages")), fps, client * 1e3, srv * 1e3,
                 100 * client / srv, get(r, "requests"), get(r, "bytes"), get(r, "events"),
                 pixels / 1e6, copied / 1e6, get(r, "bound_fps"), fps / get(r, "bound_fps"),
                 pixels * fps / 1e6, 100 * pixels * fps / raw_rate, get(r, "lag_max"),
-                get(r, "lag_mean"), get(r, "late_max") * 1e3, get(r, "late_mean") * 1e3,
-                get(r, "rss_kb") / 1024);
+                get(r, "lag_mean"), get(r, "drain_frames"), get(r, "late_max") * 1e3,
+                get(r, "late_mean") * 1e3, get(r, "rss_kb") / 1024);
     std::fflush(stdout);
 }
 
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
                 raw_before / 1e6);
     std::printf("| case | stages | frames/s | client ms/frame | server ms/frame | client/server "
                 "| requests/frame | bytes/frame | events/frame | Mpixel/frame (copied) | bound frames/s "
-                "| achieved/bound | Mpixel/s | of raw OR-copy | lag frames max / mean "
+                "| achieved/bound | Mpixel/s | of raw OR-copy | lag frames max / mean / at end "
                 "| lag ms max / mean | peak RSS MB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
