@@ -32,12 +32,13 @@ struct NumberSource {
 // Bytes the file may still make us allocate. Every record and value array is
 // charged before it is made, so a hostile count is refused before any large
 // allocation, and reading zeros past the end of a short file stays bounded
-// too, since each record read costs something.
+// too, since each record read costs something. Each array is charged what
+// the heap really spends on it, not only its bytes.
 class Budget {
 public:
     explicit Budget(std::size_t limit) : left_(limit) {}
     bool charge(std::uint64_t count, std::size_t each) {
-        std::uint64_t bytes = count * each;  // counts are ints, so no overflow
+        std::uint64_t bytes = animation_block_cost(count * each);  // counts are ints: no overflow
         if (bytes > left_) return false;
         left_ -= bytes;
         return true;
@@ -134,6 +135,17 @@ void read_store(NumberSource in, const char* name) {
 }
 
 }  // namespace
+
+std::uint64_t animation_block_cost(std::uint64_t bytes) {
+    // The C library's heap puts a header before each block, rounds it to 16
+    // bytes and hands out no chunk under 32: a picture's one zero line and one
+    // zero circle, 6 bytes of values, take 64. Charging only the bytes let a
+    // file of nine characters ("1 1700000", pictures read on zeros past its
+    // end) make the heap hold more than twice the budget.
+    constexpr std::uint64_t header = 8, alignment = 16, smallest = 32;
+    std::uint64_t cost = (bytes + header + alignment - 1) / alignment * alignment;
+    return cost < smallest ? smallest : cost;
+}
 
 void read_animations(std::FILE* file, const char* name) {
     read_store(NumberSource{file, file_source}, name);

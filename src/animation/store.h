@@ -35,6 +35,9 @@ extern const char* animation_data_dir;
 // (records and value arrays). A file asking for more is refused as a whole.
 extern std::size_t animation_memory_budget;
 constexpr std::size_t default_animation_memory_budget = std::size_t{64} << 20;
+// What the budget is charged for one array of that many bytes: the heap's
+// own cost of the block, header, alignment and smallest chunk included.
+std::uint64_t animation_block_cost(std::uint64_t bytes);
 
 // The data directory of a program installed as PREFIX/bin/NAME:
 // PREFIX/lib/X11/XPrismoire/ ("" for a program not under a bin folder).

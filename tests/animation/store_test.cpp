@@ -350,15 +350,15 @@ TEST_F(AnimationLookup, NoNameMeansNoAnimations) {
 // What the store holds, in the bytes the budget charges for it.
 std::uint64_t store_bytes() {
     if (animations_number <= 0 || !animations) return 0;
-    std::uint64_t bytes = std::uint64_t(animations_number) * sizeof(Animation);
+    std::uint64_t bytes = animation_block_cost(std::uint64_t(animations_number) * sizeof(Animation));
     for (int i = 0; i < animations_number; ++i) {
         const Animation& a = animations[i];
         if (a.pictures_number <= 0) continue;
-        bytes += std::uint64_t(a.pictures_number) * sizeof(Picture);
+        bytes += animation_block_cost(std::uint64_t(a.pictures_number) * sizeof(Picture));
         for (int j = 0; j < a.pictures_number; ++j) {
             const Picture& p = a.pictures[j];
-            if (p.lines_number > 0) bytes += 4 * std::uint64_t(p.lines_number);
-            if (p.circles_number > 0) bytes += 2 * std::uint64_t(p.circles_number);
+            if (p.lines_number > 0) bytes += animation_block_cost(4 * std::uint64_t(p.lines_number));
+            if (p.circles_number > 0) bytes += animation_block_cost(2 * std::uint64_t(p.circles_number));
         }
     }
     return bytes;
@@ -444,7 +444,9 @@ TEST_F(AnimationStore, RefusalThroughLoadNamesTheFile) {
 TEST_F(AnimationStore, BudgetCountsEveryRecordAndValueExactly) {
     // One animation, one picture of 10 lines and no circles (one zero circle).
     const std::string text = "1 1 3 10 0";
-    const std::size_t exact = sizeof(Animation) + sizeof(Picture) + 4 * 10 + 2;
+    const std::size_t exact = animation_block_cost(sizeof(Animation)) +
+                              animation_block_cost(sizeof(Picture)) + animation_block_cost(4 * 10) +
+                              animation_block_cost(2);
     struct Case {
         std::size_t budget;
         bool accepted;
