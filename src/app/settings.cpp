@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "animation/playback.h"
-#include "geometry/tiling.h"
+#include "animation/tokens.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
 #include "geometry/tiling.h"
@@ -156,7 +156,10 @@ void parse_options(int& argc, char** argv) {
             if (matched) row->operation();
             break;
         case integer:
-            if (value) settings.*row->field = std::atoi(value);
+            // As atoi for every value that fits an int; beyond that atoi is
+            // undefined, so the value saturates to INT_MAX or INT_MIN, which
+            // the range check then names instead of some wrapped number.
+            if (value) settings.*row->field = token_value(value);
             break;
         case string:
             if (value) settings.*row->text = value;

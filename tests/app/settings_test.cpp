@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ TEST(SettingsParse, OptionTableRules) {
         {"not a number is 0", {"-wait", "soon"}, with([](Settings& s) { s.wait = 0; }), {}},
         {"digits then letters", {"-speed", "12abc"}, with([](Settings& s) { s.speed = 12; }), {}},
         {"leading blanks and a sign", {"-change", "  -40"}, with([](Settings& s) { s.change = -40; }), {}},
+        {"values beyond int saturate", {"-lines", "99999999999999999999", "-wait", "-2147483649",
+                                        "-speed", "2147483647", "-change", "-2147483648"},
+         with([](Settings& s) { s.lines = INT_MAX; s.wait = INT_MIN; s.speed = INT_MAX; s.change = INT_MIN; }),
+         {}},
         {"every value option", {"-circles", "3", "-line-thickness", "2", "-circle-size", "4", "-wait", "10",
                                  "-animation-fix", "1", "-quit"},
          with([](Settings& s) {
