@@ -20,6 +20,9 @@ Pixmap create_icon_pixmap() {
     Pixmap pixmap = None, shape = None;
     XpmCreatePixmapFromData(display, root_window, const_cast<char**>(icon_xpm), &pixmap, &shape,
                             &attributes);
+    // The pixel list it returns is ours to release; the colours stay allocated
+    // for the icon.
+    XpmFreeAttributes(&attributes);
     return pixmap;
 }
 

@@ -80,6 +80,15 @@ void create_elements() {
 }
 
 void free_elements() {
+    // Each element's graphics context is released with it: the server would
+    // drop it with the connection anyway, but the client-side record is
+    // Xlib's heap memory and nothing else points to it once the array goes.
+    if (display) {
+        for (int i = 0; line_elements && i < settings.lines; ++i)
+            if (line_elements[i].gc) XFreeGC(display, line_elements[i].gc);
+        for (int i = 0; circle_elements && i < settings.circles; ++i)
+            if (circle_elements[i].gc) XFreeGC(display, circle_elements[i].gc);
+    }
     std::free(line_elements);
     line_elements = nullptr;
     std::free(circle_elements);
