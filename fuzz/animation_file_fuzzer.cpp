@@ -1,0 +1,23 @@
+// Fuzz target for the token reader and the animation file reader: every
+// input is read as an animation file, from memory and as a file stream, and
+// then drives the general token reader over every kind of source (see
+// reader_checks.h). A broken promise stops the run, and libFuzzer keeps the
+// input as an artifact.
+#include <cstdio>
+#include <cstdlib>
+
+#include "reader_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    animation_memory_budget = reader_checks::fuzz_budget;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string problem = reader_checks::reader_problem(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
