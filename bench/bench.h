@@ -30,7 +30,7 @@ void stop_server(Server& server);
 // The figures of one case process.
 using Results = std::map<std::string, double>;
 
-struct CaseSpec {
+struct BenchCase {
     std::string name;
     int width, height;
     std::vector<std::string> options;  // the program's own options

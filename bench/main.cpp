@@ -3,7 +3,7 @@
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
 // start-up of the real binary to its first visible frame, and the cost of a
-// slow (screensaver-like) run. Prints one Markdown table row per case.
+// slow run at its own pace (-wait). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
 
 #include <X11/Xlib.h>
@@ -214,7 +214,7 @@ SlowRun slow_run(const std::vector<std::string>& args, double settle, double sec
     return run;
 }
 
-std::vector<CaseSpec> cases() {
+std::vector<BenchCase> cases() {
     return {
         {"defaults 400x400", 400, 400, {}, 1500, true},
         {"defaults 1920x1080", 1920, 1080, {}, 200, true},
@@ -226,8 +226,8 @@ std::vector<CaseSpec> cases() {
     };
 }
 
-Results run_case(const CaseSpec& spec) {
-    int frames = smoke ? 4 : std::max(10, int(spec.frames * scale));
+Results run_case(const BenchCase& one) {
+    int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
     std::vector<std::string> args = {
         "--run-case", "--result-fd", "3", "--server-pid", std::to_string(server.pid),
         "--warmup", std::to_string(smoke ? 2 : std::max(5, frames / 10)),
@@ -235,11 +235,11 @@ Results run_case(const CaseSpec& spec) {
         "--bound-frames", std::to_string(frames),
         "--lag-frames", std::to_string(smoke ? 6 : frames),
         "--rounds", std::to_string(smoke ? 1 : 4),
-        "--exposure-rounds", std::to_string(spec.exposures ? (smoke ? 1 : 3) : 0),
+        "--exposure-rounds", std::to_string(one.exposures ? (smoke ? 1 : 3) : 0),
         "--", "xprismoire"};
-    args.insert(args.end(), spec.options.begin(), spec.options.end());
+    args.insert(args.end(), one.options.begin(), one.options.end());
     args.push_back("-geometry");
-    args.push_back(std::to_string(spec.width) + "x" + std::to_string(spec.height));
+    args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
     return run_mode(args);
 }
 
@@ -248,7 +248,7 @@ double get(const Results& r, const char* key) {
     return it == r.end() ? std::nan("") : it->second;
 }
 
-void print_case(const CaseSpec& spec, const Results& r, double raw_rate) {
+void print_case(const BenchCase& one, const Results& r, double raw_rate) {
     double fps = get(r, "fps");
     double copied = get(r, "pixels_copies");
     double pixels = get(r, "pixels_fills") + copied + get(r, "pixels_clear");
@@ -257,7 +257,7 @@ void print_case(const CaseSpec& spec, const Results& r, double raw_rate) {
     if (!(srv > 0)) srv = std::nan("");
     std::printf("| %s | %d | %.1f | %.3f | %.2f | %.1f%% | %.0f | %.0f | %.0f | %.2f (%.2f) "
                 "| %.1f | %.2f | %.0f | %.0f%% | %.0f / %.1f / %.1f | %.0f / %.0f | %.1f |\n",
-                spec.name.c_str(), int(get(r, "stages")), fps, client * 1e3, srv * 1e3,
+                one.name.c_str(), int(get(r, "stages")), fps, client * 1e3, srv * 1e3,
                 100 * client / srv, get(r, "requests"), get(r, "bytes"), get(r, "events"),
                 pixels / 1e6, copied / 1e6, get(r, "bound_fps"), fps / get(r, "bound_fps"),
                 pixels * fps / 1e6, 100 * pixels * fps / raw_rate, get(r, "lag_max"),
@@ -266,21 +266,21 @@ void print_case(const CaseSpec& spec, const Results& r, double raw_rate) {
     std::fflush(stdout);
 }
 
-void check_case(const CaseSpec& spec, const Results& r) {
-    if (!r.count("done")) return fail(spec.name + ": the case process failed");
+void check_case(const BenchCase& one, const Results& r) {
+    if (!r.count("done")) return fail(one.name + ": the case process failed");
     for (const char* key : {"fps", "requests", "bytes", "bound_fps", "pixels_copies"})
-        if (!(get(r, key) > 0)) return fail(spec.name + ": no figure for " + key);
+        if (!(get(r, key) > 0)) return fail(one.name + ": no figure for " + key);
     if (!(get(r, "lag_heard") == get(r, "lag_frames")))
-        fail(spec.name + ": the server's progress was not heard for every frame");
+        fail(one.name + ": the server's progress was not heard for every frame");
     // Whole pixmaps are copied, so no copy needs an exposure event; any that
     // come are work for the server and the client for nothing.
     if (get(r, "events") != 0)
-        fail(spec.name + ": the frames make the server send exposure events");
+        fail(one.name + ": the frames make the server send exposure events");
     // The bound sends the frame's requests plus one round trip; the program
     // sends the same, with or without a round trip of its own.
     double extra = get(r, "bound_requests") - get(r, "requests");
     if (extra < -0.001 || extra > 1.001)
-        fail(spec.name + ": the bare frames do not send the program's requests");
+        fail(one.name + ": the bare frames do not send the program's requests");
 }
 
 }  // namespace
@@ -320,21 +320,21 @@ int main(int argc, char** argv) {
                 "| lag ms max / mean | peak RSS MB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
-    std::vector<std::pair<CaseSpec, Results>> done;
-    for (const CaseSpec& spec : cases()) {
-        Results r = run_case(spec);
-        check_case(spec, r);
-        print_case(spec, r, raw_before);
-        done.emplace_back(spec, r);
+    std::vector<std::pair<BenchCase, Results>> done;
+    for (const BenchCase& one : cases()) {
+        Results r = run_case(one);
+        check_case(one, r);
+        print_case(one, r, raw_before);
+        done.emplace_back(one, r);
     }
     std::printf("\nThe copies' graphics exposures, on and off in alternating rounds of one process:\n\n"
                 "| case | exposures | frames/s | client ms/frame | server ms/frame | events/frame |\n"
                 "|---|---|---|---|---|---|\n");
-    for (const auto& [spec, r] : done) {
-        if (!spec.exposures) continue;
+    for (const auto& [one, r] : done) {
+        if (!one.exposures) continue;
         for (const char* tag : {"on", "off"}) {
             std::string p = std::string("exposures_") + tag + "_";
-            std::printf("| %s | %s | %.1f | %.3f | %.2f | %.0f |\n", spec.name.c_str(), tag,
+            std::printf("| %s | %s | %.1f | %.3f | %.2f | %.0f |\n", one.name.c_str(), tag,
                         get(r, (p + "fps").c_str()), get(r, (p + "client_cpu").c_str()) * 1e3,
                         get(r, (p + "server_cpu").c_str()) * 1e3, get(r, (p + "events").c_str()));
         }
