@@ -68,14 +68,11 @@ TEST(Frame, BackgroundColourFillsTheCell) {
     unsigned long red = named_pixel(dpy, "red");
     {
         // With no elements the tiles are the background alone, and where
-        // they overlap OR-ing red with red stays red: no black shows.
-        Program program(server.name(), {"-bg", "red", "-lines", "0", "-circles", "0"});
-        Window shell = wait_for_program_window(dpy);
-        ASSERT_NE(shell, None);
-        Window canvas = first_child(dpy, shell);
-        EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).count(red) == 400u * 400u; }));
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait().status, 0);
+        // they overlap OR-ing red with red stays red: no black shows. On the
+        // root window, which was not red before the frame.
+        RunResult run = run_program(server.name(), {"-root", "-quit", "-bg", "red", "-lines", "0", "-circles", "0"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 1024, 768).count(red), 1024u * 768u);
     }
     Program program(server.name(), {"-bg", "red"});
     Window canvas = wait_for_canvas(dpy);
