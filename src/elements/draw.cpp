@@ -19,13 +19,22 @@ void six_images(Vec2 p, Vec2 u0, Vec2 u1, Vec2 u2, Vec2 out[6]) {
     out[5] = rotated(m, u2);
 }
 
+// An offset truncated to whole pixels. Elements can drift arbitrarily far
+// (a huge -change with -speed 0 moves them a million pixels a frame), and
+// converting a double beyond int is undefined; so far out, a point is off
+// every pixmap, whose coordinates are 16-bit, wherever it is put.
+static int pixel_offset(double offset) {
+    constexpr double far = 1 << 30;
+    return static_cast<int>(std::clamp(offset, -far, far));
+}
+
 PixelPosition image_pixel(int cx, int cy, Vec2 image) {
-    return {cx + static_cast<int>(image.x), cy + static_cast<int>(image.y)};
+    return {cx + pixel_offset(image.x), cy + pixel_offset(image.y)};
 }
 
 PixelPosition circle_box_corner(int cx, int cy, Vec2 image, int diameter) {
     double half = diameter / 2.0;
-    return {cx + static_cast<int>(image.x - half), cy + static_cast<int>(image.y - half)};
+    return {cx + pixel_offset(image.x - half), cy + pixel_offset(image.y - half)};
 }
 
 static void draw_line(const LineElement& line, int cx, int cy, Vec2 u0, Vec2 u1, Vec2 u2) {

@@ -82,6 +82,20 @@ TEST(SixFold, ImagesAndPixelsAtZero) {
     for (const Vec2& image : images) EXPECT_EQ(image_pixel(cx, cy, image).x, cx);
 }
 
+TEST(SixFold, ElementsDriftedFarAwayLandFarOffThePixmapWithoutOverflow) {
+    // With a huge -change and no rotation the elements run off by a million
+    // pixels a frame; within minutes their offsets pass anything an int holds.
+    const int cx = 81, cy = 81;
+    for (double far : {3e9, 1e15, 1e300}) {
+        PixelPosition at = image_pixel(cx, cy, {far, -far});
+        EXPECT_GT(at.x, 32767) << far;
+        EXPECT_LT(at.y, -32768) << far;
+        PixelPosition box = circle_box_corner(cx, cy, {-far, far}, 9);
+        EXPECT_LT(box.x, -32768) << far;
+        EXPECT_GT(box.y, 32767) << far;
+    }
+}
+
 TEST(Drift, DirectionAndDraws) {
     struct Case {
         int rotation, change;
