@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -321,3 +322,67 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 void copy_file(const std::string& from, const std::string& to) { write_file(to, read_all(from)); }
+
+std::map<std::string, long> client_resources(Display* dpy, Window owned) {
+    std::map<std::string, long> held;
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    for (int i = 0; i < clients_number; ++i) {
+        if ((owned & ~clients[i].resource_mask) != clients[i].resource_base) continue;
+        int types_number = 0;
+        XResType* types = nullptr;
+        XResQueryClientResources(dpy, clients[i].resource_base, &types_number, &types);
+        long total = 0;
+        for (int t = 0; t < types_number; ++t) {
+            char* name = XGetAtomName(dpy, types[t].resource_type);
+            held[name ? name : "?"] += types[t].count;
+            total += types[t].count;
+            if (name) XFree(name);
+        }
+        held["total"] = total;
+        XFree(types);
+    }
+    XFree(clients);
+    return held;
+}
+
+DamageCounter::DamageCounter(Display* dpy, Drawable watched) : dpy_(dpy) {
+    int error_base = 0;
+    if (!XDamageQueryExtension(dpy_, &event_base_, &error_base)) {
+        ADD_FAILURE() << "the server has no DAMAGE extension";
+        return;
+    }
+    // Raw rectangles: a report for every painting, not only the first.
+    damage_ = XDamageCreate(dpy_, watched, XDamageReportRawRectangles);
+    XSync(dpy_, False);
+}
+
+DamageCounter::~DamageCounter() {
+    if (damage_) {
+        // The watched window may be gone with its client; that is no error here.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XDamageDestroy(dpy_, damage_);
+        XSync(dpy_, False);
+        XSetErrorHandler(previous);
+    }
+}
+
+long DamageCounter::count() {
+    XSync(dpy_, False);
+    // Only the reports; other events stay queued for whoever waits for them.
+    XEvent event;
+    while (XCheckTypedEvent(dpy_, event_base_ + XDamageNotify, &event)) {
+        // One painting may come as several rectangles; the last has more unset.
+        if (!reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++paintings_;
+    }
+    return paintings_;
+}
+
+long process_status_kb(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line, prefix = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return -1;
+}

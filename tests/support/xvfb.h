@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,33 @@ void press_key(Display* dpy, Window over, KeySym keysym, bool shift = false);
 void send_delete_request(Display* dpy, Window shell);
 // Pixmaps held by the client that owns the window (X-Resource extension).
 int client_pixmap_count(Display* dpy, Window owned);
+// Every kind of resource the client that owns the window holds, by the
+// server's name for it ("PIXMAP", "GC", "WINDOW", ...), with "total" for
+// their sum; empty when no client owns the window.
+std::map<std::string, long> client_resources(Display* dpy, Window owned);
+
+// Counts the frames shown in a window from outside, through the X Damage
+// extension: every frame ends by painting the window anew, and each painting
+// is one report. count() takes in what has come so far; call it often in a
+// long run, so that the reports do not pile up in the server.
+class DamageCounter {
+public:
+    DamageCounter(Display* dpy, Drawable watched);
+    ~DamageCounter();
+    DamageCounter(const DamageCounter&) = delete;
+    DamageCounter& operator=(const DamageCounter&) = delete;
+    long count();
+
+private:
+    Display* dpy_;
+    unsigned long damage_ = 0;
+    int event_base_ = 0;
+    long paintings_ = 0;
+};
+
+// A figure of the process from /proc/PID/status in kB ("VmRSS", "VmHWM"),
+// or -1 once the process is gone.
+long process_status_kb(pid_t pid, const char* field);
 
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
 void write_file(const std::string& path, const std::string& text);
