@@ -1,0 +1,202 @@
+// Command lines built from the program's option words with junk, missing,
+// huge and negative values, run through the real program with -quit on a
+// private Xvfb. Each either ends with one clear line and status 2, or runs
+// its frame soundly and ends with status 0; none crashes, hangs or grows
+// past a bound. The cases of one option run side by side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/xvfb.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long peak_bound_kb = 256 * 1024;  // shadow memory and quarantine
+#else
+constexpr long peak_bound_kb = 64 * 1024;
+#endif
+
+const std::string huge = "99999999999999999999";
+const std::string minus_huge = "-99999999999999999999";
+const std::string long_name(5000, 'n');
+
+struct Case {
+    std::vector<std::string> args;
+    int status;        // 0: runs its frame; 2: refused
+    std::string err;   // all of standard error
+    bool long_pause = false;  // a -wait too long to sit out: ended by SIGINT
+};
+
+Case runs(std::vector<std::string> args, std::string err = "") { return {std::move(args), 0, std::move(err)}; }
+Case refused(std::vector<std::string> args, const std::string& line) {
+    return {std::move(args), 2, "xprismoire: " + line + "\n"};
+}
+Case pauses(std::vector<std::string> args) { return {std::move(args), 0, "", true}; }
+
+struct OptionCases {
+    const char* option;
+    std::vector<Case> cases;
+};
+
+std::string range(const std::string& option, const std::string& value, const char* rule) {
+    return option + " " + value + ": the value must be " + rule;
+}
+
+// The same table for the two element counts.
+std::vector<Case> count_cases(const std::string& o) {
+    return {runs({o, "junk"}),
+            runs({o}),
+            refused({o, huge}, range(o, "2147483647", "from 0 to 10000")),
+            refused({o, minus_huge}, range(o, "-2147483648", "from 0 to 10000")),
+            refused({o, "-7"}, range(o, "-7", "from 0 to 10000")),
+            runs({o, "0"}),
+            refused({o, "2147483647"}, range(o, "2147483647", "from 0 to 10000"))};
+}
+
+// The same for the two bounds of random draws.
+std::vector<Case> bound_cases(const std::string& o) {
+    return {refused({o, "junk"}, range(o, "0", "at least 1")),
+            runs({o}),
+            runs({o, huge}),
+            refused({o, minus_huge}, range(o, "-2147483648", "at least 1")),
+            refused({o, "-7"}, range(o, "-7", "at least 1")),
+            refused({o, "0"}, range(o, "0", "at least 1")),
+            runs({o, "2147483647"})};
+}
+
+// Values that any int will do for.
+std::vector<Case> free_cases(const std::string& o) {
+    return {runs({o, "junk"}), runs({o}),        runs({o, huge}), runs({o, minus_huge}),
+            runs({o, "-7"}),   runs({o, "0"}),   runs({o, "-2147483648"})};
+}
+
+std::string fix_rule(const std::string& value) {
+    return "-animation-fix " + value +
+           ": must be -1 (a random animation) or an animation index from 0 to 1";
+}
+
+std::string window_rule(const std::string& value) {
+    return "window id \"" + value + "\": expected a decimal or 0x hexadecimal window id";
+}
+
+// Filled in by the fixture: the animation file the -animation-fix cases load.
+std::string two_animations_file;
+
+std::vector<OptionCases> option_cases() {
+    const std::string& file = two_animations_file;
+    const std::string s = "-size";
+    return {
+        {"Lines", count_cases("-lines")},
+        {"Circles", count_cases("-circles")},
+        {"LineThickness", bound_cases("-line-thickness")},
+        {"CircleSize", bound_cases("-circle-size")},
+        {"Size",
+         {refused({s, "junk"}, range(s, "0", "from 1 to 12443")), runs({s}),
+          refused({s, huge}, range(s, "2147483647", "from 1 to 12443")),
+          refused({s, minus_huge}, range(s, "-2147483648", "from 1 to 12443")),
+          refused({s, "-7"}, range(s, "-7", "from 1 to 12443")),
+          refused({s, "0"}, range(s, "0", "from 1 to 12443")), runs({s, "1"})}},
+        {"Speed", free_cases("-speed")},
+        {"Change", free_cases("-change")},
+        {"Wait",
+         {runs({"-wait", "junk"}), runs({"-wait"}), pauses({"-wait", huge}),
+          refused({"-wait", minus_huge}, range("-wait", "-2147483648", "at least 0")),
+          refused({"-wait", "-7"}, range("-wait", "-7", "at least 0")), runs({"-wait", "0"}),
+          pauses({"-wait", "2147483647"})}},
+        {"AnimationFix",
+         {runs({"-animation-file", file, "-animation-fix", "junk"}),
+          runs({"-animation-file", file, "-animation-fix"}),
+          refused({"-animation-file", file, "-animation-fix", huge}, fix_rule("2147483647")),
+          refused({"-animation-file", file, "-animation-fix", minus_huge}, fix_rule("-2147483648")),
+          refused({"-animation-file", file, "-animation-fix", "-7"}, fix_rule("-7")),
+          runs({"-animation-file", file, "-animation-fix", "1"}),
+          refused({"-animation-file", file, "-animation-fix", "2"}, fix_rule("2")),
+          // No animations: there is nothing the index could name.
+          runs({"-animation-file", "/nonexistent/none.dat", "-animation-fix", huge})}},
+        {"AnimationFile",
+         {runs({"-animation-file", "junk"}), runs({"-animation-file"}),
+          runs({"-animation-file", long_name}), runs({"-animation-file", ""}),
+          runs({"-animation-file", "."}), runs({"-animation-file", "/dev/null"}),
+          runs({"-animation-file", "-lines"})}},
+        {"WindowId",
+         {refused({"-window-id", "junk"}, window_rule("junk")), runs({"-window-id"}),
+          refused({"-window-id", huge}, window_rule(huge)),
+          refused({"-window-id", "-7"}, window_rule("-7")),
+          refused({"-window-id", "0"}, window_rule("0")),
+          refused({"-window-id", "0x1fffffff"}, "window id 0x1fffffff: no such window on this display")}},
+        {"FlagsWithStrayValues",
+         {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
+          runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),
+          runs({"-quit", "-7", "-root", long_name}, "ERROR : Unknown Parameter : -7\n"
+                                                     "ERROR : Unknown Parameter : " + long_name + "\n")}},
+    };
+}
+
+std::string shown(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += (a.size() > 40 ? a.substr(0, 20) + "..." : a) + " ";
+    return text;
+}
+
+class HostileOptions : public testing::TestWithParam<std::size_t> {
+protected:
+    static void SetUpTestSuite() {
+        std::string dir = temp_dir("hostile-options");
+        two_animations_file = dir + "/two.dat";
+        write_file(two_animations_file, "2  1 1 1 1  1 2 3 4  5 6  1 1 1 1  6 5 4 3  2 1\n");
+    }
+};
+
+}  // namespace
+
+TEST_P(HostileOptions, EveryValueIsRefusedWithOneLineOrRunsSoundly) {
+    const OptionCases table = option_cases()[GetParam()];
+    XvfbServer server(640, 480);
+    struct Running {
+        const Case* c;
+        std::unique_ptr<Program> program;
+        long peak_kb = -1;
+        bool interrupted = false;
+    };
+    std::vector<Running> running;
+    for (const Case& c : table.cases) {
+        // -quit first: an option given last must stay without its value.
+        std::vector<std::string> args = {"-quit"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        running.push_back({&c, std::make_unique<Program>(server.name(), args)});
+    }
+    // All side by side; the peak is read while each one lives.
+    wait_until([&] {
+        bool any = false;
+        for (Running& r : running) {
+            if (!r.program->running()) continue;
+            any = true;
+            r.peak_kb = std::max(r.peak_kb, process_status_kb(r.program->pid(), "VmHWM"));
+            if (r.c->long_pause && !r.interrupted && r.program->seconds_since_start() > 3) {
+                r.program->signal(SIGINT);
+                r.interrupted = true;
+            }
+        }
+        return !any;
+    }, 40);
+    for (Running& r : running) {
+        SCOPED_TRACE(shown(r.c->args));
+        RunResult run = r.program->wait(1);
+        EXPECT_EQ(run.status, r.c->status) << run.err;
+        EXPECT_EQ(run.err, r.c->err);
+        EXPECT_LE(r.peak_kb, peak_bound_kb) << "peak memory, kB";
+        if (r.c->status == 0) {
+            EXPECT_GT(r.peak_kb, 0) << "it ran long enough to be seen";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Option, HostileOptions, testing::Range<std::size_t>(0, option_cases().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(option_cases()[info.param].option);
+                         });
