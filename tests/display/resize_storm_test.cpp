@@ -1,0 +1,63 @@
+// A harsher resize storm than the events tests': hundreds of sizes as fast
+// as they come, down to 1 x 1 and beyond the screen, with the animation and
+// picture keys pressed in between. The program keeps drawing, the server
+// reports no error, and afterwards the client holds exactly the pixmaps of
+// the plan for its last size.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <string>
+
+#include "support/xvfb.h"
+
+namespace {
+
+const char* const animations_file =
+    "2\n"
+    "2  1 2 1  -50 0 50 0  0 -50 0 50  0 0\n"
+    "   1 1 2  -80 -80 80 80  40 40 -40 -40\n"
+    "1  1 1 1  0 90 0 -90  10 10\n";
+
+struct Size {
+    int width, height;
+};
+
+}  // namespace
+
+TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
+    XvfbServer server(1024, 768);
+    Display* dpy = server.connection();
+    std::string dir = temp_dir("storm");
+    write_file(dir + "/animation.dat", animations_file);
+    // 400 x 400 at size 20: the single plan, 2 level pixmaps; besides them
+    // the client holds the icon and what the toolkit made for itself.
+    Program program(server.name(), {"-size", "20"}, dir);
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    Window shell = find_program_window(dpy);
+    int others = client_pixmap_count(dpy, shell) - 2;
+
+    const Size extremes[] = {{1, 1}, {1, 700}, {3000, 1}, {2900, 2300}, {1, 1}, {2048, 1536}};
+    for (int i = 0; i < 600; ++i) {
+        Size s = i % 7 == 0 ? extremes[(i / 7) % 6] : Size{1 + (i * 389) % 2500, 1 + (i * 241) % 1900};
+        XResizeWindow(dpy, shell, s.width, s.height);
+        if (i % 50 == 25) press_key(dpy, canvas, i % 100 == 25 ? XK_a : XK_p);
+    }
+    XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels
+    XSync(dpy, False);
+
+    EXPECT_TRUE(wait_until([&] {
+        XWindowAttributes a = attributes_of(dpy, canvas);
+        return a.width == 1000 && a.height == 700 && client_pixmap_count(dpy, shell) == 4 + others;
+    })) << client_pixmap_count(dpy, shell) << " pixmaps, " << others << " not the plan's";
+    Pixels first = grab_window(dpy, canvas);
+    EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3))
+        << "the frames go on";
+    ASSERT_TRUE(program.running());
+    program.signal(SIGINT);
+    RunResult run = program.wait();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "no X error";
+}
