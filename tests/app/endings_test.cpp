@@ -1,0 +1,180 @@
+// How a run ends when it is not asked to nicely. When the X server dies or
+// the connection is cut, the program ends within a few seconds through the
+// X library's own handler, with its message and a failure status, never
+// hanging, spinning or dumping core. SIGINT at any moment after start-up
+// still gives one last frame and status 0.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/xvfb.h"
+
+namespace {
+
+void sleep_for(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+const char* const short_animations =
+    "1\n"
+    "2  30 2 1  -50 0 50 0  0 -50 0 50  0 0\n"
+    "   30 1 1  -80 -80 80 80  40 40\n";
+
+// ---------------------------------------------------------------- server loss
+
+struct LossCase {
+    const char* name;
+    const char* wait;  // the -wait setting
+    bool server_dies;  // else the server cuts the client's connection
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class ServerLoss : public testing::TestWithParam<LossCase> {};
+
+TEST_P(ServerLoss, EndsWithinSecondsThroughTheXLibrarysHandler) {
+    const LossCase& c = GetParam();
+    XvfbServer server(800, 600);
+    const std::string name = server.name();
+    Program program(name, {"-wait", c.wait});
+    ASSERT_NE(wait_for_canvas(server.connection()), None);
+    Window shell = find_program_window(server.connection());
+    sleep_for(0.3);  // frames under way
+    double lost = program.seconds_since_start();
+    if (c.server_dies) {
+        server.kill_server();
+    } else {
+        XKillClient(server.connection(), shell);
+        XSync(server.connection(), False);
+    }
+    RunResult run = program.wait(10);
+    EXPECT_LT(run.seconds - lost, 5.0) << "ended within a few seconds";
+    EXPECT_NE(run.status, 0) << "a lost server is no normal ending";
+    EXPECT_NE(run.status, -1) << "it did not hang";
+    EXPECT_NE(run.status, 128 + SIGSEGV);
+    EXPECT_NE(run.status, 128 + SIGABRT);
+    EXPECT_NE(run.status, 128 + SIGBUS);
+    // The X library words it one of two ways, by what the read found.
+    bool broken = run.err.find("X connection to " + name + " broken") != std::string::npos;
+    bool io_error = run.err.find("fatal IO error") != std::string::npos &&
+                    run.err.find("on X server \"" + name + "\"") != std::string::npos;
+    EXPECT_TRUE(broken || io_error) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, ServerLoss,
+    testing::Values(LossCase{"ServerDiesWhileFramesRun", "0", true},
+                    LossCase{"ServerDiesDuringALongWait", "200000", true},
+                    LossCase{"ConnectionCutWhileFramesRun", "0", false},
+                    LossCase{"ConnectionCutDuringALongWait", "200000", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ SIGINT moments
+
+struct Scene {
+    Display* dpy;
+    Window shell, canvas;
+    Program& program;
+};
+
+struct InterruptCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Scene&)> before;  // what goes on when the signal comes
+    bool frames_running;  // frames still run: one last frame must follow the signal
+    double pause_at_least;  // seconds from the signal to the end
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+void nothing(Scene&) {}
+
+const std::vector<InterruptCase> interrupt_cases = {
+    {"JustAfterTheFirstFrame", {}, nothing, true, 1.0},
+    {"WhileAnAnimationPlays", {"-animation-fix", "0"},
+     [](Scene& s) {
+         press_key(s.dpy, s.canvas, XK_a);
+         sleep_for(0.5);
+     },
+     true, 1.0},
+    {"DuringAResizeStorm", {},
+     [](Scene& s) {
+         for (int i = 0; i < 150; ++i)
+             XResizeWindow(s.dpy, s.shell, 1 + (i * 97) % 1500, 1 + (i * 61) % 1100);
+         XFlush(s.dpy);
+     },
+     true, 1.0},
+    {"WhileTheDumpIsPrinted", {},
+     [](Scene& s) { press_key(s.dpy, s.canvas, XK_d); },
+     true, 1.0},
+    {"DuringALongWait", {"-wait", "3000000"}, [](Scene&) { sleep_for(0.5); }, true, 1.0},
+    {"OnTheRootWindow", {"-root"}, nothing, true, 1.0},
+    // The first signal's last frame comes before the second is sent, which
+    // then cuts the closing pause short.
+    {"TwiceInARow", {},
+     [](Scene& s) {
+         s.program.signal(SIGINT);
+         sleep_for(0.05);
+     },
+     false, 0.0},
+    {"DuringThePauseAfterQ", {},
+     [](Scene& s) {
+         press_key(s.dpy, s.canvas, XK_q);
+         sleep_for(0.3);
+     },
+     false, 0.0},
+    // The signal cuts the -wait pause short; the closing second still follows.
+    {"DuringThePauseOfQuit", {"-quit", "-wait", "3000000"}, [](Scene&) { sleep_for(0.3); },
+     false, 1.0},
+};
+
+class InterruptMoments : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
+    const InterruptCase& c = GetParam();
+    XvfbServer server(1024, 768);
+    Display* dpy = server.connection();
+    std::string dir = temp_dir("interrupt");
+    write_file(dir + "/animation.dat", short_animations);
+    Program program(server.name(), c.args, dir);
+    const bool root = !c.args.empty() && c.args[0] == "-root";
+    Window shell = None, canvas = None;
+    if (root) {
+        canvas = DefaultRootWindow(dpy);
+        ASSERT_TRUE(wait_for_frame(dpy, canvas));
+    } else {
+        canvas = wait_for_canvas(dpy);
+        ASSERT_NE(canvas, None);
+        shell = find_program_window(dpy);
+    }
+    DamageCounter frames(dpy, canvas);
+    Scene scene{dpy, shell, canvas, program};
+    c.before(scene);
+
+    long before = frames.count();
+    double signalled = program.seconds_since_start();
+    program.signal(SIGINT);
+    // The last frame comes at once, not after what is left of a long wait.
+    bool last_frame = wait_until([&] { return frames.count() > before; }, 0.9);
+    RunResult run = program.wait(10);
+    if (c.frames_running) {
+        EXPECT_TRUE(last_frame) << "one last frame within a second of the signal";
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no X error";
+    EXPECT_GE(run.seconds - signalled, c.pause_at_least);
+    EXPECT_LT(run.seconds - signalled, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, InterruptMoments, testing::ValuesIn(interrupt_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
