@@ -7,9 +7,12 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libx11-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
-  libgtest-dev libxtst-dev libxres-dev
+  libgtest-dev libxtst-dev libxres-dev libxdamage-dev
   xvfb xdotool x11-utils x11-apps imagemagick
   groff-base
+  # the fuzz target: clang with libFuzzer and its sanitizer runtimes, and
+  # llvm-symbolizer for readable reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
