@@ -19,13 +19,15 @@ void six_images(Vec2 p, Vec2 u0, Vec2 u1, Vec2 u2, Vec2 out[6]) {
     out[5] = rotated(m, u2);
 }
 
-// An offset truncated to whole pixels. Elements can drift arbitrarily far
-// (a huge -change with -speed 0 moves them a million pixels a frame), and
-// converting a double beyond int is undefined; so far out, a point is off
-// every pixmap, whose coordinates are 16-bit, wherever it is put.
+// How far from the cell's centre a drawn point may lie. Elements can drift
+// without bound (with -speed 0 they never come back), but X carries
+// coordinates in 16 bits: a point beyond would wrap round and show up inside
+// the cell. This limit lies outside any level 0 pixmap (half a side is at
+// most 12444) and keeps the centre plus the offset within 16 bits.
+constexpr double drawing_limit = 20000;
+
 static int pixel_offset(double offset) {
-    constexpr double far = 1 << 30;
-    return static_cast<int>(std::clamp(offset, -far, far));
+    return static_cast<int>(std::clamp(offset, -drawing_limit, drawing_limit));
 }
 
 PixelPosition image_pixel(int cx, int cy, Vec2 image) {
@@ -37,13 +39,41 @@ PixelPosition circle_box_corner(int cx, int cy, Vec2 image, int diameter) {
     return {cx + pixel_offset(image.x - half), cy + pixel_offset(image.y - half)};
 }
 
+bool clip_segment(Vec2& a, Vec2& b, double limit) {
+    // Liang-Barsky: the part of a + t (b - a), t in [0, 1], inside the square.
+    double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x + limit, limit - a.x, a.y + limit, limit - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    Vec2 start = a;
+    a = {start.x + t0 * dx, start.y + t0 * dy};
+    b = {start.x + t1 * dx, start.y + t1 * dy};
+    return true;
+}
+
 static void draw_line(const LineElement& line, int cx, int cy, Vec2 u0, Vec2 u1, Vec2 u2) {
     Vec2 from[6], to[6];
     six_images({line.x1, line.y1}, u0, u1, u2, from);
     six_images({line.x2, line.y2}, u0, u1, u2, to);
     for (int k = 0; k < 6; ++k) {
-        PixelPosition a = image_pixel(cx, cy, from[k]), b = image_pixel(cx, cy, to[k]);
-        XDrawLine(display, levels[0].pixmap, line.gc, a.x, a.y, b.x, b.y);
+        // A line that reaches far out is cut at the limit, so that its
+        // visible part keeps its direction; one wholly beyond is drawn
+        // clamped, off the pixmap, so the requests stay the same.
+        Vec2 a = from[k], b = to[k];
+        clip_segment(a, b, drawing_limit);
+        PixelPosition pa = image_pixel(cx, cy, a), pb = image_pixel(cx, cy, b);
+        XDrawLine(display, levels[0].pixmap, line.gc, pa.x, pa.y, pb.x, pb.y);
     }
 }
 

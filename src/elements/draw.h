@@ -17,4 +17,8 @@ PixelPosition image_pixel(int cx, int cy, Vec2 image);
 // Corner of the d x d box of a circle whose centre image is given.
 PixelPosition circle_box_corner(int cx, int cy, Vec2 image, int diameter);
 
+// Cuts the segment a-b to the square of half side limit about the origin;
+// false (and the points unchanged) when no part of it lies inside.
+bool clip_segment(Vec2& a, Vec2& b, double limit);
+
 void draw_elements(double u0x, double u0y, double u1x, double u1y, double u2x, double u2y);

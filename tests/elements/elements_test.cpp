@@ -82,17 +82,44 @@ TEST(SixFold, ImagesAndPixelsAtZero) {
     for (const Vec2& image : images) EXPECT_EQ(image_pixel(cx, cy, image).x, cx);
 }
 
-TEST(SixFold, ElementsDriftedFarAwayLandFarOffThePixmapWithoutOverflow) {
-    // With a huge -change and no rotation the elements run off by a million
-    // pixels a frame; within minutes their offsets pass anything an int holds.
-    const int cx = 81, cy = 81;
-    for (double far : {3e9, 1e15, 1e300}) {
+TEST(SixFold, ElementsDriftedFarAwayStayOffThePixmapWithin16Bits) {
+    // With -speed 0 the elements drift away for good; X carries coordinates
+    // in 16 bits, so a far point must not wrap round into the cell.
+    const int cx = 12444, cy = 12444;  // the largest level 0
+    for (double far : {3e4, 7e4, 3e9, 1e300}) {
         PixelPosition at = image_pixel(cx, cy, {far, -far});
-        EXPECT_GT(at.x, 32767) << far;
-        EXPECT_LT(at.y, -32768) << far;
+        EXPECT_GT(at.x, 2 * cx) << far;
+        EXPECT_LE(at.x, 32767) << far;
+        EXPECT_LT(at.y, 0) << far;
+        EXPECT_GE(at.y, -32768) << far;
         PixelPosition box = circle_box_corner(cx, cy, {-far, far}, 9);
-        EXPECT_LT(box.x, -32768) << far;
-        EXPECT_GT(box.y, 32767) << far;
+        EXPECT_LT(box.x, 0) << far;
+        EXPECT_GT(box.y, 2 * cx) << far;
+        EXPECT_LE(box.y, 32767) << far;
+    }
+}
+
+TEST(SixFold, FarLinesAreCutKeepingTheirDirection) {
+    struct Case {
+        Vec2 a, b;
+        bool inside;
+        Vec2 cut_a, cut_b;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0}, {10, 5}, true, {0, 0}, {10, 5}},                  // wholly inside: unchanged
+        {{0, 0}, {400, 100}, true, {0, 0}, {100, 25}},             // far end cut at x = 100
+        {{-400, 0}, {400, 0}, true, {-100, 0}, {100, 0}},          // both ends cut
+        {{0, 1e12}, {0, -1e12}, true, {0, 100}, {0, -100}},       // years of drift away
+        {{200, 200}, {300, 500}, false, {200, 200}, {300, 500}},   // wholly outside
+        {{150, -150}, {-150, 150}, true, {100, -100}, {-100, 100}},
+    };
+    for (const Case& c : cases) {
+        Vec2 a = c.a, b = c.b;
+        EXPECT_EQ(clip_segment(a, b, 100), c.inside) << c.a.x << "," << c.a.y;
+        EXPECT_NEAR(a.x, c.cut_a.x, 1e-9);
+        EXPECT_NEAR(a.y, c.cut_a.y, 1e-9);
+        EXPECT_NEAR(b.x, c.cut_b.x, 1e-9);
+        EXPECT_NEAR(b.y, c.cut_b.y, 1e-9);
     }
 }
 
