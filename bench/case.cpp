@@ -314,8 +314,12 @@ int run_case_process(int argc, char** argv) {
     }
     if (i >= argc) return 2;
     ++i;
+    // The words live as long as the process: the settings keep pointers
+    // into them, and the option parser takes words out of the list.
+    static std::vector<std::string> words;
+    words.assign(argv + i, argv + argc);
     std::vector<char*> program_argv;
-    for (; i < argc; ++i) program_argv.push_back(strdup(argv[i]));
+    for (std::string& word : words) program_argv.push_back(word.data());
     program_argv.push_back(nullptr);
     int program_argc = int(program_argv.size()) - 1;
 

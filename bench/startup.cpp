@@ -28,8 +28,13 @@ int run_startup_process(int argc, char** argv) {
     if (!out) return 1;
     // Where the installed program finds its animation file.
     if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) return 1;
-    std::vector<char*> program_argv = {strdup("xprismoire")};
-    for (int i = 0; i < argc; ++i) program_argv.push_back(strdup(argv[i]));
+    // The words live as long as the process: the settings keep pointers
+    // into them, and the option parser takes words out of the list.
+    static std::vector<std::string> words;
+    words.assign({"xprismoire"});
+    words.insert(words.end(), argv, argv + argc);
+    std::vector<char*> program_argv;
+    for (std::string& word : words) program_argv.push_back(word.data());
     program_argv.push_back(nullptr);
     int program_argc = int(program_argv.size()) - 1;
 

@@ -35,15 +35,7 @@ asan="abort_on_error=1:halt_on_error=1:allocator_may_return_null=1:detect_stack_
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 ASAN_OPTIONS="detect_leaks=1:$asan" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^bench_smoke$' || status=$?
-# The benchmark's smoke run copies its argument words with strdup and hands
-# them to the option parser, which takes words out of the list, so the copies
-# of those words are never freed; it runs without the leak check, still with
-# every other check, until it frees them.
-if ctest --test-dir build-asan -N -R '^bench_smoke$' | grep -q 'Total Tests: 1'; then
-  ASAN_OPTIONS="detect_leaks=0:$asan" \
-    ctest --test-dir build-asan --output-on-failure -R '^bench_smoke$' || status=$?
-fi
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=$?
 unset LSAN_OPTIONS UBSAN_OPTIONS
 # A report is an error or a runtime error; a warning alone (a request too
 # large to be met, given null as asked) is not.

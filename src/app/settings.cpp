@@ -199,8 +199,9 @@ struct SettingRange {
 
 static const SettingRange setting_ranges[] = {
     {"-size", &Settings::size, 1, max_level_scale},
-    {"-line-thickness", &Settings::line_thickness, 1, 2147483647L},
-    {"-circle-size", &Settings::circle_size, 1, 2147483647L},
+    // Widths and diameters travel in 16 bits: up to 65535.
+    {"-line-thickness", &Settings::line_thickness, 1, max_drawn_size},
+    {"-circle-size", &Settings::circle_size, 1, max_drawn_size},
     {"-lines", &Settings::lines, 0, max_elements},
     {"-circles", &Settings::circles, 0, max_elements},
     {"-wait", &Settings::wait, 0, 2147483647L},

@@ -50,6 +50,9 @@ extern const char* const help_text;
 // Largest element counts accepted: every element costs the server a
 // graphics context and six requests per frame.
 constexpr int max_elements = 10000;
+// Largest bound for line widths and circle diameters, which are drawn from
+// 0 to the bound - 1 and which the X protocol carries in 16 bits.
+constexpr int max_drawn_size = 65536;
 
 void set_defaults();
 void parse_options(int& argc, char** argv);

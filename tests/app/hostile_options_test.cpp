@@ -60,13 +60,14 @@ std::vector<Case> count_cases(const std::string& o) {
 
 // The same for the two bounds of random draws.
 std::vector<Case> bound_cases(const std::string& o) {
-    return {refused({o, "junk"}, range(o, "0", "at least 1")),
+    return {refused({o, "junk"}, range(o, "0", "from 1 to 65536")),
             runs({o}),
-            runs({o, huge}),
-            refused({o, minus_huge}, range(o, "-2147483648", "at least 1")),
-            refused({o, "-7"}, range(o, "-7", "at least 1")),
-            refused({o, "0"}, range(o, "0", "at least 1")),
-            runs({o, "2147483647"})};
+            refused({o, huge}, range(o, "2147483647", "from 1 to 65536")),
+            refused({o, minus_huge}, range(o, "-2147483648", "from 1 to 65536")),
+            refused({o, "-7"}, range(o, "-7", "from 1 to 65536")),
+            refused({o, "0"}, range(o, "0", "from 1 to 65536")),
+            runs({o, "65536"}),
+            refused({o, "65537"}, range(o, "65537", "from 1 to 65536"))};
 }
 
 // Values that any int will do for.

@@ -86,8 +86,8 @@ TEST(Refusal, UnusableValuesGetOneLineAndStatusTwo) {
     const std::vector<Case> cases = {
         {{"-size", "0"}, "xprismoire: -size 0: the value must be from 1 to 12443\n"},
         {{"-size", "20000"}, "xprismoire: -size 20000: the value must be from 1 to 12443\n"},
-        {{"-line-thickness", "0"}, "xprismoire: -line-thickness 0: the value must be at least 1\n"},
-        {{"-circle-size", "x"}, "xprismoire: -circle-size 0: the value must be at least 1\n"},
+        {{"-line-thickness", "0"}, "xprismoire: -line-thickness 0: the value must be from 1 to 65536\n"},
+        {{"-circle-size", "x"}, "xprismoire: -circle-size 0: the value must be from 1 to 65536\n"},
         {{"-lines", "-3"}, "xprismoire: -lines -3: the value must be from 0 to 10000\n"},
         {{"-circles", "99999"}, "xprismoire: -circles 99999: the value must be from 0 to 10000\n"},
         {{"-wait", "-1"}, "xprismoire: -wait -1: the value must be at least 0\n"},
