@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "support/private_xvfb.h"
+
 // Clocks, in seconds.
 double wall_seconds();     // CLOCK_MONOTONIC
 double own_cpu_seconds();  // CPU time of this process
 // utime + stime of any process, from /proc/PID/stat (clock-tick resolution).
 double process_cpu_seconds(pid_t pid);
 
-struct Server {
-    pid_t pid = -1;
-    std::string name;  // ":N"
-};
 // A private Xvfb on a display number of its own choosing (-displayfd), no TCP.
+using Server = PrivateXvfb;
 Server start_server(int width, int height);
 void stop_server(Server& server);
 

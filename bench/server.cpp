@@ -39,43 +39,6 @@ double process_cpu_seconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-Server start_server(int width, int height) {
-    Server server;
-    int fds[2];
-    if (pipe(fds) != 0) return server;
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server.pid = fork();
-    if (server.pid == 0) {
-        // The server goes with the benchmark, however that ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        close(fds[0]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               screen.c_str(), "-nocursor", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        stop_server(server);
-        return server;
-    }
-    server.name = ":" + number;
-    return server;
-}
+Server start_server(int width, int height) { return start_private_xvfb(width, height, 24); }
 
-void stop_server(Server& server) {
-    if (server.pid > 0) {
-        kill(server.pid, SIGTERM);
-        waitpid(server.pid, nullptr, 0);
-    }
-    server.pid = -1;
-    server.name.clear();
-}
+void stop_server(Server& server) { stop_private_xvfb(server); }

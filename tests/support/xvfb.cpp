@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/xvfb.h"
+#include "support/private_xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -50,33 +51,10 @@ int decode_status(int raw) {
 }  // namespace
 
 XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra, int depth) {
-    // Never the developer's display: Xvfb picks a free number and tells it.
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-nolisten", "tcp", "-screen", "0", screen, "-nocursor"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    name_ = ":" + number;
+    PrivateXvfb server = start_private_xvfb(width, height, depth, extra);
+    if (server.name.empty()) throw std::runtime_error("Xvfb did not start");
+    pid_ = server.pid;
+    name_ = server.name;
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) throw std::runtime_error("cannot connect to " + name_);
 }
@@ -86,10 +64,8 @@ XvfbServer::~XvfbServer() { kill_server(); }
 void XvfbServer::kill_server() {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    PrivateXvfb server{pid_, name_};
+    stop_private_xvfb(server);
     pid_ = -1;
 }
 
