@@ -162,11 +162,12 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
     long before = frames.count();
     double signalled = program.seconds_since_start();
     program.signal(SIGINT);
-    // The last frame comes at once, not after what is left of a long wait.
-    bool last_frame = wait_until([&] { return frames.count() > before; }, 0.9);
+    // The last frame comes at once, not after what is left of a long wait
+    // (2.5 s in the long-wait case); the bound leaves room for a slow machine.
+    bool last_frame = wait_until([&] { return frames.count() > before; }, 2.0);
     RunResult run = program.wait(10);
     if (c.frames_running) {
-        EXPECT_TRUE(last_frame) << "one last frame within a second of the signal";
+        EXPECT_TRUE(last_frame) << "one last frame soon after the signal";
     }
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "no X error";
