@@ -1,20 +1,14 @@
 #include "animation/playback.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "animation/store.h"
-#include "app/settings.h"
-#include "elements/elements.h"
+Playback playback{};
 
-int playing = 0;
-int current_animation = 0;
-int current_picture = 0;
-std::int64_t picture_start = 0;
+namespace {
 
-std::int64_t system_clock_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t system_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 int system_local_minute(std::int64_t when) {
     std::time_t t = static_cast<std::time_t>(when);
@@ -23,12 +17,13 @@ int system_local_minute(std::int64_t when) {
     return local.tm_min;
 }
 
-std::int64_t (*clock_now)() = system_clock_now;
-int (*local_minute)(std::int64_t) = system_local_minute;
+}  // namespace
 
-bool animation_playable(int index) {
-    if (!animations || index < 0 || index >= animations_number) return false;
-    const Animation& animation = animations[index];
+const Clock system_clock = {system_now, system_local_minute};
+
+bool animation_playable(const Store& st, int index) {
+    if (!st.animations || index < 0 || index >= st.animations_number) return false;
+    const Animation& animation = st.animations[index];
     if (!animation.pictures || animation.pictures_number <= 0) return false;
     for (int j = 0; j < animation.pictures_number; ++j) {
         const Picture& picture = animation.pictures[j];
@@ -43,13 +38,12 @@ namespace {
 
 // The animation that playback points at, or null when the state no longer
 // fits the store (then nothing may be read through it).
-const Animation* playing_animation() {
-    if (playing != 1 || !animations || current_animation < 0 ||
-        current_animation >= animations_number)
+const Animation* playing_animation(const Playback& pb, const Store& st) {
+    if (pb.playing != 1 || !st.animations || pb.current_animation < 0 ||
+        pb.current_animation >= st.animations_number)
         return nullptr;
-    const Animation& animation = animations[current_animation];
-    if (!animation.pictures || current_picture < 0 ||
-        current_picture >= animation.pictures_number)
+    const Animation& animation = st.animations[pb.current_animation];
+    if (!animation.pictures || pb.current_picture < 0 || pb.current_picture >= animation.pictures_number)
         return nullptr;
     return &animation;
 }
@@ -60,116 +54,102 @@ const Animation* playing_animation() {
 // animation goes on, an idle kaleidoscope keeps drifting. The same holds for
 // a fixed index that names no animation, so nothing is ever read out of
 // bounds.
-void choose_and_start() {
-    int index = settings.animation_fix;
-    if (index == -1) index = std::rand() % animations_number;
-    if (!animation_playable(index)) return;
-    current_animation = index;
-    playing = 1;
-    current_picture = 0;
-    picture_start = clock_now();
+void choose_and_start(Playback& pb, const Store& st, int fix, const Clock& clock) {
+    int index = fix;
+    if (index == -1) index = std::rand() % st.animations_number;
+    if (!animation_playable(st, index)) return;
+    pb.current_animation = index;
+    pb.playing = 1;
+    pb.current_picture = 0;
+    pb.picture_start = clock.now();
 }
 
-void advance_picture(const Animation& animation) {
-    picture_start = clock_now();
-    ++current_picture;
-    if (current_picture >= animation.pictures_number) playing = 0;
+void advance_picture(Playback& pb, const Animation& animation, const Clock& clock) {
+    pb.picture_start = clock.now();
+    ++pb.current_picture;
+    if (pb.current_picture >= animation.pictures_number) pb.playing = 0;
 }
 
 }  // namespace
 
-void start_animation() {
-    if (animations_number <= 0 || !animations) return;
-    choose_and_start();
+void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock) {
+    if (st.animations_number <= 0 || !st.animations) return;
+    choose_and_start(pb, st, fix, clock);
 }
 
-void next_picture() {
-    if (playing != 1) return;
-    const Animation* animation = playing_animation();
+void next_picture(Playback& pb, const Store& st, const Clock& clock) {
+    if (pb.playing != 1) return;
+    const Animation* animation = playing_animation(pb, st);
     if (!animation) {
-        playing = 0;
+        pb.playing = 0;
         return;
     }
-    advance_picture(*animation);
+    advance_picture(pb, *animation, clock);
 }
 
-void animation_clock() {
-    if (playing == 1) {
-        const Animation* animation = playing_animation();
+void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock) {
+    if (pb.playing == 1) {
+        const Animation* animation = playing_animation(pb, st);
         if (!animation) {
-            playing = 0;
+            pb.playing = 0;
             return;
         }
         // Unsigned on purpose: a negative count holds its picture until a
         // key moves on, and a clock set back (negative elapsed) moves on at
         // once. The subtraction wraps instead of overflowing.
-        std::uint64_t elapsed = static_cast<std::uint64_t>(clock_now()) -
-                                static_cast<std::uint64_t>(picture_start);
-        std::uint64_t count =
-            static_cast<std::uint64_t>(animation->pictures[current_picture].count);
+        std::uint64_t elapsed =
+            static_cast<std::uint64_t>(clock.now()) - static_cast<std::uint64_t>(pb.picture_start);
+        std::uint64_t count = static_cast<std::uint64_t>(animation->pictures[pb.current_picture].count);
         if (elapsed <= count) return;
-        advance_picture(*animation);
+        advance_picture(pb, *animation, clock);
         return;
     }
-    int minute = local_minute(clock_now());
+    int minute = clock.local_minute(clock.now());
     if (minute != 0 && minute != 30) return;
-    if (animations_number <= 0 || !animations) return;
-    choose_and_start();
+    if (st.animations_number <= 0 || !st.animations) return;
+    choose_and_start(pb, st, fix, clock);
 }
 
-void step_toward(double& px, double& py, std::int8_t vx, std::int8_t vy) {
-    const double size = static_cast<double>(settings.size);
-    const double s = 0.01 * size;
+void step_toward(double& px, double& py, std::int8_t vx, std::int8_t vy, int size) {
+    const double cell = static_cast<double>(size);
+    const double s = 0.01 * cell;
     const double tx = s * vx;
     const double ty = s * vy;
     const double dx = tx - px;
     const double dy = ty - py;
     const double r = std::sqrt(dx * dx + dy * dy);
-    const double m = size * 0.0125;
+    const double m = cell * 0.0125;
     // A distance that is not a number fails the test and lands on f = 1.
     const double f = r > m ? m / r : 1.0;
     px = dx * f + px;
     py = dy * f + py;
 }
 
-void attract_elements() {
-    const Animation* animation = playing_animation();
+void attract_elements(Elements& e, const Playback& pb, const Store& st, int size) {
+    const Animation* animation = playing_animation(pb, st);
     if (!animation) return;
-    const Picture& picture = animation->pictures[current_picture];
-    if (picture.lines_number < 1 || picture.circles_number < 1 || !picture.line_data ||
-        !picture.circle_data)
+    const Picture& picture = animation->pictures[pb.current_picture];
+    if (picture.lines_number < 1 || picture.circles_number < 1 || !picture.line_data || !picture.circle_data)
         return;
 
     // The picture's lines are dealt to the elements in turn, and so are its
     // circles; with fewer elements the later ones are left out.
-    if (line_elements) {
-        for (int i = 0; i < settings.lines; ++i) {
-            const std::int8_t* v = picture.line_data + 4 * (i % picture.lines_number);
-            LineElement& e = line_elements[i];
-            step_toward(e.x1, e.y1, v[0], v[1]);
-            step_toward(e.x2, e.y2, v[2], v[3]);
-        }
+    for (std::size_t i = 0; i < e.lines.size(); ++i) {
+        const std::int8_t* v = picture.line_data + 4 * (i % picture.lines_number);
+        LineElement& line = e.lines[i];
+        step_toward(line.x1, line.y1, v[0], v[1], size);
+        step_toward(line.x2, line.y2, v[2], v[3], size);
     }
-    if (circle_elements) {
-        for (int i = 0; i < settings.circles; ++i) {
-            const std::int8_t* v = picture.circle_data + 2 * (i % picture.circles_number);
-            CircleElement& e = circle_elements[i];
-            step_toward(e.x, e.y, v[0], v[1]);
-        }
+    for (std::size_t i = 0; i < e.circles.size(); ++i) {
+        const std::int8_t* v = picture.circle_data + 2 * (i % picture.circles_number);
+        CircleElement& circle = e.circles[i];
+        step_toward(circle.x, circle.y, v[0], v[1], size);
     }
 }
 
 std::string animation_fix_problem(int fix, int animations_number) {
-    if (fix == -1 || animations_number <= 0 || (fix >= 0 && fix < animations_number))
-        return "";
+    if (fix == -1 || animations_number <= 0 || (fix >= 0 && fix < animations_number)) return "";
     return "xprismoire: -animation-fix " + std::to_string(fix) +
            ": must be -1 (a random animation) or an animation index from 0 to " +
            std::to_string(animations_number - 1);
-}
-
-void check_animation_fix() {
-    std::string problem = animation_fix_problem(settings.animation_fix, animations_number);
-    if (problem.empty()) return;
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(2);
 }

@@ -7,33 +7,39 @@
 #include <cstdint>
 #include <string>
 
-extern int playing;                // 1 while an animation plays
-extern int current_animation;      // index into animations
-extern int current_picture;        // index into the current animation's pictures
-extern std::int64_t picture_start; // clock_now() when the current picture became current
+#include "animation/store.h"
+#include "elements/elements.h"
 
-// The clocks playback reads; tests replace them to run without waiting.
-extern std::int64_t (*clock_now)();            // whole seconds, default time()
-extern int (*local_minute)(std::int64_t when); // default: localtime's tm_min, -1 if unknown
+struct Playback {
+    int playing;                // 1 while an animation plays
+    int current_animation;      // index into the store's animations
+    int current_picture;        // index into the current animation's pictures
+    std::int64_t picture_start; // the clock when the current picture became current
+};
+extern Playback playback;
 
-std::int64_t system_clock_now();
-int system_local_minute(std::int64_t when);
+// The clocks playback reads: whole seconds, and the minute of the local time
+// at such a second (-1 when it has none). Tests give their own.
+struct Clock {
+    std::int64_t (*now)();
+    int (*local_minute)(std::int64_t when);
+};
+extern const Clock system_clock;
 
-// True when animations[index] exists and can be played: at least one picture,
-// and every picture with at least one line and one circle.
-bool animation_playable(int index);
+// True when the store's animation at index exists and can be played: at
+// least one picture, and every picture with at least one line and one circle.
+bool animation_playable(const Store& st, int index);
 
-void start_animation();
-void next_picture();
-void animation_clock();
-void attract_elements();
+// fix: the -animation-fix setting, -1 for a random animation.
+void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock);
+void next_picture(Playback& pb, const Store& st, const Clock& clock);
+void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock);
+void attract_elements(Elements& e, const Playback& pb, const Store& st, int size);
 
 // Moves (px, py) straight towards the target of the picture values (vx, vy),
 // by at most size / 80 pixels, landing on it once it is that near.
-void step_toward(double& px, double& py, std::int8_t vx, std::int8_t vy);
+void step_toward(double& px, double& py, std::int8_t vx, std::int8_t vy, int size);
 
 // The line for standard error when -animation-fix names no loaded animation,
 // or an empty string when it is fine (-1, or no animations to choose from).
 std::string animation_fix_problem(int fix, int animations_number);
-// Refuses an unusable -animation-fix after loading: prints the line, exits 2.
-void check_animation_fix();

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "animation/tokens.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "base/memory.h"
 
 #ifndef XPRISMOIRE_DATA_DIR
 #define XPRISMOIRE_DATA_DIR "/usr/local/lib/X11/XPrismoire/"
 #endif
 
-int animations_number = 0;
-Animation* animations = nullptr;
-const char* animation_data_dir = XPRISMOIRE_DATA_DIR;
-std::size_t animation_memory_budget = default_animation_memory_budget;
+Store store;
+const char* const animation_data_dir = XPRISMOIRE_DATA_DIR;
 
 namespace {
 
@@ -48,15 +45,14 @@ private:
     std::uint64_t left_;
 };
 
-std::string budget_text() {
+std::string budget_text(std::size_t budget) {
     constexpr std::size_t mib = std::size_t{1} << 20;
-    if (animation_memory_budget % mib == 0 && animation_memory_budget > 0)
-        return std::to_string(animation_memory_budget / mib) + " MiB";
-    return std::to_string(animation_memory_budget) + " bytes";
+    if (budget % mib == 0 && budget > 0) return std::to_string(budget / mib) + " MiB";
+    return std::to_string(budget) + " bytes";
 }
 
-void refuse(const char* name, const std::string& why) {
-    free_animations();
+void refuse(Store& st, const char* name, const std::string& why) {
+    free_animations(st);
     std::fprintf(stderr, "xprismoire: animation file %s%srefused: %s\n",
                  name ? name : "", name ? " " : "", why.c_str());
 }
@@ -86,31 +82,32 @@ bool read_values(NumberSource& in, Budget& budget, int& number, int per_element,
     return true;
 }
 
-void read_store(NumberSource in, const char* name) {
-    free_animations();
-    Budget budget(animation_memory_budget);
+void read_store(Store& st, NumberSource in, const char* name) {
+    free_animations(st);
+    Budget budget(st.memory_budget);
+    const std::string budget_words = budget_text(st.memory_budget);
 
     int number = in.next();
     if (number <= 0) {
-        animations_number = number;  // kept as read; nothing below it
+        st.animations_number = number;  // kept as read; nothing below it
         return;
     }
     if (!budget.charge(number, sizeof(Animation))) {
-        refuse(name, "its " + std::to_string(number) + " animations need more than " +
-                         budget_text());
+        refuse(st, name, "its " + std::to_string(number) + " animations need more than " +
+                         budget_words);
         return;
     }
-    animations = allocate_array<Animation>(number, "animations");
-    animations_number = number;
+    st.animations = allocate_array<Animation>(number, "animations");
+    st.animations_number = number;
 
     for (int i = 0; i < number; ++i) {
-        Animation& animation = animations[i];
+        Animation& animation = st.animations[i];
         animation.pictures_number = in.next();
         if (animation.pictures_number <= 0) continue;
         if (!budget.charge(animation.pictures_number, sizeof(Picture))) {
-            refuse(name, "animation " + std::to_string(i) + " with " +
+            refuse(st, name, "animation " + std::to_string(i) + " with " +
                              std::to_string(animation.pictures_number) +
-                             " pictures takes it past " + budget_text());
+                             " pictures takes it past " + budget_words);
             return;
         }
         animation.pictures = allocate_array<Picture>(animation.pictures_number, "pictures");
@@ -121,13 +118,13 @@ void read_store(NumberSource in, const char* name) {
             picture.lines_number = in.next();
             picture.circles_number = in.next();
             if (!read_values(in, budget, picture.lines_number, 4, picture.line_data)) {
-                refuse(name, at(i, j) + " with " + std::to_string(picture.lines_number) +
-                                 " lines takes it past " + budget_text());
+                refuse(st, name, at(i, j) + " with " + std::to_string(picture.lines_number) +
+                                 " lines takes it past " + budget_words);
                 return;
             }
             if (!read_values(in, budget, picture.circles_number, 2, picture.circle_data)) {
-                refuse(name, at(i, j) + " with " + std::to_string(picture.circles_number) +
-                                 " circles takes it past " + budget_text());
+                refuse(st, name, at(i, j) + " with " + std::to_string(picture.circles_number) +
+                                 " circles takes it past " + budget_words);
                 return;
             }
         }
@@ -147,13 +144,13 @@ std::uint64_t animation_block_cost(std::uint64_t bytes) {
     return cost < smallest ? smallest : cost;
 }
 
-void read_animations(std::FILE* file, const char* name) {
-    read_store(NumberSource{file, file_source}, name);
+void read_animations(Store& st, std::FILE* file, const char* name) {
+    read_store(st, NumberSource{file, file_source}, name);
 }
 
-void read_animations(const void* bytes, std::size_t length, const char* name) {
+void read_animations(Store& st, const void* bytes, std::size_t length, const char* name) {
     ByteSource block{static_cast<const unsigned char*>(bytes), length, 0};
-    read_store(NumberSource{&block, buffer_source}, name);
+    read_store(st, NumberSource{&block, buffer_source}, name);
 }
 
 std::string data_dir_beside(const std::string& program_path) {
@@ -174,34 +171,33 @@ static std::string installed_data_dir() {
     return data_dir_beside(std::string(path, static_cast<std::size_t>(length)));
 }
 
-void load_animations() {
-    const char* name = settings.animation_file;
+void load_animations(Store& st, const char* name, const char* data_dir) {
     if (!name) {
-        free_animations();
+        free_animations(st);
         return;
     }
     // The name as it stands, then the data directory; candidates are any
     // length: the name is not cut or overrun.
-    std::string candidates[] = {name, std::string(animation_data_dir ? animation_data_dir : "") + name,
+    std::string candidates[] = {name, std::string(data_dir ? data_dir : "") + name,
                                 ""};
     std::string beside = installed_data_dir();
-    if (!beside.empty() && beside != (animation_data_dir ? animation_data_dir : "")) candidates[2] = beside + name;
+    if (!beside.empty() && beside != (data_dir ? data_dir : "")) candidates[2] = beside + name;
     for (const std::string& candidate : candidates) {
         if (candidate.empty()) continue;
         if (std::FILE* file = std::fopen(candidate.c_str(), "r")) {
-            read_animations(file, candidate.c_str());
+            read_animations(st, file, candidate.c_str());
             std::fclose(file);
             return;
         }
     }
-    free_animations();  // no file: no animations, and no message
+    free_animations(st);  // no file: no animations, and no message
 }
 
-void dump_animations(std::FILE* out) {
+void dump_animations(const Store& st, std::FILE* out) {
     if (!out) return;
-    std::fprintf(out, "animations_number = %d\n\n", animations_number);
-    for (int i = 0; animations && i < animations_number; ++i) {
-        const Animation& animation = animations[i];
+    std::fprintf(out, "animations_number = %d\n\n", st.animations_number);
+    for (int i = 0; st.animations && i < st.animations_number; ++i) {
+        const Animation& animation = st.animations[i];
         std::fprintf(out, "animations[%d].pictures_number = %d\n\n", i,
                      animation.pictures_number);
         for (int j = 0; animation.pictures && j < animation.pictures_number; ++j) {
@@ -228,12 +224,10 @@ void dump_animations(std::FILE* out) {
     std::fflush(out);
 }
 
-void dump_animations() { dump_animations(stdout); }
-
-void free_animations() {
-    if (animations) {
-        for (int i = 0; i < animations_number; ++i) {
-            Animation& animation = animations[i];
+void free_animations(Store& st) {
+    if (st.animations) {
+        for (int i = 0; i < st.animations_number; ++i) {
+            Animation& animation = st.animations[i];
             if (!animation.pictures) continue;
             for (int j = 0; j < animation.pictures_number; ++j) {
                 std::free(animation.pictures[j].line_data);
@@ -241,9 +235,9 @@ void free_animations() {
             }
             std::free(animation.pictures);
         }
-        std::free(animations);
+        std::free(st.animations);
     }
     // Cleared so that a second call, or playback afterwards, finds nothing.
-    animations = nullptr;
-    animations_number = 0;
+    st.animations = nullptr;
+    st.animations_number = 0;
 }

@@ -24,17 +24,20 @@ struct Animation {
     Picture* pictures;    // null when pictures_number < 1
 };
 
-extern int animations_number;  // as read; 0 before loading and without a file
-extern Animation* animations;  // null when animations_number < 1
-
-// Folder tried, with the file name appended, when the name itself does not
-// open. Ends in "/". Tests point it elsewhere.
-extern const char* animation_data_dir;
-
 // Upper bound on what one animation file may make the store allocate
 // (records and value arrays). A file asking for more is refused as a whole.
-extern std::size_t animation_memory_budget;
 constexpr std::size_t default_animation_memory_budget = std::size_t{64} << 20;
+
+struct Store {
+    int animations_number = 0;     // as read; 0 before loading and without a file
+    Animation* animations = nullptr;  // null when animations_number < 1
+    std::size_t memory_budget = default_animation_memory_budget;
+};
+extern Store store;
+
+// Folder tried, with the file name appended, when the name itself does not
+// open. Ends in "/".
+extern const char* const animation_data_dir;
 // What the budget is charged for one array of that many bytes: the heap's
 // own cost of the block, header, alignment and smallest chunk included.
 std::uint64_t animation_block_cost(std::uint64_t bytes);
@@ -43,21 +46,20 @@ std::uint64_t animation_block_cost(std::uint64_t bytes);
 // PREFIX/lib/X11/XPrismoire/ ("" for a program not under a bin folder).
 std::string data_dir_beside(const std::string& program_path);
 
-// Opens settings.animation_file, else animation_data_dir + that name, else
-// the same name in the data directory beside the installed program, and
-// reads it. Without either file there are no animations and no message.
-void load_animations();
+// Opens the file of that name, else data_dir + the name, else the same name
+// in the data directory beside the installed program, and reads it. Without
+// any of them there are no animations and no message.
+void load_animations(Store& st, const char* name, const char* data_dir = animation_data_dir);
 
 // Fill the store from an open file or from a block of bytes (which may hold
 // NUL). Whatever the store held before is released first. name appears in
 // the refusal message only.
-void read_animations(std::FILE* file, const char* name = nullptr);
-void read_animations(const void* bytes, std::size_t length, const char* name = nullptr);
+void read_animations(Store& st, std::FILE* file, const char* name = nullptr);
+void read_animations(Store& st, const void* bytes, std::size_t length, const char* name = nullptr);
 
-// Prints the whole store on standard output (the d key), then flushes.
-void dump_animations();
-// The same text on any stream.
-void dump_animations(std::FILE* out);
+// Prints the whole store on the stream (standard output for the d key),
+// then flushes.
+void dump_animations(const Store& st, std::FILE* out = stdout);
 
 // Releases everything the store owns; afterwards animations_number is 0.
-void free_animations();
+void free_animations(Store& st);

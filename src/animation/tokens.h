@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/numbers.h"
+
 // Kinds of character source that read_token can take characters from.
 enum SourceKind : int {
     file_source = 0,    // handle: an open FILE*
@@ -46,8 +48,3 @@ constexpr int number_buffer_size = 128;
 int read_integer(std::FILE* file);
 // The same over any kind of source.
 int read_integer(void* source, int kind);
-
-// Converts like atoi (leading white space, optional sign, decimal digits up
-// to the first other character, 0 without digits), but a value outside int
-// saturates to INT_MIN or INT_MAX instead of being undefined.
-int token_value(const char* text);

@@ -12,35 +12,22 @@
 // normal ending goes through exit_program; SIGINT only leaves a note that
 // the main thread acts on before the next frame.
 //
-// Where to read on: src/geometry/compose.cpp for a frame, src/geometry/
-// tiling.cpp for the plan, src/elements for what is drawn and how it moves,
-// src/animation for the file and playback, src/display for X.
+// Where to read on: src/app/lifecycle.cpp for start-up and the frame step;
+// src/display/frame.cpp for the requests of a frame; src/geometry for the
+// plan, the masks and the copy positions; src/elements for what is drawn and
+// how it moves; src/animation for the file and playback; src/base for the
+// settings and the option table. Everything below src/display knows nothing
+// of X.
 
 #include <csignal>
 
-#include "animation/playback.h"
-#include "animation/store.h"
 #include "app/lifecycle.h"
-#include "app/settings.h"
-#include "display/display.h"
-#include "display/events.h"
-#include "display/wm.h"
-#include "elements/elements.h"
-#include "geometry/tiling.h"
+#include "display/surface.h"
 
 int main(int argc, char** argv) {
-    set_defaults();
-    parse_options(argc, argv);
-    check_settings();
-    init_display(argc, argv);
-    plan_tiling();
-    create_elements();
-    load_animations();
-    check_animation_fix();
-    add_event_handlers();
-    set_wm_properties();
-    XtAppAddWorkProc(app_context, frame_step, nullptr);
+    start_up(argc, argv, {seed_from_clock(), true, nullptr});
+    XtAppAddWorkProc(surface.app_context, frame_step, nullptr);
     std::signal(SIGINT, on_interrupt);
-    XtAppMainLoop(app_context);
+    XtAppMainLoop(surface.app_context);
     return 0;
 }

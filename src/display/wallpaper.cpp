@@ -2,26 +2,20 @@
 
 #include <X11/Xatom.h>
 
-#include "app/settings.h"
-#include "display/display.h"
-#include "display/embed.h"
-#include "geometry/tiling.h"
+#include <optional>
 
-std::optional<Pixmap> wallpaper_to_release(std::optional<Pixmap> root_pixmap_id,
-                                           std::optional<Pixmap> esetroot_pixmap_id) {
-    if (root_pixmap_id && esetroot_pixmap_id && *root_pixmap_id == *esetroot_pixmap_id && *root_pixmap_id != None)
-        return root_pixmap_id;
-    return std::nullopt;
+#include "base/window_ids.h"
+
+bool leaves_wallpaper(const Settings& s, const Surface& sf) {
+    return s.quit == 1 && !sf.own_window && sf.embed_window == None;
 }
 
-bool leaves_wallpaper() { return settings.root == 1 && settings.quit == 1 && embed_window == None; }
-
-static std::optional<Pixmap> pixmap_property(Display* dpy, Window root, Atom property) {
+static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, Atom property) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    std::optional<Pixmap> value;
+    std::optional<unsigned long> value;
     if (XGetWindowProperty(dpy, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items, &after, &data) ==
             Success &&
         type == XA_PIXMAP && format == 32 && items == 1)
@@ -47,16 +41,16 @@ static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap
                     1);
 }
 
-void publish_wallpaper() {
+void publish_wallpaper(const Surface& sf, const Tiling& t) {
     // The main connection's frame must be drawn before the copy is taken.
-    XSync(display, False);
+    XSync(sf.display, False);
     // A connection of its own, kept by the server after it closes, so that
     // the copy outlives the program without keeping its other resources.
-    Display* keeper = XOpenDisplay(DisplayString(display));
+    Display* keeper = XOpenDisplay(DisplayString(sf.display));
     if (!keeper) return;
-    Window root = RootWindow(keeper, screen_number);
-    const TileLevel& frame = levels[stages_number];
-    Pixmap kept = XCreatePixmap(keeper, root, frame.w, frame.h, screen_depth);
+    Window root = RootWindow(keeper, sf.screen_number);
+    const TileLevel& frame = t.levels[t.stages_number];
+    Pixmap kept = XCreatePixmap(keeper, root, frame.w, frame.h, sf.screen_depth);
     GC gc = XCreateGC(keeper, kept, 0, nullptr);
     XCopyArea(keeper, frame.pixmap, kept, gc, 0, 0, frame.w, frame.h, 0, 0);
     XFreeGC(keeper, gc);

@@ -4,15 +4,9 @@
 // desktop, replacing (and releasing) the wallpaper published before.
 #pragma once
 
-#include <X11/Xlib.h>
-
-#include <optional>
-
-// The earlier wallpaper pixmap to release: only one that both properties
-// name, the sign that a wallpaper setter keeps it alive for them.
-std::optional<Pixmap> wallpaper_to_release(std::optional<Pixmap> root_pixmap_id,
-                                           std::optional<Pixmap> esetroot_pixmap_id);
+#include "display/levels.h"
+#include "display/surface.h"
 
 // Whether this run leaves a wallpaper behind: one frame on the real root.
-bool leaves_wallpaper();
-void publish_wallpaper();
+bool leaves_wallpaper(const Settings& s, const Surface& sf);
+void publish_wallpaper(const Surface& sf, const Tiling& t);

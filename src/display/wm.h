@@ -1,12 +1,11 @@
 // How the window introduces itself to the window manager: name, icon name,
-// the delete protocol and the icon. Nothing of this in root window mode.
+// the delete protocol and the icon. Nothing of this unless the window is the
+// program's own.
 #pragma once
 
 #include <X11/Xlib.h>
 
-extern Atom wm_protocols_atom;
-extern Atom wm_delete_window_atom;
-extern Pixmap icon_pixmap;
+#include "display/surface.h"
 
-void set_wm_properties();
-Pixmap create_icon_pixmap();
+void set_wm_properties(Surface& sf);
+Pixmap create_icon_pixmap(const Surface& sf);

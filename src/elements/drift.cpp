@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "elements/elements.h"
 
 Vec2 drift_vector(int rotation, int change) {
     Vec2 u;
@@ -15,17 +13,16 @@ Vec2 drift_vector(int rotation, int change) {
 // Every coordinate takes its own draw, so a line changes length and slope too.
 static void drift(double& coordinate, double step) { coordinate = (std::rand() % 1000) * step + coordinate; }
 
-void drift_elements() {
-    Vec2 v = drift_vector(rotation_angle, settings.change);
-    for (int i = 0; i < settings.lines; ++i) {
-        LineElement& line = line_elements[i];
+void drift_elements(Elements& e, int rotation, int change) {
+    Vec2 v = drift_vector(rotation, change);
+    for (LineElement& line : e.lines) {
         drift(line.x1, v.x);
         drift(line.y1, v.y);
         drift(line.x2, v.x);
         drift(line.y2, v.y);
     }
-    for (int i = 0; i < settings.circles; ++i) {
-        drift(circle_elements[i].x, v.x);
-        drift(circle_elements[i].y, v.y);
+    for (CircleElement& circle : e.circles) {
+        drift(circle.x, v.x);
+        drift(circle.y, v.y);
     }
 }

@@ -3,9 +3,10 @@
 // that on the screen the first image of each element drifts to the right.
 #pragma once
 
+#include "elements/elements.h"
 #include "geometry/angles.h"
 
 // The step vector of one frame: (1, 0) turned back by the angle, times
 // change / 1e6.
 Vec2 drift_vector(int rotation, int change);
-void drift_elements();
+void drift_elements(Elements& e, int rotation, int change);

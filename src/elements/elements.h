@@ -1,45 +1,44 @@
 // The pattern's elements: straight lines and filled circles in the frame of
 // the centre cell (pixels from its centre, x right, y down, before any turn),
 // the colour table, and their creation at start-up from the one shared
-// pseudo-random sequence. Only the coordinates change after creation.
+// pseudo-random sequence. Only the coordinates change after creation; the
+// front end gives each element a graphics context of its colour and width.
 #pragma once
 
-#include <X11/Xlib.h>
+#include <vector>
+
+#include "base/settings.h"
 
 struct LineElement {
     double x1, y1, x2, y2;
-    GC gc;  // colour, width, style, cap and join, set once
+    int color;  // index into color_names
+    int width;  // line width in pixels, 0 for the server's thin line
 };
 
 struct CircleElement {
     double x, y;
     int diameter;
-    GC gc;  // colour and arc mode, set once
+    int color;
 };
 
-extern LineElement* line_elements;      // settings.lines records
-extern CircleElement* circle_elements;  // settings.circles records
+// settings.lines lines and settings.circles circles, one instance.
+struct Elements {
+    std::vector<LineElement> lines;
+    std::vector<CircleElement> circles;
+};
+extern Elements elements;
 
 constexpr int color_count = 18;
 extern const char* const color_names[color_count];
 
-// The values a line or a circle takes from the random sequence, in the order
-// they are drawn; the X side turns them into a graphics context.
-struct LineDraw {
-    double x1, y1, x2, y2;
-    int color;  // index into color_names
-    int width;
-};
-struct CircleDraw {
-    int diameter;
-    double x, y;
-    int color;
-};
-LineDraw draw_line_values(int size, int line_thickness);
-CircleDraw draw_circle_values(int size, int circle_size);
+// One element from the random sequence, its values drawn in this order:
+// a line's x1, y1, x2, y2, colour and width; a circle's diameter, x, y and
+// colour.
+LineElement random_line(int size, int line_thickness);
+CircleElement random_circle(int size, int circle_size);
 
-void create_elements();
-void create_line_elements();
-void create_circle_elements();
-void free_elements();
-unsigned long alloc_color_pixel(Display* dpy, Colormap cmap, const char* name);
+// Seeds the sequence, then makes the lines and then the circles.
+void create_elements(Elements& e, const Settings& s, unsigned seed);
+void create_line_elements(Elements& e, const Settings& s);
+void create_circle_elements(Elements& e, const Settings& s);
+void free_elements(Elements& e);

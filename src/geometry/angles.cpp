@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/settings.h"
-
-int rotation_angle = 0;
+Rotation rotation{};
 
 void unit_vector(int angle, Vec2* out) {
     double r = angle * radians_per_unit;
@@ -32,4 +30,4 @@ int next_rotation(int angle, int speed) {
     return static_cast<int>(t);
 }
 
-void advance_rotation() { rotation_angle = next_rotation(rotation_angle, settings.speed); }
+void advance_rotation(Rotation& r, int speed) { r.angle = next_rotation(r.angle, speed); }

@@ -1,6 +1,6 @@
 // Angles and turning: angles are integers in 1/64 degree (23040 to a full
 // turn, the unit of X's arcs); every turn in the program is one product of a
-// point with a unit vector. Owns rotation_angle, the turn of the whole picture.
+// point with a unit vector. Owns the rotation, the turn of the whole picture.
 #pragma once
 
 struct Vec2 {
@@ -11,7 +11,11 @@ constexpr int full_turn = 23040;
 constexpr double radians_per_unit = 0.000272707695624114;  // 2 pi / 23040
 constexpr double sqrt3 = 1.732050807568877;
 
-extern int rotation_angle;
+// The turn of the whole picture.
+struct Rotation {
+    int angle;  // 1/64 degree
+};
+extern Rotation rotation;
 
 void unit_vector(int angle, Vec2* out);
 void rotate_point(Vec2* out, double x, double y, double c, double s);
@@ -22,4 +26,4 @@ Vec2 rotated(Vec2 p, Vec2 u);
 // that the angle stays bounded (the picture depends only on the angle modulo
 // a turn) and the sum never overflows.
 int next_rotation(int angle, int speed);
-void advance_rotation();
+void advance_rotation(Rotation& r, int speed);

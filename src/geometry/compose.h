@@ -1,10 +1,11 @@
-// One frame: level 0 cleared and drawn, then each level masked to its hexagon
-// and OR-copied to the lattice points of the next; the last level becomes the
-// window's background. Owns the mask outlines; the polygon and the copy
-// positions are computed without a server.
+// Where a frame's requests go: the mask polygon that cuts a level down to its
+// hexagon and the corners at which a level is OR-copied into the next, for
+// the picture's angle. Owns the mask outlines.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/angles.h"
 #include "geometry/tiling.h"
@@ -30,9 +31,16 @@ void mask_polygon(const LevelShape& level, Vec2 u0, PixelPoint out[mask_points_n
 int copy_corners(const LevelShape& source, const LevelShape& target, const Vec2* rotated_points,
                  int n, CopyCorner* out);
 
-void compose_frame();
-void clear_levels();
-void rotate_lattice(double c, double s);
-void rotate_mask(double c, double s);
-void mask_level(int i);
-void copy_level(int i);
+// The first n points turned by the unit vector u.
+void rotate_points(const Vec2* points, int n, Vec2 u, Vec2* out);
+
+// Every stage's mask polygon and copy corners for one frame. The vectors keep
+// their room from frame to frame, so that a frame allocates nothing.
+struct StagesLayout {
+    std::vector<Vec2> rotated_lattice;
+    std::vector<std::array<PixelPoint, mask_points_number>> masks;  // one per stage
+    std::vector<std::vector<CopyCorner>> copies;                    // one list per stage
+};
+// The lattice and the mask outlines are turned by u0, the unit vector of the
+// picture's angle.
+void lay_out_stages(const TilingPlan& plan, Vec2 u0, StagesLayout& out);

@@ -4,17 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/memory.h"
-#include "app/settings.h"
-#include "display/display.h"
-
-TileLevel* levels = nullptr;
-int stages_number = -1;
-Vec2* lattice = nullptr;
-Vec2* rotated_lattice = nullptr;
-int points_number = 0;
-int last_points_number = 0;
-
 int lattice_size(int rings) { return 3 * rings * (rings + 1) + 1; }
 
 // Centre first, then ring after ring; each side of a ring runs from its
@@ -50,7 +39,7 @@ static LevelShape window_level(int width, int height, std::int64_t scale) {
 
 static std::int64_t level_scale(int size, int k) { return std::int64_t{size} << (2 * k); }
 
-TilingPlan compute_plan(int width, int height, int size) {
+static TilingPlan stages_for(int width, int height, int size) {
     double W = clamp_side(width), H = clamp_side(height), s = size;
     double reach = std::sqrt(W * W + H * H) * 0.5 + 2.0;
     int n = static_cast<int>((-0.5 * s + reach) / (s * 1.5) + 1.0);
@@ -79,61 +68,9 @@ TilingPlan compute_plan(int width, int height, int size) {
     return plan;
 }
 
-int make_lattice(int n) {
-    int count = lattice_size(n);
-    lattice = allocate_array<Vec2>(count, "the lattice");
-    rotated_lattice = allocate_array<Vec2>(count, "the lattice");
-    fill_lattice(n, lattice);
-    return count;
-}
-
-static void create_levels(const TilingPlan& plan) {
-    stages_number = plan.stages_number;
-    points_number = plan.points_number;
-    last_points_number = plan.last_points_number;
-    levels = allocate_array<TileLevel>(plan.levels.size(), "the tiling levels");
-    for (std::size_t k = 0; k < plan.levels.size(); ++k) {
-        const LevelShape& shape = plan.levels[k];
-        TileLevel& level = levels[k];
-        level.cx = static_cast<std::int16_t>(shape.cx);
-        level.cy = static_cast<std::int16_t>(shape.cy);
-        level.w = static_cast<std::int16_t>(shape.w);
-        level.h = static_cast<std::int16_t>(shape.h);
-        level.scale = shape.scale;
-        level.pixmap = XCreatePixmap(display, top_window, level.w, level.h, screen_depth);
-    }
-}
-
-// The plan being made; plan_tiling computes it, the two plan functions
-// give it its lattice and pixmaps.
-static TilingPlan planned;
-
-void plan_single_lattice(int n) {
-    make_lattice(n);
-    create_levels(planned);
-}
-
-void plan_stacked_levels(double) {
-    make_lattice(2);
-    create_levels(planned);
-}
-
-void plan_tiling() {
-    planned = compute_plan(settings.width, settings.height, settings.size);
-    if (planned.stages_number == 1)
-        plan_single_lattice(planned.rings);
-    else
-        plan_stacked_levels(planned.reach);
-}
-
-void rebuild_tiling() {
-    if (stages_number >= 0)
-        for (int k = 0; k <= stages_number; ++k) XFreePixmap(display, levels[k].pixmap);
-    std::free(levels);
-    std::free(lattice);
-    std::free(rotated_lattice);
-    levels = nullptr;
-    lattice = rotated_lattice = nullptr;
-    stages_number = -1;
-    plan_tiling();
+TilingPlan compute_plan(int width, int height, int size) {
+    TilingPlan plan = stages_for(width, height, size);
+    plan.lattice.resize(static_cast<std::size_t>(lattice_size(plan.rings)));
+    fill_lattice(plan.rings, plan.lattice.data());
+    return plan;
 }

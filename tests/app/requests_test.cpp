@@ -18,33 +18,15 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdlib>
-
 #include "app/lifecycle.h"
-#include "app/settings.h"
-#include "display/display.h"
-#include "display/events.h"
-#include "display/wm.h"
-#include "elements/elements.h"
-#include "geometry/tiling.h"
+#include "display/surface.h"
 
 namespace {
 
 constexpr unsigned pinned_seed = 20261218;
 
 // Start-up as main() runs it, with the seed fixed and no animation file.
-void start_program(int& argc, char** argv) {
-    set_defaults();
-    parse_options(argc, argv);
-    check_settings();
-    init_display(argc, argv);
-    plan_tiling();
-    std::srand(pinned_seed);
-    create_line_elements();
-    create_circle_elements();
-    add_event_handlers();
-    set_wm_properties();
-}
+void start_program(int& argc, char** argv) { start_up(argc, argv, {pinned_seed, false, nullptr}); }
 
 RequestStream stream;
 int report_fd = -1;
@@ -62,8 +44,8 @@ void report_stream() {
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     start_program(argc, argv.data());
-    XSync(display, False);
-    watch_requests(display, &stream);
+    XSync(surface.display, False);
+    watch_requests(surface.display, &stream);
     // -quit ends inside the frame step, through exit_program.
     std::atexit(report_stream);
     for (int i = 0; i < frames; ++i) frame_step(nullptr);

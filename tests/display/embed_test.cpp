@@ -8,40 +8,6 @@
 #include "display/embed.h"
 #include "support/xvfb.h"
 
-TEST(Embed, WindowIdsAsDaemonsWriteThem) {
-    struct Case {
-        const char* text;
-        bool valid;
-        Window id;
-    };
-    const std::vector<Case> cases = {
-        {"12345", true, 12345},   {"0x200003", true, 0x200003}, {"0X1f", true, 0x1f},
-        {"0", false, 0},          {"", false, 0},               {"0x", false, 0},
-        {"12abc", false, 0},      {"-5", false, 0},             {"0x20000000", false, 0},
-        {"99999999999999999999", false, 0}, {" 7", false, 0},
-    };
-    for (const Case& c : cases) {
-        Window id = None;
-        EXPECT_EQ(parse_window_id(c.text, &id), c.valid) << '"' << c.text << '"';
-        if (c.valid) {
-            EXPECT_EQ(id, c.id) << c.text;
-        }
-    }
-}
-
-TEST(Embed, WhichWindowIsAskedFor) {
-    Settings s{};
-    EXPECT_EQ(embed_request(s, "0x5"), nullptr) << "the variable counts only with -root";
-    s.root = 1;
-    EXPECT_STREQ(embed_request(s, "0x5"), "0x5");
-    EXPECT_EQ(embed_request(s, ""), nullptr);
-    EXPECT_EQ(embed_request(s, nullptr), nullptr);
-    s.window_id = "77";
-    EXPECT_STREQ(embed_request(s, "0x5"), "77") << "the option wins over the variable";
-    s.root = 0;
-    EXPECT_STREQ(embed_request(s, nullptr), "77");
-}
-
 namespace {
 
 size_t edge_colours(const Pixels& frame) {

@@ -6,21 +6,6 @@
 #include "display/wallpaper.h"
 #include "support/xvfb.h"
 
-TEST(Wallpaper, OnlyAPixmapBothPropertiesNameIsReleased) {
-    struct Case {
-        std::optional<Pixmap> root_id, esetroot_id, released;
-    };
-    const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, std::nullopt},
-        {0x400001, std::nullopt, std::nullopt},
-        {std::nullopt, 0x400001, std::nullopt},
-        {0x400001, 0x500001, std::nullopt},
-        {0x400001, 0x400001, 0x400001},
-        {Pixmap{None}, Pixmap{None}, std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(wallpaper_to_release(c.root_id, c.esetroot_id), c.released);
-}
-
 namespace {
 
 std::optional<Pixmap> root_pixmap(Display* dpy, const char* name) {

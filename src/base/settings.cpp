@@ -1,39 +1,39 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "animation/playback.h"
-#include "animation/tokens.h"
-#include "elements/elements.h"
-#include "geometry/angles.h"
-#include "geometry/tiling.h"
+#include "base/numbers.h"
 
 Settings settings;
 
-// name, kind, field written, text written, operation called.
-// Each row takes all of its occurrences out before the next row looks, so a
-// later row wins over an earlier one (-noroot over -root).
-const OptionSpec option_table[] = {
-    {"-h", call, nullptr, nullptr, print_help},
-    {"-help", call, nullptr, nullptr, print_help},
-    {"-root", flag_on, &Settings::root, nullptr, nullptr},
-    {"-noroot", flag_off, &Settings::root, nullptr, nullptr},
-    {"-quit", flag_on, &Settings::quit, nullptr, nullptr},
-    {"-noquit", flag_off, &Settings::quit, nullptr, nullptr},
-    {"-lines", integer, &Settings::lines, nullptr, nullptr},
-    {"-circles", integer, &Settings::circles, nullptr, nullptr},
-    {"-line-thickness", integer, &Settings::line_thickness, nullptr, nullptr},
-    {"-circle-size", integer, &Settings::circle_size, nullptr, nullptr},
-    {"-size", integer, &Settings::size, nullptr, nullptr},
-    {"-speed", integer, &Settings::speed, nullptr, nullptr},
-    {"-change", integer, &Settings::change, nullptr, nullptr},
-    {"-wait", integer, &Settings::wait, nullptr, nullptr},
-    {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr},
-    {"-animation-file", string, nullptr, &Settings::animation_file, nullptr},
-    {"-window-id", string, nullptr, &Settings::window_id, nullptr},
-    {nullptr, on_off_word, nullptr, nullptr, nullptr},
+// The option table. Each row takes all of its occurrences out before the
+// next row looks, so a later row wins over an earlier one (-noroot over
+// -root). Columns: word, kind, field, text field, operation, default,
+// default text, smallest and largest value accepted.
+const OptionRow option_table[] = {
+    {"-h", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
+    {"-help", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
+    {"-root", flag_on, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-noroot", flag_off, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-quit", flag_on, &Settings::quit, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-noquit", flag_off, &Settings::quit, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-lines", integer, &Settings::lines, nullptr, nullptr, 50, nullptr, 0, max_elements},
+    {"-circles", integer, &Settings::circles, nullptr, nullptr, 20, nullptr, 0, max_elements},
+    // Widths and diameters travel in 16 bits: up to 65535.
+    {"-line-thickness", integer, &Settings::line_thickness, nullptr, nullptr, 5, nullptr, 1, max_drawn_size},
+    {"-circle-size", integer, &Settings::circle_size, nullptr, nullptr, 10, nullptr, 1, max_drawn_size},
+    // The cell size divides random draws and sizes the 16-bit levels.
+    {"-size", integer, &Settings::size, nullptr, nullptr, 80, nullptr, 1, max_level_scale},
+    {"-speed", integer, &Settings::speed, nullptr, nullptr, 128, nullptr, no_minimum, no_maximum},
+    {"-change", integer, &Settings::change, nullptr, nullptr, 1000, nullptr, no_minimum, no_maximum},
+    {"-wait", integer, &Settings::wait, nullptr, nullptr, 0, nullptr, 0, no_maximum},
+    // Checked once the animations are loaded: it must name one of them.
+    {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr, -1, nullptr, no_minimum, no_maximum},
+    {"-animation-file", string, nullptr, &Settings::animation_file, nullptr, 0, "animation.dat", 0, 0},
+    {"-window-id", string, nullptr, &Settings::window_id, nullptr, 0, nullptr, 0, 0},
+    {nullptr, on_off_word, nullptr, nullptr, nullptr, 0, nullptr, 0, 0},
 };
 
 const char* const help_text =
@@ -83,31 +83,13 @@ const char* const help_text =
     "\n";
 
 void set_defaults() {
-    settings = Settings{
-        .width = 400,
-        .height = 400,
-        .root = 0,
-        .quit = 0,
-        .lines = 50,
-        .circles = 20,
-        .line_thickness = 5,
-        .circle_size = 10,
-        .size = 80,
-        .speed = 128,
-        .change = 1000,
-        .wait = 0,
-        .animation_fix = -1,
-        .animation_file = "animation.dat",
-        .window_id = nullptr,
-    };
-    rotation_angle = 0;
-    line_elements = nullptr;
-    circle_elements = nullptr;
-    levels = nullptr;
-    stages_number = -1;
-    lattice = nullptr;
-    rotated_lattice = nullptr;
-    playing = 0;
+    settings = Settings{};
+    settings.width = 400;
+    settings.height = 400;
+    for (const OptionRow* row = option_table; row->name; ++row) {
+        if (row->number) settings.*row->number = row->default_number;
+        if (row->text) settings.*row->text = row->default_text;
+    }
 }
 
 void remove_argument(int& argc, char** argv, int index) {
@@ -122,7 +104,7 @@ static bool takes_value(OptionKind kind) {
 
 // One row's pass: every occurrence leaves the argument list; the value of the
 // last occurrence that had one is returned (nullptr: none had a value).
-static const char* take_occurrences(const OptionSpec& row, int& argc, char** argv,
+static const char* take_occurrences(const OptionRow& row, int& argc, char** argv,
                                     bool& matched) {
     const char* value = nullptr;
     int i = 1;
@@ -142,15 +124,15 @@ static const char* take_occurrences(const OptionSpec& row, int& argc, char** arg
 }
 
 void parse_options(int& argc, char** argv) {
-    for (const OptionSpec* row = option_table; row->name; ++row) {
+    for (const OptionRow* row = option_table; row->name; ++row) {
         bool matched = false;
         const char* value = take_occurrences(*row, argc, argv, matched);
         switch (row->kind) {
         case flag_on:
-            if (matched) settings.*row->field = 1;
+            if (matched) settings.*row->number = 1;
             break;
         case flag_off:
-            if (matched) settings.*row->field = 0;
+            if (matched) settings.*row->number = 0;
             break;
         case call:
             if (matched) row->operation();
@@ -159,16 +141,16 @@ void parse_options(int& argc, char** argv) {
             // As atoi for every value that fits an int; beyond that atoi is
             // undefined, so the value saturates to INT_MAX or INT_MIN, which
             // the range check then names instead of some wrapped number.
-            if (value) settings.*row->field = token_value(value);
+            if (value) settings.*row->number = token_value(value);
             break;
         case string:
             if (value) settings.*row->text = value;
             break;
         case on_off_word:
             if (value && (!std::strcmp(value, "on") || !std::strcmp(value, "ON")))
-                settings.*row->field = 1;
+                settings.*row->number = 1;
             else if (value && (!std::strcmp(value, "off") || !std::strcmp(value, "OFF")))
-                settings.*row->field = 0;
+                settings.*row->number = 0;
             break;
         }
     }
@@ -187,37 +169,18 @@ void report_unknown_parameters(int& argc, char** argv) {
     }
 }
 
-// Ranges the rest of the program relies on: the cell size and the two bounds
-// are divisors of random draws, and the cell's pixmap (2 * size + 3 pixels)
-// must fit the 16-bit sizes of the X protocol.
-struct SettingRange {
-    const char* option;
-    int Settings::*field;
-    long minimum;
-    long maximum;
-};
-
-static const SettingRange setting_ranges[] = {
-    {"-size", &Settings::size, 1, max_level_scale},
-    // Widths and diameters travel in 16 bits: up to 65535.
-    {"-line-thickness", &Settings::line_thickness, 1, max_drawn_size},
-    {"-circle-size", &Settings::circle_size, 1, max_drawn_size},
-    {"-lines", &Settings::lines, 0, max_elements},
-    {"-circles", &Settings::circles, 0, max_elements},
-    {"-wait", &Settings::wait, 0, 2147483647L},
-};
-
 std::string settings_problem(const Settings& s) {
-    for (const SettingRange& range : setting_ranges) {
-        long value = s.*range.field;
-        if (value >= range.minimum && value <= range.maximum) continue;
+    for (const OptionRow* row = option_table; row->name; ++row) {
+        if (row->kind != integer) continue;
+        int value = s.*row->number;
+        if (value >= row->minimum && value <= row->maximum) continue;
         char line[160];
-        if (range.maximum == 2147483647L)
-            std::snprintf(line, sizeof line, "xprismoire: %s %ld: the value must be at least %ld",
-                          range.option, value, range.minimum);
+        if (row->maximum == no_maximum)
+            std::snprintf(line, sizeof line, "xprismoire: %s %d: the value must be at least %d", row->name,
+                          value, row->minimum);
         else
-            std::snprintf(line, sizeof line, "xprismoire: %s %ld: the value must be from %ld to %ld",
-                          range.option, value, range.minimum, range.maximum);
+            std::snprintf(line, sizeof line, "xprismoire: %s %d: the value must be from %d to %d", row->name,
+                          value, row->minimum, row->maximum);
         return line;
     }
     return "";

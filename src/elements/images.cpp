@@ -1,13 +1,6 @@
-#include "elements/draw.h"
-
-#include <X11/Xlib.h>
+#include "elements/images.h"
 
 #include <algorithm>
-
-#include "app/settings.h"
-#include "display/display.h"
-#include "elements/elements.h"
-#include "geometry/tiling.h"
 
 void six_images(Vec2 p, Vec2 u0, Vec2 u1, Vec2 u2, Vec2 out[6]) {
     Vec2 m{-p.x, p.y};
@@ -62,38 +55,37 @@ bool clip_segment(Vec2& a, Vec2& b, double limit) {
     return true;
 }
 
-static void draw_line(const LineElement& line, int cx, int cy, Vec2 u0, Vec2 u1, Vec2 u2) {
+Turns turns_of(int angle) {
+    Turns t;
+    unit_vector(angle, &t.u0);
+    unit_vector(angle + 7680, &t.u1);
+    unit_vector(angle + 15360, &t.u2);
+    return t;
+}
+
+void line_images(const LineElement& line, int cx, int cy, const Turns& t, ImageSegment out[6]) {
     Vec2 from[6], to[6];
-    six_images({line.x1, line.y1}, u0, u1, u2, from);
-    six_images({line.x2, line.y2}, u0, u1, u2, to);
+    six_images({line.x1, line.y1}, t.u0, t.u1, t.u2, from);
+    six_images({line.x2, line.y2}, t.u0, t.u1, t.u2, to);
     for (int k = 0; k < 6; ++k) {
         // A line that reaches far out is cut at the limit, so that its
         // visible part keeps its direction; one wholly beyond is drawn
         // clamped, off the pixmap, so the requests stay the same.
         Vec2 a = from[k], b = to[k];
         clip_segment(a, b, drawing_limit);
-        PixelPosition pa = image_pixel(cx, cy, a), pb = image_pixel(cx, cy, b);
-        XDrawLine(display, levels[0].pixmap, line.gc, pa.x, pa.y, pb.x, pb.y);
+        out[k] = {image_pixel(cx, cy, a), image_pixel(cx, cy, b)};
     }
 }
 
-static void draw_circle(const CircleElement& circle, int cx, int cy, Vec2 u0, Vec2 u1, Vec2 u2) {
+void circle_images(const CircleElement& circle, int cx, int cy, const Turns& t, PixelPosition out[6]) {
     Vec2 centre[6];
-    six_images({circle.x, circle.y}, u0, u1, u2, centre);
-    for (int k = 0; k < 6; ++k) {
-        PixelPosition corner = circle_box_corner(cx, cy, centre[k], circle.diameter);
-        XFillArc(display, levels[0].pixmap, circle.gc, corner.x, corner.y, circle.diameter,
-                 circle.diameter, 0, full_turn);
-    }
+    six_images({circle.x, circle.y}, t.u0, t.u1, t.u2, centre);
+    for (int k = 0; k < 6; ++k) out[k] = circle_box_corner(cx, cy, centre[k], circle.diameter);
 }
 
-void draw_elements(double u0x, double u0y, double u1x, double u1y, double u2x, double u2y) {
-    int n = std::max(settings.lines, settings.circles);
-    if (n <= 0) return;
-    Vec2 u0{u0x, u0y}, u1{u1x, u1y}, u2{u2x, u2y};
-    int cx = levels[0].cx, cy = levels[0].cy;
-    for (int i = 0; i < n; ++i) {
-        if (i < settings.lines) draw_line(line_elements[i], cx, cy, u0, u1, u2);
-        if (i < settings.circles) draw_circle(circle_elements[i], cx, cy, u0, u1, u2);
-    }
+void lay_out_elements(const Elements& e, int cx, int cy, const Turns& t, ElementsLayout& out) {
+    out.segments.resize(6 * e.lines.size());
+    out.boxes.resize(6 * e.circles.size());
+    for (std::size_t i = 0; i < e.lines.size(); ++i) line_images(e.lines[i], cx, cy, t, &out.segments[6 * i]);
+    for (std::size_t i = 0; i < e.circles.size(); ++i) circle_images(e.circles[i], cx, cy, t, &out.boxes[6 * i]);
 }

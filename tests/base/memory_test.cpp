@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/memory.h"
+#include "base/memory.h"
 
 TEST(MemoryDeathTest, AnArrayThatCannotBeHadEndsTheProgramWithAMessage) {
     // More than any machine has: the allocation fails, and the program says

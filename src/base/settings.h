@@ -1,14 +1,18 @@
-// Settings: every value the user can set, its default, the option table that
-// takes the program's own options out of the command line before the toolkit
-// sees it, the help text, the report of words nobody took, and the range
-// check of the values that the rest of the program relies on.
+// Settings: every value the user can set. The option table is the one place
+// that knows each option: its word, its kind, the field it writes, its
+// default and the values it accepts. The parser walks it to take the
+// program's own options out of the command line before the toolkit sees
+// them, set_defaults walks it for the start values, and the range check
+// walks it once the command line is read. Also the help text and the report
+// of the words that nobody took.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
 struct Settings {
-    int width;           // drawing area, follows the real size
+    int width;           // size asked for the window of its own
     int height;
     int root;            // 1: draw on the root window
     int quit;            // 1: one frame, then exit
@@ -36,15 +40,22 @@ enum OptionKind : std::int16_t {
     call = 5,
 };
 
-struct OptionSpec {
-    const char* name;      // nullptr ends the table
+// An integer row whose values are not bounded above (or below).
+constexpr int no_maximum = INT_MAX;
+constexpr int no_minimum = INT_MIN;
+
+struct OptionRow {
+    const char* name;             // nullptr ends the table
     OptionKind kind;
-    int Settings::*field;  // written by every kind but call
+    int Settings::*number;        // written by flags and integers
     const char* Settings::*text;  // written by string
-    void (*operation)();   // called by call
+    void (*operation)();          // called by call
+    int default_number;           // flags and integers
+    const char* default_text;     // strings
+    int minimum, maximum;         // integers: the values the program can use
 };
 
-extern const OptionSpec option_table[];
+extern const OptionRow option_table[];
 extern const char* const help_text;
 
 // Largest element counts accepted: every element costs the server a
@@ -53,6 +64,10 @@ constexpr int max_elements = 10000;
 // Largest bound for line widths and circle diameters, which are drawn from
 // 0 to the bound - 1 and which the X protocol carries in 16 bits.
 constexpr int max_drawn_size = 65536;
+// Largest cell circumradius: a level's pixmap (2 * scale + 3) and the outer
+// outline of its mask (about 1.633 * scale beyond the centre) must stay
+// within the 16-bit coordinates of the X protocol.
+constexpr int max_level_scale = 12443;
 
 void set_defaults();
 void parse_options(int& argc, char** argv);

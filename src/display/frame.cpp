@@ -1,0 +1,67 @@
+#include "display/frame.h"
+
+#include <algorithm>
+
+void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& out) {
+    Turns turns = turns_of(angle);
+    lay_out_elements(e, t.levels[0].cx, t.levels[0].cy, turns, out.elements);
+    lay_out_stages(t.plan, turns.u0, out.stages);
+}
+
+static void clear_levels(const Surface& sf, const Tiling& t) {
+    const TileLevel& cell = t.levels[0];
+    XFillRectangle(sf.display, cell.pixmap, sf.background_gc, 0, 0, cell.w, cell.h);
+    for (int i = 1; i <= t.stages_number; ++i)
+        XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
+}
+
+// Line i and circle i in turn, as the elements were made.
+static void draw_elements(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout) {
+    Pixmap cell = t.levels[0].pixmap;
+    std::size_t n = std::max(e.lines.size(), e.circles.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < e.lines.size())
+            for (int k = 0; k < 6; ++k) {
+                const ImageSegment& s = layout.segments[6 * i + k];
+                XDrawLine(sf.display, cell, sf.line_gcs[i], s.from.x, s.from.y, s.to.x, s.to.y);
+            }
+        if (i < e.circles.size()) {
+            unsigned d = static_cast<unsigned>(e.circles[i].diameter);
+            for (int k = 0; k < 6; ++k) {
+                const PixelPosition& c = layout.boxes[6 * i + k];
+                XFillArc(sf.display, cell, sf.circle_gcs[i], c.x, c.y, d, d, 0, full_turn);
+            }
+        }
+    }
+}
+
+static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout& layout) {
+    for (int i = 0; i < t.stages_number; ++i) {
+        const TileLevel& source = t.levels[i];
+        const TileLevel& target = t.levels[i + 1];
+        XPoint points[mask_points_number];
+        for (int k = 0; k < mask_points_number; ++k) points[k] = {layout.masks[i][k].x, layout.masks[i][k].y};
+        XFillPolygon(sf.display, source.pixmap, sf.mask_gc, points, mask_points_number, Complex, CoordModeOrigin);
+        for (const CopyCorner& c : layout.copies[i])
+            XCopyArea(sf.display, source.pixmap, target.pixmap, sf.or_gc, 0, 0, source.w, source.h, c.x, c.y);
+    }
+}
+
+void show_last_level(const Surface& sf, const Tiling& t) {
+    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, t.levels[t.stages_number].pixmap);
+    XClearWindow(sf.display, sf.canvas_window);
+}
+
+void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
+    clear_levels(sf, t);
+    draw_elements(sf, t, e, layout.elements);
+    mask_and_copy(sf, t, layout.stages);
+    show_last_level(sf, t);
+    XFlush(sf.display);
+}
+
+void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
+    static FrameLayout layout;  // reused: a frame allocates nothing once the sizes settle
+    lay_out_frame(t, e, angle, layout);
+    send_frame(sf, t, e, layout);
+}

@@ -1,0 +1,24 @@
+// One frame on the server: level 0 cleared and the elements drawn six-fold
+// into it, then each level masked to its hexagon and OR-copied to the lattice
+// points of the next; the last level becomes the window's background. Where
+// everything goes is computed first (the frame's layout), then sent; the
+// benchmark sends the same layouts without the rest of the program.
+#pragma once
+
+#include "display/levels.h"
+#include "display/surface.h"
+#include "elements/elements.h"
+#include "elements/images.h"
+#include "geometry/compose.h"
+
+struct FrameLayout {
+    ElementsLayout elements;
+    StagesLayout stages;
+};
+
+void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& out);
+// The frame's requests, flushed.
+void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout);
+void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle);
+// The last level as the window's background, repainted at once.
+void show_last_level(const Surface& sf, const Tiling& t);

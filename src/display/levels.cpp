@@ -1,0 +1,27 @@
+#include "display/levels.h"
+
+Tiling tiling;
+
+void plan_tiling(Tiling& t, const Surface& sf, int size) {
+    t.plan = compute_plan(sf.width, sf.height, size);
+    t.rotated_lattice.assign(t.plan.lattice.size(), Vec2{});
+    t.stages_number = t.plan.stages_number;
+    t.levels.clear();
+    for (const LevelShape& shape : t.plan.levels) {
+        TileLevel level;
+        level.cx = static_cast<std::int16_t>(shape.cx);
+        level.cy = static_cast<std::int16_t>(shape.cy);
+        level.w = static_cast<std::int16_t>(shape.w);
+        level.h = static_cast<std::int16_t>(shape.h);
+        level.scale = shape.scale;
+        level.pixmap = XCreatePixmap(sf.display, sf.top_window, level.w, level.h, sf.screen_depth);
+        t.levels.push_back(level);
+    }
+}
+
+void rebuild_tiling(Tiling& t, const Surface& sf, int size) {
+    for (const TileLevel& level : t.levels) XFreePixmap(sf.display, level.pixmap);
+    t.levels.clear();
+    t.stages_number = -1;
+    plan_tiling(t, sf, size);
+}

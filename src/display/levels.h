@@ -1,0 +1,31 @@
+// The level pixmaps of the tiling plan: one per level, made when the plan is
+// made and freed only when it is made anew (a resize). The one owner of them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/surface.h"
+#include "geometry/tiling.h"
+
+struct TileLevel {
+    Pixmap pixmap;
+    std::int16_t cx, cy;  // centre in the pixmap
+    std::int16_t w, h;
+    std::int32_t scale;   // circumradius of the level's hexagon
+};
+
+struct Tiling {
+    TilingPlan plan;
+    std::vector<TileLevel> levels;      // plan.stages_number + 1, empty before the first plan
+    std::vector<Vec2> rotated_lattice;  // scratch of every frame
+    int stages_number = -1;
+};
+extern Tiling tiling;
+
+// The plan for the surface's size and the cell size, with its pixmaps.
+void plan_tiling(Tiling& t, const Surface& sf, int size);
+// Frees every pixmap and plans again, whatever the size.
+void rebuild_tiling(Tiling& t, const Surface& sf, int size);

@@ -1,0 +1,74 @@
+#include "display/surface.h"
+
+#include <X11/StringDefs.h>
+#include <X11/Xaw/Label.h>
+
+#include <cstdlib>
+
+#include "base/window_ids.h"
+#include "display/embed.h"
+
+Surface surface{};
+
+void read_shell_size(Surface& sf) {
+    Dimension w = 0, h = 0;
+    XtVaGetValues(sf.shell_widget, XtNwidth, &w, XtNheight, &h, nullptr);
+    sf.width = w;
+    sf.height = h;
+}
+
+void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
+    Arg size_args[2];
+    XtSetArg(size_args[0], XtNwidth, s.width);
+    XtSetArg(size_args[1], XtNheight, s.height);
+    sf.shell_widget = XtAppInitialize(&sf.app_context, "XPrismoire", nullptr, 0, &argc, argv, nullptr,
+                                      size_args, 2);
+    sf.display = XtDisplay(sf.shell_widget);
+    sf.screen_number = DefaultScreen(sf.display);
+    sf.colormap = DefaultColormap(sf.display, sf.screen_number);
+    sf.root_window = XRootWindow(sf.display, sf.screen_number);
+    sf.screen_depth = DefaultDepth(sf.display, sf.screen_number);
+    sf.label_widget = XtCreateManagedWidget("", labelWidgetClass, sf.shell_widget, nullptr, 0);
+    XtVaGetValues(sf.shell_widget, XtNbackground, &sf.background_pixel, nullptr);
+    sf.embed_window = None;
+    sf.own_window = false;
+    if (const char* embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW"))) {
+        open_embed_window(sf, embed);
+    } else if (s.root == 1) {
+        sf.top_window = sf.canvas_window = sf.root_window;
+        sf.width = DisplayWidth(sf.display, sf.screen_number);
+        sf.height = DisplayHeight(sf.display, sf.screen_number);
+    } else {
+        XtRealizeWidget(sf.shell_widget);
+        sf.own_window = true;
+        sf.top_window = XtWindow(sf.shell_widget);
+        sf.canvas_window = XtWindow(sf.label_widget);
+        read_shell_size(sf);
+    }
+    report_unknown_parameters(argc, argv);
+}
+
+void create_gcs(Surface& sf) {
+    Display* d = sf.display;
+    sf.background_gc = XCreateGC(d, sf.top_window, 0, nullptr);
+    sf.mask_gc = XCreateGC(d, sf.top_window, 0, nullptr);
+    sf.black_gc = XCreateGC(d, sf.top_window, 0, nullptr);
+    sf.or_gc = XCreateGC(d, sf.top_window, 0, nullptr);
+    XSetForeground(d, sf.background_gc, sf.background_pixel);
+    XSetBackground(d, sf.background_gc, sf.background_pixel);
+    XSetForeground(d, sf.mask_gc, empty_pixel);
+    XSetBackground(d, sf.mask_gc, empty_pixel);
+    XSetFillRule(d, sf.mask_gc, EvenOddRule);
+    XSetForeground(d, sf.black_gc, empty_pixel);
+    XSetBackground(d, sf.black_gc, empty_pixel);
+    XSetFunction(d, sf.or_gc, GXor);
+    // The copies read whole pixmaps, so they never need an exposure; without
+    // this the server would send a NoExpose event for every copy, which the
+    // client must read and drop.
+    XSetGraphicsExposures(d, sf.or_gc, False);
+}
+
+void init_display(Surface& sf, const Settings& s, int& argc, char** argv) {
+    open_display(sf, s, argc, argv);
+    create_gcs(sf);
+}

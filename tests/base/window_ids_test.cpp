@@ -1,0 +1,56 @@
+// Window and pixmap ids that other programs hand over.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "base/window_ids.h"
+
+TEST(WindowIds, WindowIdsAsDaemonsWriteThem) {
+    struct Case {
+        const char* text;
+        bool valid;
+        unsigned long id;
+    };
+    const std::vector<Case> cases = {
+        {"12345", true, 12345},   {"0x200003", true, 0x200003}, {"0X1f", true, 0x1f},
+        {"0", false, 0},          {"", false, 0},               {"0x", false, 0},
+        {"12abc", false, 0},      {"-5", false, 0},             {"0x20000000", false, 0},
+        {"99999999999999999999", false, 0}, {" 7", false, 0},
+    };
+    for (const Case& c : cases) {
+        unsigned long id = 0;
+        EXPECT_EQ(parse_window_id(c.text, &id), c.valid) << '"' << c.text << '"';
+        if (c.valid) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+    }
+}
+
+TEST(WindowIds, WhichWindowIsAskedFor) {
+    Settings s{};
+    EXPECT_EQ(embed_request(s, "0x5"), nullptr) << "the variable counts only with -root";
+    s.root = 1;
+    EXPECT_STREQ(embed_request(s, "0x5"), "0x5");
+    EXPECT_EQ(embed_request(s, ""), nullptr);
+    EXPECT_EQ(embed_request(s, nullptr), nullptr);
+    s.window_id = "77";
+    EXPECT_STREQ(embed_request(s, "0x5"), "77") << "the option wins over the variable";
+    s.root = 0;
+    EXPECT_STREQ(embed_request(s, nullptr), "77");
+}
+
+TEST(WindowIds, OnlyAPixmapBothPropertiesNameIsReleased) {
+    struct Case {
+        std::optional<unsigned long> root_id, esetroot_id, released;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {0x400001, std::nullopt, std::nullopt},
+        {std::nullopt, 0x400001, std::nullopt},
+        {0x400001, 0x500001, std::nullopt},
+        {0x400001, 0x400001, 0x400001},
+        {0UL, 0UL, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wallpaper_to_release(c.root_id, c.esetroot_id), c.released);
+}
