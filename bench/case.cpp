@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "app/lifecycle.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "bench.h"
-#include "display/display.h"
-#include "elements/draw.h"
+#include "display/frame.h"
+#include "display/levels.h"
+#include "display/surface.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
 #include "geometry/compose.h"
@@ -47,9 +48,9 @@ Boolean count_graphics_expose(XEvent* event) {
 }
 
 void install_counters() {
-    count_bytes_sent(display);
-    previous_no_expose = XtSetEventDispatcher(display, NoExpose, count_no_expose);
-    previous_graphics_expose = XtSetEventDispatcher(display, GraphicsExpose, count_graphics_expose);
+    count_bytes_sent(surface.display);
+    previous_no_expose = XtSetEventDispatcher(surface.display, NoExpose, count_no_expose);
+    previous_graphics_expose = XtSetEventDispatcher(surface.display, GraphicsExpose, count_graphics_expose);
 }
 
 // The toolkit's loop runs the frames: frame_step is the work procedure, and
@@ -68,15 +69,15 @@ Boolean bench_step(XtPointer) {
     frame_step(nullptr);
     if (loop.after_frame) loop.after_frame(loop.done);
     if (++loop.done < loop.target) return False;
-    XtAppAddTimeOut(app_context, 0, stop_loop, nullptr);
+    XtAppAddTimeOut(surface.app_context, 0, stop_loop, nullptr);
     return True;
 }
 
 void run_frames(int n, void (*after_frame)(int) = nullptr) {
     if (n <= 0) return;
     loop = {n, 0, false, after_frame};
-    XtAppAddWorkProc(app_context, bench_step, nullptr);
-    while (!loop.stop) XtAppProcessEvent(app_context, XtIMAll);
+    XtAppAddWorkProc(surface.app_context, bench_step, nullptr);
+    while (!loop.stop) XtAppProcessEvent(surface.app_context, XtIMAll);
 }
 
 struct Sample {
@@ -105,7 +106,7 @@ struct Totals {
 
 Sample sample() {
     return {wall_seconds(), own_cpu_seconds(), process_cpu_seconds(server_pid),
-            NextRequest(display), bench_bytes_sent, exposure_events};
+            NextRequest(surface.display), bench_bytes_sent, exposure_events};
 }
 
 // ---- pixels per frame, from the plan alone ----
@@ -123,102 +124,33 @@ struct FramePixels {
 // Level fills, every copy clipped to its destination, and the window's
 // repaint from the last level; the mask polygons and the elements are left
 // out (they touch only the small levels).
-FramePixels pixels_at(const TilingPlan& plan, const std::vector<Vec2>& points, int angle) {
+FramePixels pixels_at(const TilingPlan& plan, int angle) {
     FramePixels p;
     for (const LevelShape& level : plan.levels) p.fills += double(level.w) * level.h;
     Vec2 u0;
     unit_vector(angle, &u0);
-    std::vector<Vec2> turned(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) turned[k] = rotated(points[k], u0);
-    std::vector<CopyCorner> corners(points.size());
+    StagesLayout layout;
+    lay_out_stages(plan, u0, layout);
     for (int i = 0; i < plan.stages_number; ++i) {
         const LevelShape &s = plan.levels[i], &t = plan.levels[i + 1];
-        int n = i == plan.stages_number - 1 ? plan.last_points_number : plan.points_number;
-        int count = copy_corners(s, t, turned.data(), n, corners.data());
-        for (int k = 0; k < count; ++k)
-            p.copies += double(clipped(corners[k].x, corners[k].y, s.w, s.h, t.w, t.h));
+        for (const CopyCorner& c : layout.copies[i]) p.copies += double(clipped(c.x, c.y, s.w, s.h, t.w, t.h));
     }
     const LevelShape& last = plan.levels.back();
     p.clear = double(last.w) * last.h;
     return p;
 }
 
-// ---- the bound: the same requests without the program ----
+// ---- the bound: the same requests without the rest of the program ----
 
-struct BareFrame {
-    std::vector<XSegment> segments;  // six per line
-    std::vector<XArc> arcs;          // six per circle
-    std::vector<std::vector<XPoint>> masks;
-    std::vector<std::vector<CopyCorner>> copies;
-};
-
-BareFrame bare_frame(const TilingPlan& plan, const std::vector<Vec2>& points, int angle) {
-    BareFrame f;
-    Vec2 u0, u1, u2;
-    unit_vector(angle, &u0);
-    unit_vector(angle + 7680, &u1);
-    unit_vector(angle + 15360, &u2);
-    int cx = levels[0].cx, cy = levels[0].cy;
-    for (int i = 0; i < settings.lines; ++i) {
-        const LineElement& line = line_elements[i];
-        Vec2 from[6], to[6];
-        six_images({line.x1, line.y1}, u0, u1, u2, from);
-        six_images({line.x2, line.y2}, u0, u1, u2, to);
-        for (int k = 0; k < 6; ++k) {
-            PixelPosition a = image_pixel(cx, cy, from[k]), b = image_pixel(cx, cy, to[k]);
-            f.segments.push_back({short(a.x), short(a.y), short(b.x), short(b.y)});
-        }
-    }
-    for (int i = 0; i < settings.circles; ++i) {
-        const CircleElement& circle = circle_elements[i];
-        Vec2 centre[6];
-        six_images({circle.x, circle.y}, u0, u1, u2, centre);
-        auto d = static_cast<unsigned short>(circle.diameter);
-        for (int k = 0; k < 6; ++k) {
-            PixelPosition c = circle_box_corner(cx, cy, centre[k], circle.diameter);
-            f.arcs.push_back({short(c.x), short(c.y), d, d, 0, full_turn});
-        }
-    }
-    std::vector<Vec2> turned(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) turned[k] = rotated(points[k], u0);
-    for (int i = 0; i < plan.stages_number; ++i) {
-        PixelPoint polygon[mask_points_number];
-        mask_polygon(plan.levels[i], u0, polygon);
-        std::vector<XPoint> mask;
-        for (const PixelPoint& p : polygon) mask.push_back({p.x, p.y});
-        f.masks.push_back(mask);
-        int n = i == plan.stages_number - 1 ? plan.last_points_number : plan.points_number;
-        std::vector<CopyCorner> corners(points.size());
-        corners.resize(copy_corners(plan.levels[i], plan.levels[i + 1], turned.data(), n,
-                                    corners.data()));
-        f.copies.push_back(corners);
-    }
-    return f;
+// The frames' layouts are computed beforehand and sent by the program's own
+// sending code, so the bound cannot drift apart from the frames.
+FrameLayout bare_frame(int angle) {
+    FrameLayout layout;
+    lay_out_frame(tiling, elements, angle, layout);
+    return layout;
 }
 
-void issue(const BareFrame& f) {
-    XFillRectangle(display, levels[0].pixmap, background_gc, 0, 0, levels[0].w, levels[0].h);
-    for (int i = 1; i <= stages_number; ++i)
-        XFillRectangle(display, levels[i].pixmap, black_gc, 0, 0, levels[i].w, levels[i].h);
-    int n = std::max(settings.lines, settings.circles);
-    for (int i = 0; i < n; ++i) {
-        if (i < settings.lines)
-            XDrawSegments(display, levels[0].pixmap, line_elements[i].gc, 
-                          const_cast<XSegment*>(&f.segments[6 * i]), 6);
-        if (i < settings.circles)
-            XFillArcs(display, levels[0].pixmap, circle_elements[i].gc,
-                      const_cast<XArc*>(&f.arcs[6 * i]), 6);
-    }
-    for (int i = 0; i < stages_number; ++i) {
-        XFillPolygon(display, levels[i].pixmap, mask_gc, const_cast<XPoint*>(f.masks[i].data()),
-                     mask_points_number, Complex, CoordModeOrigin);
-        const TileLevel &s = levels[i], &t = levels[i + 1];
-        for (const CopyCorner& c : f.copies[i])
-            XCopyArea(display, s.pixmap, t.pixmap, or_gc, 0, 0, s.w, s.h, c.x, c.y);
-    }
-    XSetWindowBackgroundPixmap(display, canvas_window, levels[stages_number].pixmap);
-    XClearWindow(display, canvas_window);
-}
+void issue(const FrameLayout& f) { send_frame(surface, tiling, elements, f); }
 
 // ---- the lag: when the server has drawn each frame ----
 
@@ -277,17 +209,17 @@ void start_watcher(int capacity) {
 void mark_frame(int index) {
     frame_done[std::size_t(index)] = wall_seconds();
     long value = index;
-    XChangeProperty(display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
+    XChangeProperty(surface.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
     // Sent now, so that the watcher hears of it as soon as the server gets there.
-    XFlush(display);
+    XFlush(surface.display);
 }
 
 // Waits for the server and lets the toolkit dispatch what it sent, so that
 // a measurement starts with nothing left over.
 void settle() {
-    XSync(display, False);
-    while (XtAppPending(app_context) & XtIMXEvent) XtAppProcessEvent(app_context, XtIMXEvent);
+    XSync(surface.display, False);
+    while (XtAppPending(surface.app_context) & XtIMXEvent) XtAppProcessEvent(surface.app_context, XtIMXEvent);
 }
 
 void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
@@ -326,21 +258,14 @@ int run_case_process(int argc, char** argv) {
     // Before anything of X in this process: the watcher has its own connection.
     if (lag_frames > 0) start_watcher(lag_frames);
 
-    set_defaults();
-    parse_options(program_argc, program_argv.data());
-    check_settings();
-    init_display(program_argc, program_argv.data());
-    plan_tiling();
-    create_elements();
+    start_up(program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
     install_counters();
 
     FILE* out = fdopen(result_fd, "w");
     if (!out) return 1;
-    TilingPlan plan = compute_plan(settings.width, settings.height, settings.size);
-    std::vector<Vec2> points(std::size_t(lattice_size(plan.rings)));
-    fill_lattice(plan.rings, points.data());
-    put(out, "width", settings.width);
-    put(out, "height", settings.height);
+    const TilingPlan& plan = tiling.plan;
+    put(out, "width", surface.width);
+    put(out, "height", surface.height);
     put(out, "stages", plan.stages_number);
     put(out, "last_points", plan.last_points_number);
 
@@ -355,17 +280,17 @@ int run_case_process(int argc, char** argv) {
     // The angles the measured frames are drawn at, for the plan's figures and
     // the bound; at most one full turn of bare frames is kept and repeated.
     std::vector<int> angles;
-    for (int k = 0, angle = rotation_angle; k < frames; ++k) {
+    for (int k = 0, angle = rotation.angle; k < frames; ++k) {
         angles.push_back(angle);
         angle = next_rotation(angle, settings.speed);
     }
-    std::vector<BareFrame> bare;
+    std::vector<FrameLayout> bare;
     if (bound_frames > 0) {
         std::size_t distinct = std::min<std::size_t>(angles.size(), 180);
-        for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(plan, points, angles[k]));
+        for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(angles[k]));
         for (int k = 0; k < std::min(bound_frames, 5); ++k) {
             issue(bare[std::size_t(k) % bare.size()]);
-            XSync(display, True);
+            XSync(surface.display, True);
         }
     }
 
@@ -385,7 +310,7 @@ int run_case_process(int argc, char** argv) {
         for (int k = 0; k < m; ++k) {
             issue(bare[next_bare++ % bare.size()]);
             // Any exposure events are read here and dropped, as the program's loop does.
-            XSync(display, True);
+            XSync(surface.display, True);
         }
         b = sample();
         bound.add(a, b, b, m);
@@ -408,7 +333,7 @@ int run_case_process(int argc, char** argv) {
 
     FramePixels pixels;
     for (int angle : angles) {
-        FramePixels p = pixels_at(plan, points, angle);
+        FramePixels p = pixels_at(plan, angle);
         pixels.fills += p.fills / frames;
         pixels.copies += p.copies / frames;
         pixels.clear += p.clear / frames;
@@ -424,7 +349,7 @@ int run_case_process(int argc, char** argv) {
         Totals with[2];
         for (int round = 0; round < 2 * exposure_rounds; ++round) {
             int on = (round + 1) % 2;
-            XSetGraphicsExposures(display, or_gc, on ? True : False);
+            XSetGraphicsExposures(surface.display, surface.or_gc, on ? True : False);
             settle();
             int n = std::max(1, frames / rounds);
             Sample a = sample();
@@ -444,10 +369,10 @@ int run_case_process(int argc, char** argv) {
 
     // The lag.
     if (lag_frames > 0 && marker_window) {
-        marker_atom = XInternAtom(display, "XPRISMOIRE_BENCH_FRAME", False);
+        marker_atom = XInternAtom(surface.display, "XPRISMOIRE_BENCH_FRAME", False);
         frame_done.assign(std::size_t(lag_frames), 0);
         run_frames(lag_frames, mark_frame);
-        XSync(display, False);
+        XSync(surface.display, False);
         double limit = wall_seconds() + 20;
         while (__atomic_load_n(&marker_log->count, __ATOMIC_ACQUIRE) < lag_frames &&
                wall_seconds() < limit)

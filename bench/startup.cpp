@@ -10,16 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "animation/playback.h"
-#include "animation/store.h"
 #include "app/lifecycle.h"
-#include "app/settings.h"
 #include "bench.h"
-#include "display/display.h"
-#include "display/events.h"
-#include "display/wm.h"
-#include "elements/elements.h"
-#include "geometry/tiling.h"
+#include "display/surface.h"
+
+namespace {
+
+FILE* step_out = nullptr;
+double step_started = 0;
+unsigned long step_requests = 0;
+
+// Each step's time and requests, as start_up reaches the end of it.
+void time_step(const char* name) {
+    double now = wall_seconds();
+    unsigned long sent = surface.display ? NextRequest(surface.display) : 0;
+    std::fprintf(step_out, "%s %.9g\n", name, now - step_started);
+    std::fprintf(step_out, "%s_requests %lu\n", name, sent - step_requests);
+    step_requests = sent;
+    step_started = now;
+}
+
+}  // namespace
 
 int run_startup_process(int argc, char** argv) {
     double entered = wall_seconds();
@@ -39,39 +50,14 @@ int run_startup_process(int argc, char** argv) {
     int program_argc = int(program_argv.size()) - 1;
 
     if (exec_time) std::fprintf(out, "exec %.9g\n", entered - std::atof(exec_time));
-    double t = wall_seconds();
-    unsigned long requests = 0;
-    auto step = [&](const char* name) {
-        double now = wall_seconds();
-        unsigned long sent = display ? NextRequest(display) : 0;
-        std::fprintf(out, "%s %.9g\n", name, now - t);
-        std::fprintf(out, "%s_requests %lu\n", name, sent - requests);
-        requests = sent;
-        t = now;
-    };
-    set_defaults();
-    parse_options(program_argc, program_argv.data());
-    check_settings();
-    step("settings");
-    open_display(program_argc, program_argv.data());
-    step("open_display");
-    create_gcs();
-    step("create_gcs");
-    plan_tiling();
-    step("plan_tiling");
-    create_elements();
-    step("create_elements");
-    load_animations();
-    check_animation_fix();
-    step("load_animations");
-    add_event_handlers();
-    set_wm_properties();
-    step("handlers_and_wm");
+    step_out = out;
+    step_started = wall_seconds();
+    start_up(program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
     // The main loop's first idle moment: the first frame, and until the
     // server has shown it.
     frame_step(nullptr);
-    XSync(display, False);
-    step("first_frame");
+    XSync(surface.display, False);
+    time_step("first_frame");
     std::fprintf(out, "done 1\n");
     std::fclose(out);
     return 0;
