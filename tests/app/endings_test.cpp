@@ -47,7 +47,7 @@ TEST_P(ServerLoss, EndsWithinSecondsThroughTheXLibrarysHandler) {
     Program program(name, {"-wait", c.wait});
     ASSERT_NE(wait_for_canvas(server.connection()), None);
     Window shell = find_program_window(server.connection());
-    sleep_for(0.3);  // frames under way
+    ASSERT_TRUE(wait_for_frame(server.connection(), first_child(server.connection(), shell)));
     double lost = program.seconds_since_start();
     if (c.server_dies) {
         server.kill_server();

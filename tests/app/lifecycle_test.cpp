@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/private_xvfb.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -145,8 +146,13 @@ TEST_F(OnServer, UnknownWordsReportedInOrderWhileRunningOn) {
 }
 
 TEST(NoServer, UnknownWordsAreNotReportedWhenTheDisplayCannotBeOpened) {
-    RunResult run = run_program(":59999", {"stray"});
+    // A display number that a private server had a moment ago: free now.
+    PrivateXvfb gone = start_private_xvfb(64, 64, 24);
+    ASSERT_FALSE(gone.name.empty());
+    const std::string name = gone.name;
+    stop_private_xvfb(gone);
+    RunResult run = run_program(name, {"stray"});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.err.find("Unknown Parameter"), std::string::npos);
-    EXPECT_NE(run.err.find("59999"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
 }

@@ -57,6 +57,13 @@ void sleep_for(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// Waits until the window has shown that many more frames; false when the
+// limit passes first.
+bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds) {
+    long until = frames.count() + more;
+    return wait_until([&] { return frames.count() >= until; }, limit_seconds);
+}
+
 std::string resources_text(const std::map<std::string, long>& held) {
     std::string text;
     for (const auto& [name, count] : held) text += name + "=" + std::to_string(count) + " ";
@@ -78,18 +85,18 @@ TEST(Soak, ThousandsOfFramesKeepMemoryAndServerResourcesSteady) {
 
     // Warm-up: both ways of moving have run and every buffer has grown.
     press_key(dpy, canvas, XK_a);
-    sleep_for(4);
-    frames.count();
+    ASSERT_TRUE(wait_for_frames(frames, 300, 60));
     press_key(dpy, canvas, XK_a);
-    sleep_for(1);
+    ASSERT_TRUE(wait_for_frames(frames, 100, 60));
     const long rss_start = process_status_kb(program.pid(), "VmRSS");
     const std::map<std::string, long> held_start = client_resources(dpy, shell);
     const long frames_start = frames.count();
 
-    // The long run: an animation every 6 seconds, drift in between; at
-    // least 20 seconds and the frames wanted, but never past 50 seconds on a
-    // slow machine.
+    // The long run: a new animation every 6 seconds, drift in between, until
+    // the frames wanted are shown; the limit leaves room for two slow cores
+    // under the sanitizers.
     const long frames_wanted = 3000;
+    const double limit_seconds = 200;
     long rss_peak = rss_start;
     auto began = std::chrono::steady_clock::now();
     double run_seconds = 0;
@@ -99,7 +106,7 @@ TEST(Soak, ThousandsOfFramesKeepMemoryAndServerResourcesSteady) {
         rss_peak = std::max(rss_peak, process_status_kb(program.pid(), "VmRSS"));
         if (tick % 24 == 0) press_key(dpy, canvas, XK_a);
         run_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if ((run_seconds > 20 && shown >= frames_wanted) || run_seconds > 50) break;
+        if (shown >= frames_wanted || run_seconds > limit_seconds) break;
     }
     const long rss_end = process_status_kb(program.pid(), "VmRSS");
     const std::map<std::string, long> held_end = client_resources(dpy, shell);

@@ -192,8 +192,11 @@ TEST(RootMode, KeysAreIgnored) {
     Display* dpy = server.connection();
     Program program(server.name(), {"-root"});
     ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
+    DamageCounter frames(dpy, DefaultRootWindow(dpy));
     press_key(dpy, DefaultRootWindow(dpy), XK_q);
-    usleep(1500000);  // q would have ended it within about a second
+    // After q no frame would follow: the program would pause and end.
+    long until = frames.count() + 50;
+    EXPECT_TRUE(wait_until([&] { return frames.count() >= until; }, 30));
     EXPECT_TRUE(program.running());
     program.signal(SIGINT);
     EXPECT_EQ(program.wait().status, 0);

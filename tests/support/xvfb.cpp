@@ -90,6 +90,12 @@ Program::Program(const std::string& display, const std::vector<std::string>& arg
         unsetenv("XSCREENSAVER_WINDOW");
         for (const auto& entry : env) putenv(strdup(entry.c_str()));
         std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        // A run that names no animation file and has no folder of its own
+        // gets an empty one, so that a file installed on this machine never
+        // changes what a test sees. A later -animation-file still wins.
+        bool names_file = std::find(args.begin(), args.end(), "-animation-file") != args.end();
+        if (!names_file && workdir.empty())
+            all.insert(all.end(), {"-animation-file", XPRISMOIRE_SOURCE_DIR "/tests/support/no-animations.dat"});
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
