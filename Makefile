@@ -1,5 +1,5 @@
 # Shortcuts for the scripts under scripts/.
-.PHONY: run test build bench
+.PHONY: run test build bench check
 run:
 	bash scripts/run.sh $(ARGS)
 test:
@@ -8,3 +8,8 @@ build:
 	bash scripts/build.sh build
 bench:
 	bash scripts/build.sh build && build/xprismoire-bench
+# The unit tests alone: the core, no server, in seconds.
+check:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build --target xprismoire_unit_tests -j"$$(nproc)"
+	ctest --test-dir build -L unit --output-on-failure -j"$$(nproc)"
