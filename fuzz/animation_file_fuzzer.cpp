@@ -8,13 +8,11 @@
 
 #include "reader_checks.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    animation_memory_budget = reader_checks::fuzz_budget;
-    return 0;
-}
+// Every input is read into this store, which each run leaves empty.
+static Store fuzz_store{0, nullptr, reader_checks::fuzz_budget};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string problem = reader_checks::reader_problem(data, size);
+    std::string problem = reader_checks::reader_problem(fuzz_store, data, size);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         std::abort();

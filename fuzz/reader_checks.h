@@ -3,7 +3,8 @@
 // every input the fuzzer was ever given to keep. reader_problem reads the
 // bytes as an animation file, from memory and as a file stream, and then
 // drives the general token reader with them; it returns the first broken
-// promise in words, or an empty string.
+// promise in words, or an empty string. The caller's store is read into
+// and emptied again; its memory_budget is the budget read with.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,12 @@ namespace reader_checks {
 // at many more runs a second.
 constexpr std::size_t fuzz_budget = std::size_t{64} << 10;
 
-inline std::string dump_of_store() {
+inline std::string dump_of_store(const Store& st) {
     char* text = nullptr;
     std::size_t length = 0;
     std::FILE* out = open_memstream(&text, &length);
     if (!out) return "";
-    dump_animations(out);
+    dump_animations(st, out);
     std::fclose(out);
     std::string dump(text, length);
     std::free(text);
@@ -37,13 +38,13 @@ inline std::string dump_of_store() {
 
 // Every pointer agrees with its count, and the store holds no more than the
 // budget allowed it, in the heap's own cost of its blocks.
-inline std::string store_problem() {
-    if (animations_number <= 0) return animations ? "an array without animations" : "";
-    if (!animations) return "animations without an array";
+inline std::string store_problem(const Store& st) {
+    if (st.animations_number <= 0) return st.animations ? "an array without animations" : "";
+    if (!st.animations) return "animations without an array";
     std::uint64_t bytes =
-        animation_block_cost(std::uint64_t(animations_number) * sizeof(Animation));
-    for (int i = 0; i < animations_number; ++i) {
-        const Animation& a = animations[i];
+        animation_block_cost(std::uint64_t(st.animations_number) * sizeof(Animation));
+    for (int i = 0; i < st.animations_number; ++i) {
+        const Animation& a = st.animations[i];
         std::string at = "animation " + std::to_string(i);
         if ((a.pictures == nullptr) != (a.pictures_number <= 0)) return at + ": pictures and count disagree";
         if (a.pictures_number <= 0) continue;
@@ -58,7 +59,7 @@ inline std::string store_problem() {
             if (p.circles_number > 0) bytes += animation_block_cost(2 * std::uint64_t(p.circles_number));
         }
     }
-    if (bytes > animation_memory_budget) return "the store holds more than the budget";
+    if (bytes > st.memory_budget) return "the store holds more than the budget";
     return "";
 }
 
@@ -68,21 +69,21 @@ inline std::FILE* stream_of(const std::uint8_t* data, std::size_t size) {
     return fmemopen(const_cast<std::uint8_t*>(data), size, "r");
 }
 
-inline std::string store_reading_problem(const std::uint8_t* data, std::size_t size) {
-    read_animations(data, size, "fuzz");
-    std::string problem = store_problem();
-    std::string from_bytes = dump_of_store();
+inline std::string store_reading_problem(Store& st, const std::uint8_t* data, std::size_t size) {
+    read_animations(st, data, size, "fuzz");
+    std::string problem = store_problem(st);
+    std::string from_bytes = dump_of_store(st);
     if (problem.empty()) {
         std::FILE* file = stream_of(data, size);
         if (!file) return "cannot open the bytes as a stream";
-        read_animations(file, "fuzz");
+        read_animations(st, file, "fuzz");
         std::fclose(file);
-        problem = store_problem();
-        if (problem.empty() && dump_of_store() != from_bytes)
+        problem = store_problem(st);
+        if (problem.empty() && dump_of_store(st) != from_bytes)
             problem = "the file and the bytes give different stores";
     }
-    free_animations();
-    if (problem.empty() && (animations || animations_number != 0)) problem = "the store was not emptied";
+    free_animations(st);
+    if (problem.empty() && (st.animations || st.animations_number != 0)) problem = "the store was not emptied";
     return problem;
 }
 
@@ -151,8 +152,8 @@ inline std::string token_reading_problem(const std::uint8_t* data, std::size_t s
     return "";
 }
 
-inline std::string reader_problem(const std::uint8_t* data, std::size_t size) {
-    std::string problem = store_reading_problem(data, size);
+inline std::string reader_problem(Store& st, const std::uint8_t* data, std::size_t size) {
+    std::string problem = store_reading_problem(st, data, size);
     if (!problem.empty()) return "animation file: " + problem;
     problem = token_reading_problem(data, size);
     if (!problem.empty()) return "token reader: " + problem;

@@ -45,15 +45,14 @@ TEST_F(AnimationDataFile, EveryNumberFitsItsFieldWithoutWrapping) {
 }
 
 TEST_F(AnimationDataFile, LoadsPlayableFiguresInsideTheCell) {
-    settings.animation_file = installed_file.c_str();
     scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-    load_animations();
+    load_animations(st, installed_file.c_str());
     EXPECT_EQ(err.text(), "");
-    ASSERT_GT(animations_number, 0);
-    for (int i = 0; i < animations_number; ++i) {
+    ASSERT_GT(st.animations_number, 0);
+    for (int i = 0; i < st.animations_number; ++i) {
         SCOPED_TRACE("animation " + std::to_string(i));
-        EXPECT_TRUE(animation_playable(i));
-        const Animation& a = animations[i];
+        EXPECT_TRUE(animation_playable(st, i));
+        const Animation& a = st.animations[i];
         for (int j = 0; j < a.pictures_number; ++j) {
             SCOPED_TRACE("picture " + std::to_string(j));
             const Picture& p = a.pictures[j];
@@ -76,15 +75,15 @@ TEST_F(AnimationDataFile, ReadsTheSameWithCarriageReturnLineEnds) {
     // must not shift: every line ends right after a number or in a comment,
     // and there is no blank line.
     std::string text = scratch::read_file(installed_file);
-    scratch::read_text(text);
-    std::string plain = scratch::dump_text();
+    read_text(text);
+    std::string plain = dump_text();
     std::string converted;
     for (char c : text) {
         if (c == '\n') converted += '\r';
         converted += c;
     }
-    scratch::read_text(converted);
-    EXPECT_EQ(scratch::dump_text(), plain);
+    read_text(converted);
+    EXPECT_EQ(dump_text(), plain);
 }
 
 }  // namespace

@@ -26,9 +26,7 @@ std::vector<fs::path> replayed_inputs() {
     return inputs;
 }
 
-using AnimationFuzzRegressions = scratch::StoreTest;
-
-TEST_F(AnimationFuzzRegressions, EveryKeptInputKeepsTheReadersPromises) {
+TEST(AnimationFuzzRegressions, EveryKeptInputKeepsTheReadersPromises) {
     std::vector<fs::path> inputs = replayed_inputs();
     // The seed corpus is always there; the regressions folder holds what
     // the fuzzer found, if it ever found anything.
@@ -37,10 +35,11 @@ TEST_F(AnimationFuzzRegressions, EveryKeptInputKeepsTheReadersPromises) {
         std::string bytes = scratch::read_file(input);
         for (std::size_t budget : {reader_checks::fuzz_budget, default_animation_memory_budget}) {
             SCOPED_TRACE(input.string() + " with a budget of " + std::to_string(budget));
-            animation_memory_budget = budget;
+            Store st;
+            st.memory_budget = budget;
             scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
             std::string problem = reader_checks::reader_problem(
-                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                st, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
             EXPECT_EQ(problem, "");
         }
     }

@@ -46,11 +46,11 @@ struct Outcome {
     char message[512] = {};    // standard error, cut
 };
 
-bool store_consistent() {
-    if (animations_number <= 0) return animations == nullptr;
-    if (!animations) return false;
-    for (int i = 0; i < animations_number; ++i) {
-        const Animation& a = animations[i];
+bool store_consistent(const Store& st) {
+    if (st.animations_number <= 0) return st.animations == nullptr;
+    if (!st.animations) return false;
+    for (int i = 0; i < st.animations_number; ++i) {
+        const Animation& a = st.animations[i];
         if ((a.pictures == nullptr) != (a.pictures_number <= 0)) return false;
         for (int j = 0; j < a.pictures_number; ++j) {
             const Picture& p = a.pictures[j];
@@ -77,12 +77,12 @@ Outcome load_in_child(const std::string& path, const std::string& err_path) {
             std::fclose(reset);
         }
         long before = status_kb("VmRSS:");
-        settings.animation_file = path.c_str();
-        load_animations();
+        Store st;
+        load_animations(st, path.c_str());
         o.peak_growth_kb = status_kb("VmHWM:") - before;
-        o.animations_number = animations_number;
-        o.consistent = store_consistent();
-        free_animations();
+        o.animations_number = st.animations_number;
+        o.consistent = store_consistent(st);
+        free_animations(st);
         if (err) std::fflush(err);
         std::string text = scratch::read_file(err_path);
         std::snprintf(o.message, sizeof o.message, "%s", text.c_str());
@@ -155,8 +155,8 @@ const std::vector<HostileCase> hostile_cases = {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
 
-class AnimationHostileFiles : public scratch::StoreTest,
-                              public ::testing::WithParamInterface<HostileCase> {};
+// The parent holds no store: each case is read in a child of its own.
+class AnimationHostileFiles : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(AnimationHostileFiles, ReadOrRefusedWithinTheBudget) {
     const HostileCase& c = GetParam();

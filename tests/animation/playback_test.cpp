@@ -30,45 +30,27 @@ int fake_local_minute(std::int64_t) {
     return fake_minute;
 }
 
+// A store, a playback record and elements of the test's own, the fake clock
+// at 1000 in minute 15, and a random animation (-animation-fix -1).
 class PlaybackTest : public scratch::StoreTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        saved_lines_ = line_elements;
-        saved_circles_ = circle_elements;
-        saved_clock_ = clock_now;
-        saved_minute_ = local_minute;
-        clock_now = fake_clock;
-        local_minute = fake_local_minute;
         fake_now = 1000;
         fake_step = 0;
         fake_minute = 15;
         minute_calls = 0;
-        settings.size = 80;
-        settings.lines = 0;
-        settings.circles = 0;
-        settings.animation_fix = -1;
-        line_elements = nullptr;
-        circle_elements = nullptr;
-        playing = 0;
-        current_animation = 0;
-        current_picture = 0;
-        picture_start = 0;
-    }
-    void TearDown() override {
-        line_elements = saved_lines_;
-        circle_elements = saved_circles_;
-        clock_now = saved_clock_;
-        local_minute = saved_minute_;
-        playing = 0;
-        StoreTest::TearDown();
     }
     struct State {
         int playing, animation, picture;
         std::int64_t start;
         bool operator==(const State&) const = default;
     };
-    static State state() { return {playing, current_animation, current_picture, picture_start}; }
+    State state() const { return {pb.playing, pb.current_animation, pb.current_picture, pb.picture_start}; }
+
+    void start() { start_animation(pb, st, fix, fake); }
+    void tick() { animation_clock(pb, st, fix, fake); }
+    void next() { next_picture(pb, st, fake); }
+    void attract() { attract_elements(elements, pb, st, 80); }
 
     // Three playable animations of 1, 2 and 3 pictures, hold times 3, 0 and 5.
     static constexpr const char* three_animations =
@@ -77,11 +59,10 @@ protected:
         "2  0 1 1  1 2 3 4  5 6   5 1 1  1 2 3 4  5 6\n"
         "3  5 1 1  1 2 3 4  5 6   5 1 1  1 2 3 4  5 6   5 1 1  1 2 3 4  5 6\n";
 
-private:
-    LineElement* saved_lines_ = nullptr;
-    CircleElement* saved_circles_ = nullptr;
-    std::int64_t (*saved_clock_)() = nullptr;
-    int (*saved_minute_)(std::int64_t) = nullptr;
+    const Clock fake = {fake_clock, fake_local_minute};
+    Playback pb{};
+    Elements elements;
+    int fix = -1;
 };
 
 using AnimationPlayback = PlaybackTest;
@@ -107,9 +88,8 @@ TEST_F(AnimationPlayback, StepTowardMovesAtMostSizeOver80) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.size = c.size;
         double x = c.px, y = c.py;
-        step_toward(x, y, c.vx, c.vy);
+        step_toward(x, y, c.vx, c.vy, c.size);
         EXPECT_NEAR(x, c.x, 1e-12);
         EXPECT_NEAR(y, c.y, 1e-12);
     }
@@ -131,25 +111,25 @@ TEST_F(AnimationPlayback, ClockLeavesAPictureOnlyWhenItsTimeIsUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count) + " at " + std::to_string(c.now));
-        scratch::read_text("1 2 " + std::to_string(c.count) + " 1 1 0 0 0 0 0 0  1 1 1 0 0 0 0 0 0");
-        if (c.count == big) animations[0].pictures[0].count = big;  // beyond the file's ints
-        playing = 1;
-        current_animation = 0;
-        current_picture = 0;
-        picture_start = 1000;
+        read_text("1 2 " + std::to_string(c.count) + " 1 1 0 0 0 0 0 0  1 1 1 0 0 0 0 0 0");
+        if (c.count == big) st.animations[0].pictures[0].count = big;  // beyond the file's ints
+        pb.playing = 1;
+        pb.current_animation = 0;
+        pb.current_picture = 0;
+        pb.picture_start = 1000;
         fake_now = c.now;
-        animation_clock();
-        EXPECT_EQ(playing, 1);
-        EXPECT_EQ(current_picture, c.leaves ? 1 : 0);
-        EXPECT_EQ(picture_start, c.leaves ? c.now : 1000);
+        tick();
+        EXPECT_EQ(pb.playing, 1);
+        EXPECT_EQ(pb.current_picture, c.leaves ? 1 : 0);
+        EXPECT_EQ(pb.picture_start, c.leaves ? c.now : 1000);
     }
 }
 
 TEST_F(AnimationPlayback, ClockRunsThroughTheAnimationAndStopsWithoutRestarting) {
-    scratch::read_text(three_animations);
-    settings.animation_fix = 1;  // pictures held 0 and 5 seconds
+    read_text(three_animations);
+    fix = 1;  // pictures held 0 and 5 seconds
     fake_minute = 0;             // a minute that starts animations by itself
-    start_animation();
+    start();
     ASSERT_EQ(state(), (State{1, 1, 0, 1000}));
     struct Frame {
         std::int64_t now;
@@ -163,20 +143,20 @@ TEST_F(AnimationPlayback, ClockRunsThroughTheAnimationAndStopsWithoutRestarting)
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.now);
         fake_now = f.now;
-        animation_clock();
+        tick();
         EXPECT_EQ(state(), f.after);
     }
 }
 
 TEST_F(AnimationPlayback, ClockTakesTheNewStartFromASecondReading) {
-    scratch::read_text(three_animations);
-    settings.animation_fix = 0;
-    start_animation();
+    read_text(three_animations);
+    fix = 0;
+    start();
     fake_now = 1004;
     fake_step = 1;  // each reading one second on
-    animation_clock();
-    EXPECT_EQ(playing, 0);  // its only picture is over
-    EXPECT_EQ(picture_start, 1005);
+    tick();
+    EXPECT_EQ(pb.playing, 0);  // its only picture is over
+    EXPECT_EQ(pb.picture_start, 1005);
 }
 
 TEST_F(AnimationPlayback, StartsByItselfOnlyInMinutes0And30) {
@@ -194,43 +174,43 @@ TEST_F(AnimationPlayback, StartsByItselfOnlyInMinutes0And30) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("minute " + std::to_string(c.minute) + " file " + c.file);
-        scratch::read_text(c.file);
-        playing = 0;
+        read_text(c.file);
+        pb.playing = 0;
         fake_minute = c.minute;
         fake_now = 2000;
-        animation_clock();
-        EXPECT_EQ(playing, c.starts ? 1 : 0);
+        tick();
+        EXPECT_EQ(pb.playing, c.starts ? 1 : 0);
         if (c.starts) {
-            EXPECT_EQ(current_picture, 0);
-            EXPECT_EQ(picture_start, 2000);
+            EXPECT_EQ(pb.current_picture, 0);
+            EXPECT_EQ(pb.picture_start, 2000);
         }
     }
 }
 
 TEST_F(AnimationPlayback, PlayingClockDoesNotLookAtTheMinute) {
-    scratch::read_text(three_animations);
-    start_animation();
-    animation_clock();
+    read_text(three_animations);
+    start();
+    tick();
     EXPECT_EQ(minute_calls, 0);
 }
 
 TEST_F(AnimationPlayback, StartChoosesByRandOrByTheFixedIndex) {
-    scratch::read_text(three_animations);
+    read_text(three_animations);
     for (unsigned seed : {1u, 7u, 42u, 2024u, 65535u}) {
         SCOPED_TRACE(seed);
         std::srand(seed);
         const int expected = std::rand() % 3;
         std::srand(seed);
-        settings.animation_fix = -1;
+        fix = -1;
         fake_now = 3000 + seed;
-        start_animation();
+        start();
         EXPECT_EQ(state(), (State{1, expected, 0, 3000 + seed}));
 
         // While one plays, a starts again at picture 0; a fixed index always wins.
-        current_picture = 1;
-        settings.animation_fix = 1;
+        pb.current_picture = 1;
+        fix = 1;
         fake_now += 7;
-        start_animation();
+        start();
         EXPECT_EQ(state(), (State{1, 1, 0, 3007 + seed}));
     }
 }
@@ -238,72 +218,72 @@ TEST_F(AnimationPlayback, StartChoosesByRandOrByTheFixedIndex) {
 TEST_F(AnimationPlayback, NothingStartsWithoutAnimations) {
     for (const char* file : {"0", "-3", ""}) {
         SCOPED_TRACE(file);
-        scratch::read_text(file);
-        playing = 0;
-        start_animation();
+        read_text(file);
+        pb.playing = 0;
+        start();
         EXPECT_EQ(state(), (State{0, 0, 0, 0}));
     }
 }
 
 TEST_F(AnimationPlayback, UnplayableOrUnknownAnimationLeavesTheStateAsItWas) {
     // Animation 0 plays; animations 1 to 4 cannot be played.
-    scratch::read_text(
+    read_text(
         "5\n"
         "1  3 1 1  1 2 3 4  5 6\n"
         "0\n"                                      // no pictures
         "-2\n"                                     // negative number of pictures
         "2  3 1 1  1 2 3 4  5 6   3 -1 1  5 6\n"   // a picture without lines
         "1  3 1 -4  1 2 3 4\n");                   // a picture without circles
-    for (int fix : {1, 2, 3, 4, 5, 99, -2}) {
-        SCOPED_TRACE(fix);
-        EXPECT_FALSE(animation_playable(fix));
-        settings.animation_fix = fix;
-        playing = 0;
-        current_animation = current_picture = 0;
-        picture_start = 0;
-        start_animation();
+    for (int index : {1, 2, 3, 4, 5, 99, -2}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(animation_playable(st, index));
+        fix = index;
+        pb.playing = 0;
+        pb.current_animation = pb.current_picture = 0;
+        pb.picture_start = 0;
+        start();
         EXPECT_EQ(state(), (State{0, 0, 0, 0})) << "idle stays idle";
 
-        settings.animation_fix = 0;
-        start_animation();
-        settings.animation_fix = fix;
+        fix = 0;
+        start();
+        fix = index;
         fake_now += 10;
-        start_animation();
+        start();
         EXPECT_EQ(state(), (State{1, 0, 0, fake_now - 10})) << "the playing one goes on";
         fake_minute = 0;
-        playing = 0;
-        animation_clock();  // the automatic start declines it too
-        EXPECT_EQ(playing, 0);
+        pb.playing = 0;
+        tick();  // the automatic start declines it too
+        EXPECT_EQ(pb.playing, 0);
         fake_minute = 15;
     }
-    EXPECT_TRUE(animation_playable(0));
+    EXPECT_TRUE(animation_playable(st, 0));
 }
 
 TEST_F(AnimationPlayback, NextPictureMovesOnAndEndsOnTheLast) {
-    scratch::read_text(three_animations);
-    next_picture();
+    read_text(three_animations);
+    next();
     EXPECT_EQ(state(), (State{0, 0, 0, 0})) << "idle: nothing";
 
-    settings.animation_fix = 2;
-    start_animation();
+    fix = 2;
+    start();
     const std::vector<State> after = {{1, 2, 1, 1001}, {1, 2, 2, 1002}, {0, 2, 3, 1003}};
     for (const State& expected : after) {
         ++fake_now;
-        next_picture();
+        next();
         EXPECT_EQ(state(), expected);
     }
 }
 
 TEST_F(AnimationPlayback, StoreGoneWhilePlayingStopsPlayback) {
-    scratch::read_text(three_animations);
-    start_animation();
-    free_animations();
-    attract_elements();  // reads nothing
-    animation_clock();
-    EXPECT_EQ(playing, 0);
-    playing = 1;
-    next_picture();
-    EXPECT_EQ(playing, 0);
+    read_text(three_animations);
+    start();
+    free_animations(st);
+    attract();  // reads nothing
+    tick();
+    EXPECT_EQ(pb.playing, 0);
+    pb.playing = 1;
+    next();
+    EXPECT_EQ(pb.playing, 0);
 }
 
 // Picture lines k have endpoints (10(k+1), -10(k+1)) and (-10(k+1), 5(k+1)),
@@ -331,29 +311,26 @@ TEST_F(AnimationPlayback, AttractionDealsPictureElementsInTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.line_elements) + " lines, " +
                      std::to_string(c.circle_elements) + " circles");
-        scratch::read_text(dealing_file(c.picture_lines, c.picture_circles));
-        settings.animation_fix = 0;
-        start_animation();
-        ASSERT_EQ(playing, 1);
+        read_text(dealing_file(c.picture_lines, c.picture_circles));
+        fix = 0;
+        start();
+        ASSERT_EQ(pb.playing, 1);
 
         // Each element half a pixel from the target it is dealt: it lands
         // there in one frame, and would not come near any other target.
-        std::vector<LineElement> lines(c.line_elements);
-        std::vector<CircleElement> circles(c.circle_elements);
+        std::vector<LineElement>& lines = elements.lines;
+        std::vector<CircleElement>& circles = elements.circles;
+        lines.assign(c.line_elements, LineElement{});
+        circles.assign(c.circle_elements, CircleElement{});
         for (int i = 0; i < c.line_elements; ++i) {
             int k = i % c.picture_lines + 1;
-            lines[i] = {s * (10 * k) + 0.5, s * (-10 * k), s * (-10 * k), s * (5 * k) - 0.5, nullptr};
+            lines[i] = {s * (10 * k) + 0.5, s * (-10 * k), s * (-10 * k), s * (5 * k) - 0.5, 0, 0};
         }
         for (int i = 0; i < c.circle_elements; ++i) {
             int k = i % c.picture_circles + 1;
-            circles[i] = {s * (-10 * k), s * (-10 * k) + 0.5, 3, nullptr};
+            circles[i] = {s * (-10 * k), s * (-10 * k) + 0.5, 3, 0};
         }
-        settings.lines = c.line_elements;
-        settings.circles = c.circle_elements;
-        line_elements = lines.empty() ? nullptr : lines.data();
-        circle_elements = circles.empty() ? nullptr : circles.data();
-
-        attract_elements();
+        attract();
         for (int i = 0; i < c.line_elements; ++i) {
             int k = i % c.picture_lines + 1;
             EXPECT_DOUBLE_EQ(lines[i].x1, s * (10 * k)) << "line " << i;
@@ -367,34 +344,29 @@ TEST_F(AnimationPlayback, AttractionDealsPictureElementsInTurn) {
             EXPECT_DOUBLE_EQ(circles[i].y, s * (-10 * k)) << "circle " << i;
             EXPECT_EQ(circles[i].diameter, 3);
         }
-        line_elements = nullptr;
-        circle_elements = nullptr;
     }
 }
 
 TEST_F(AnimationPlayback, AttractionFollowsTheCurrentPictureAndRestsWhenIdle) {
-    scratch::read_text("1 2  5 1 1  50 0 50 0  50 0   5 1 1  -50 0 -50 0  -50 0");
-    LineElement line{0, 0, 0, 0, nullptr};
-    CircleElement circle{0, 0, 1, nullptr};
-    line_elements = &line;
-    circle_elements = &circle;
-    settings.lines = settings.circles = 1;
+    read_text("1 2  5 1 1  50 0 50 0  50 0   5 1 1  -50 0 -50 0  -50 0");
+    elements.lines = {LineElement{0, 0, 0, 0, 0, 0}};
+    elements.circles = {CircleElement{0, 0, 1, 0}};
+    const LineElement& line = elements.lines[0];
+    const CircleElement& circle = elements.circles[0];
 
-    attract_elements();
+    attract();
     EXPECT_EQ(line.x1, 0.0) << "idle: no move";
 
-    settings.animation_fix = 0;
-    start_animation();
-    attract_elements();
+    fix = 0;
+    start();
+    attract();
     EXPECT_DOUBLE_EQ(line.x1, 1.0);
     EXPECT_DOUBLE_EQ(line.x2, 1.0);
     EXPECT_DOUBLE_EQ(circle.x, 1.0);
-    next_picture();
-    attract_elements();
+    next();
+    attract();
     EXPECT_DOUBLE_EQ(line.x1, 0.0);
     EXPECT_DOUBLE_EQ(circle.x, 0.0);
-    line_elements = nullptr;
-    circle_elements = nullptr;
 }
 
 TEST(AnimationFix, ProblemNamesTheAllowedRange) {
@@ -423,25 +395,23 @@ TEST(AnimationFix, ProblemNamesTheAllowedRange) {
             << c.fix << " of " << c.number;
 }
 
-using AnimationFixDeathTest = PlaybackTest;
-
-TEST_F(AnimationFixDeathTest, CheckExitsWithStatus2OnlyWhenUnusable) {
-    scratch::read_text(three_animations);
-    settings.animation_fix = 1;
-    check_animation_fix();  // returns
-    settings.animation_fix = 7;
-    EXPECT_EXIT(check_animation_fix(), ::testing::ExitedWithCode(2),
-                "xprismoire: -animation-fix 7: must be -1 \\(a random animation\\) or an "
-                "animation index from 0 to 2");
+// The program refuses the setting after loading with this line and exit
+// status 2 (the front end's start-up; its tests run the program for that).
+TEST_F(AnimationPlayback, FixIsCheckedAgainstTheLoadedStore) {
+    read_text(three_animations);
+    EXPECT_EQ(animation_fix_problem(1, st.animations_number), "");
+    EXPECT_EQ(animation_fix_problem(7, st.animations_number),
+              "xprismoire: -animation-fix 7: must be -1 (a random animation) or an "
+              "animation index from 0 to 2");
 }
 
 TEST(AnimationClock, SystemClockAndMinuteAreSane) {
-    std::int64_t now = system_clock_now();
+    std::int64_t now = system_clock.now();
     EXPECT_GT(now, 1600000000);
-    int minute = system_local_minute(now);
+    int minute = system_clock.local_minute(now);
     EXPECT_GE(minute, 0);
     EXPECT_LE(minute, 59);
-    EXPECT_EQ(system_local_minute(std::numeric_limits<std::int64_t>::max()), -1);
+    EXPECT_EQ(system_clock.local_minute(std::numeric_limits<std::int64_t>::max()), -1);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Helpers shared by the animation tests: scratch files under the build tree,
-// capture of a standard stream, and a fixture that leaves the store, the
-// settings and the search folder as it found them.
+// capture of a standard stream, and a fixture with a store of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include <string>
 
 #include "animation/store.h"
-#include "app/settings.h"
 
 namespace scratch {
 
@@ -93,37 +91,29 @@ private:
     int saved_ = -1;
 };
 
-inline void read_text(const std::string& text, const char* name = nullptr) {
-    read_animations(text.data(), text.size(), name);
+inline void read_text(Store& st, const std::string& text, const char* name = nullptr) {
+    read_animations(st, text.data(), text.size(), name);
 }
 
-inline std::string dump_text() {
+inline std::string dump_text(const Store& st) {
     std::filesystem::path file = test_dir() / "dump.txt";
     std::FILE* out = std::fopen(file.c_str(), "w");
-    dump_animations(out);
+    dump_animations(st, out);
     std::fclose(out);
     return read_file(file);
 }
 
-// Leaves an empty store, the default budget and the settings and search
-// folder of before the test.
+// A store of the test's own, empty and at the default budget, released at
+// the end; nothing global is touched.
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_settings_ = settings;
-        saved_dir_ = animation_data_dir;
-        free_animations();
+    void TearDown() override { free_animations(st); }
+    void read_text(const std::string& text, const char* name = nullptr) {
+        scratch::read_text(st, text, name);
     }
-    void TearDown() override {
-        free_animations();
-        settings = saved_settings_;
-        animation_data_dir = saved_dir_;
-        animation_memory_budget = default_animation_memory_budget;
-    }
+    std::string dump_text() const { return scratch::dump_text(st); }
 
-private:
-    Settings saved_settings_{};
-    const char* saved_dir_ = nullptr;
+    Store st;
 };
 
 }  // namespace scratch

@@ -31,16 +31,16 @@ struct ExpectedAnimation {
     std::vector<ExpectedPicture> pictures;
 };
 
-void expect_store(int number, const std::vector<ExpectedAnimation>& expected) {
-    ASSERT_EQ(animations_number, number);
+void expect_store(const Store& st, int number, const std::vector<ExpectedAnimation>& expected) {
+    ASSERT_EQ(st.animations_number, number);
     if (number <= 0) {
-        EXPECT_EQ(animations, nullptr);
+        EXPECT_EQ(st.animations, nullptr);
         return;
     }
-    ASSERT_NE(animations, nullptr);
+    ASSERT_NE(st.animations, nullptr);
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(number));
     for (int i = 0; i < number; ++i) {
-        const Animation& a = animations[i];
+        const Animation& a = st.animations[i];
         SCOPED_TRACE("animation " + std::to_string(i));
         ASSERT_EQ(a.pictures_number, expected[i].pictures_number);
         if (a.pictures_number <= 0) {
@@ -206,17 +206,17 @@ TEST_P(AnimationStoreCases, ReadsRecordsAndDumps) {
     scratch::write_file(path, c.text);
     std::FILE* file = std::fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    read_animations(file);
+    read_animations(st, file);
     std::fclose(file);
-    expect_store(c.number, c.animations);
+    expect_store(st, c.number, c.animations);
     if (c.dump) {
-        EXPECT_EQ(scratch::dump_text(), c.dump);
+        EXPECT_EQ(dump_text(), c.dump);
     }
 
-    scratch::read_text(c.text);
-    expect_store(c.number, c.animations);
+    read_text(c.text);
+    expect_store(st, c.number, c.animations);
     if (c.dump) {
-        EXPECT_EQ(scratch::dump_text(), c.dump);
+        EXPECT_EQ(dump_text(), c.dump);
     }
 }
 
@@ -226,31 +226,31 @@ INSTANTIATE_TEST_SUITE_P(Animation, AnimationStoreCases, ::testing::ValuesIn(sto
 using AnimationStore = StoreTest;
 
 TEST_F(AnimationStore, DumpWithoutArgumentWritesStandardOutput) {
-    scratch::read_text(example_file);
+    read_text(example_file);
     scratch::CapturedStream out(1, stdout, scratch::test_dir() / "stdout.txt");
-    dump_animations();
+    dump_animations(st);
     EXPECT_EQ(out.text(), example_dump);
 }
 
 TEST_F(AnimationStore, FreeEmptiesTheStoreAndMayBeRepeated) {
-    scratch::read_text(example_file);
-    free_animations();
-    EXPECT_EQ(animations_number, 0);
-    EXPECT_EQ(animations, nullptr);
-    free_animations();
-    EXPECT_EQ(scratch::dump_text(), "animations_number = 0\n\n");
+    read_text(example_file);
+    free_animations(st);
+    EXPECT_EQ(st.animations_number, 0);
+    EXPECT_EQ(st.animations, nullptr);
+    free_animations(st);
+    EXPECT_EQ(dump_text(), "animations_number = 0\n\n");
 }
 
 TEST_F(AnimationStore, ReadingAgainReplacesTheStore) {
-    scratch::read_text(example_file);
-    scratch::read_text("1 1 7 1 1 1 2 3 4 5 6");
-    expect_store(1, {{1, {{7, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
-    scratch::read_text("-4");
-    expect_store(-4, {});
+    read_text(example_file);
+    read_text("1 1 7 1 1 1 2 3 4 5 6");
+    expect_store(st, 1, {{1, {{7, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
+    read_text("-4");
+    expect_store(st, -4, {});
 }
 
 // Where load_animations finds its file. Runs in a folder of its own, with
-// the data directory pointed at another.
+// another folder as the data directory.
 class AnimationLookup : public StoreTest {
 protected:
     void SetUp() override {
@@ -261,7 +261,6 @@ protected:
         std::filesystem::create_directories(work_);
         std::filesystem::create_directories(data_);
         data_text_ = data_.string() + "/";
-        animation_data_dir = data_text_.c_str();
         saved_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(work_);
     }
@@ -273,9 +272,11 @@ protected:
     static std::string file_with_count(int count) {
         return "1 1 " + std::to_string(count) + " 1 1 1 2 3 4 5 6\n";
     }
-    static std::int64_t loaded_count() {
-        if (animations_number != 1 || !animations[0].pictures) return -1;
-        return animations[0].pictures[0].count;
+    // Loads the name as the program does, with the data directory here.
+    void load(const char* name) { load_animations(st, name, data_text_.c_str()); }
+    std::int64_t loaded_count() const {
+        if (st.animations_number != 1 || !st.animations[0].pictures) return -1;
+        return st.animations[0].pictures[0].count;
     }
 
     std::filesystem::path root_, work_, data_, saved_cwd_;
@@ -295,21 +296,42 @@ TEST_F(AnimationLookup, WorkingDirectoryWinsThenDataDirectory) {
         {"only the data directory", false, true, 2},
         {"neither", false, false, -1},
     };
-    settings.animation_file = "animation.dat";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(work_ / "animation.dat");
         std::filesystem::remove(data_ / "animation.dat");
         if (c.in_work) scratch::write_file(work_ / "animation.dat", file_with_count(1));
         if (c.in_data) scratch::write_file(data_ / "animation.dat", file_with_count(2));
-        scratch::read_text(example_file);  // something to be replaced
-        load_animations();
+        read_text(example_file);  // something to be replaced
+        load("animation.dat");
         EXPECT_EQ(loaded_count(), c.count);
         if (c.count < 0) {
-            EXPECT_EQ(animations_number, 0);
-            EXPECT_EQ(animations, nullptr);
+            EXPECT_EQ(st.animations_number, 0);
+            EXPECT_EQ(st.animations, nullptr);
         }
     }
+}
+
+TEST_F(AnimationLookup, SaysWhatItTriedWhenNothingOpens) {
+    // A data directory written without its closing slash is the same folder.
+    std::string folder = data_.string();
+    scratch::write_file(data_ / "found.dat", file_with_count(5));
+    AnimationSearch found = load_animations(st, "found.dat", folder.c_str());
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(loaded_count(), 5);
+    EXPECT_EQ(no_file_line(found), "");
+
+    AnimationSearch missing = load_animations(st, "missing.dat", folder.c_str());
+    EXPECT_FALSE(missing.found);
+    EXPECT_EQ(st.animations_number, 0);
+    ASSERT_GE(missing.tried.size(), 2u);
+    EXPECT_EQ(missing.tried[0], "missing.dat");
+    EXPECT_EQ(missing.tried[1], folder + "/missing.dat");
+    std::string line = no_file_line(missing);
+    EXPECT_EQ(line.rfind("xprismoire: no animation file found (tried: missing.dat, " + folder + "/missing.dat", 0),
+              0u)
+        << line;
+    EXPECT_EQ(line.back(), ')');
 }
 
 TEST_F(AnimationLookup, AbsoluteNameIsPrefixedToo) {
@@ -317,8 +339,7 @@ TEST_F(AnimationLookup, AbsoluteNameIsPrefixedToo) {
     std::string name = "/xprismoire-absent-" + std::to_string(::getpid()) + "/anim.dat";
     ASSERT_FALSE(std::filesystem::exists(name));
     scratch::write_file(data_text_ + name, file_with_count(3));
-    settings.animation_file = name.c_str();
-    load_animations();
+    load(name.c_str());
     EXPECT_EQ(loaded_count(), 3);
 }
 
@@ -329,30 +350,27 @@ TEST_F(AnimationLookup, NamesOfAnyLengthAreNeitherCutNorOverrun) {
     name += "anim.dat";
     ASSERT_GT(name.size(), 481u);
     scratch::write_file(data_text_ + name, file_with_count(4));
-    settings.animation_file = name.c_str();
-    load_animations();
+    load(name.c_str());
     EXPECT_EQ(loaded_count(), 4);
 
     // Far longer than any path, found nowhere.
     std::string huge(20000, 'n');
-    settings.animation_file = huge.c_str();
-    load_animations();
-    EXPECT_EQ(animations_number, 0);
+    load(huge.c_str());
+    EXPECT_EQ(st.animations_number, 0);
 }
 
 TEST_F(AnimationLookup, NoNameMeansNoAnimations) {
-    settings.animation_file = nullptr;
-    scratch::read_text(example_file);
-    load_animations();
-    EXPECT_EQ(animations_number, 0);
+    read_text(example_file);
+    load(nullptr);
+    EXPECT_EQ(st.animations_number, 0);
 }
 
 // What the store holds, in the bytes the budget charges for it.
-std::uint64_t store_bytes() {
-    if (animations_number <= 0 || !animations) return 0;
-    std::uint64_t bytes = animation_block_cost(std::uint64_t(animations_number) * sizeof(Animation));
-    for (int i = 0; i < animations_number; ++i) {
-        const Animation& a = animations[i];
+std::uint64_t store_bytes(const Store& st) {
+    if (st.animations_number <= 0 || !st.animations) return 0;
+    std::uint64_t bytes = animation_block_cost(std::uint64_t(st.animations_number) * sizeof(Animation));
+    for (int i = 0; i < st.animations_number; ++i) {
+        const Animation& a = st.animations[i];
         if (a.pictures_number <= 0) continue;
         bytes += animation_block_cost(std::uint64_t(a.pictures_number) * sizeof(Picture));
         for (int j = 0; j < a.pictures_number; ++j) {
@@ -366,14 +384,14 @@ std::uint64_t store_bytes() {
 
 // Checks that every pointer agrees with its count, so that a reader of the
 // store (playback, dump, free) can trust it.
-void expect_consistent_store() {
-    if (animations_number <= 0) {
-        EXPECT_EQ(animations, nullptr);
+void expect_consistent_store(const Store& st) {
+    if (st.animations_number <= 0) {
+        EXPECT_EQ(st.animations, nullptr);
         return;
     }
-    ASSERT_NE(animations, nullptr);
-    for (int i = 0; i < animations_number; ++i) {
-        const Animation& a = animations[i];
+    ASSERT_NE(st.animations, nullptr);
+    for (int i = 0; i < st.animations_number; ++i) {
+        const Animation& a = st.animations[i];
         ASSERT_EQ(a.pictures == nullptr, a.pictures_number <= 0) << "animation " << i;
         for (int j = 0; j < a.pictures_number; ++j) {
             const Picture& p = a.pictures[j];
@@ -414,15 +432,15 @@ class AnimationRefusals : public StoreTest,
 TEST_P(AnimationRefusals, RefusesWithOneLineAndRunsOn) {
     const RefusalCase& c = GetParam();
     scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-    scratch::read_text(c.text, "hostile.dat");
+    read_text(c.text, "hostile.dat");
     std::string message = err.text();
-    EXPECT_EQ(animations_number, 0);
-    EXPECT_EQ(animations, nullptr);
+    EXPECT_EQ(st.animations_number, 0);
+    EXPECT_EQ(st.animations, nullptr);
     EXPECT_EQ(message.rfind("xprismoire: animation file hostile.dat refused: ", 0), 0u)
         << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
-    EXPECT_EQ(scratch::dump_text(), "animations_number = 0\n\n");
+    EXPECT_EQ(dump_text(), "animations_number = 0\n\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationRefusals, ::testing::ValuesIn(refusal_cases),
@@ -432,13 +450,12 @@ TEST_F(AnimationStore, RefusalThroughLoadNamesTheFile) {
     auto path = scratch::test_dir() / "huge.dat";
     scratch::write_file(path, "1 1 5 100000000 1\n");
     std::string name = path.string();
-    settings.animation_file = name.c_str();
     scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-    load_animations();
+    load_animations(st, name.c_str());
     EXPECT_EQ(err.text(), "xprismoire: animation file " + name +
                               " refused: animation 0, picture 0 with 100000000 lines takes "
                               "it past 64 MiB\n");
-    EXPECT_EQ(animations_number, 0);
+    EXPECT_EQ(st.animations_number, 0);
 }
 
 TEST_F(AnimationStore, BudgetCountsEveryRecordAndValueExactly) {
@@ -455,14 +472,14 @@ TEST_F(AnimationStore, BudgetCountsEveryRecordAndValueExactly) {
                                            {exact - 1, false}, {sizeof(Animation), false},
                                            {0, false}}) {
         SCOPED_TRACE(c.budget);
-        animation_memory_budget = c.budget;
+        st.memory_budget = c.budget;
         scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-        scratch::read_text(text);
+        read_text(text);
         std::string message = err.text();
-        EXPECT_EQ(animations_number, c.accepted ? 1 : 0);
+        EXPECT_EQ(st.animations_number, c.accepted ? 1 : 0);
         EXPECT_EQ(message.empty(), c.accepted) << message;
         if (c.accepted) {
-            EXPECT_EQ(store_bytes(), exact);
+            EXPECT_EQ(store_bytes(st), exact);
         }
     }
 }
@@ -474,11 +491,11 @@ TEST_F(AnimationStore, HonestLargeFileIsReadWhole) {
     picture += " 5 6\n";
     for (int j = 0; j < 2000; ++j) text += picture;
     scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-    scratch::read_text(text);
+    read_text(text);
     EXPECT_EQ(err.text(), "");
-    ASSERT_EQ(animations_number, 1);
-    ASSERT_EQ(animations[0].pictures_number, 2000);
-    const Picture& last = animations[0].pictures[1999];
+    ASSERT_EQ(st.animations_number, 1);
+    ASSERT_EQ(st.animations[0].pictures_number, 2000);
+    const Picture& last = st.animations[0].pictures[1999];
     EXPECT_EQ(last.lines_number, 100);
     EXPECT_EQ(last.line_data[399], 4);
     EXPECT_EQ(last.circle_data[1], 6);
@@ -486,8 +503,8 @@ TEST_F(AnimationStore, HonestLargeFileIsReadWhole) {
 
 TEST_F(AnimationStore, MegabyteTokenIsOneValueAndReadingGoesOnAfterIt) {
     std::string text = "1 1 " + std::string(1 << 20, 'x') + " 1 1 1 2 3 4 5 6";
-    scratch::read_text(text);
-    expect_store(1, {{1, {{0, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
+    read_text(text);
+    expect_store(st, 1, {{1, {{0, 1, 1, {1, 2, 3, 4}, {5, 6}}}}});
 }
 
 TEST_F(AnimationStore, RandomBytesStayWithinTheBudget) {
@@ -496,7 +513,7 @@ TEST_F(AnimationStore, RandomBytesStayWithinTheBudget) {
     static const char soup_bytes[] = "0123456789-+ ,:;\t\n#%$!'\"\r\0x";
     const std::string soup(soup_bytes, sizeof soup_bytes - 1);
     std::srand(20240611);
-    animation_memory_budget = 1 << 20;  // keeps the many runs quick
+    st.memory_budget = 1 << 20;  // keeps the many runs quick
     std::FILE* sink = std::fopen("/dev/null", "w");
     ASSERT_NE(sink, nullptr);
     for (int run = 0; run < 400; ++run) {
@@ -504,17 +521,17 @@ TEST_F(AnimationStore, RandomBytesStayWithinTheBudget) {
         for (char& b : bytes)
             b = run % 2 ? char(std::rand() % 256) : soup[std::rand() % soup.size()];
         scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
-        scratch::read_text(bytes, "random.dat");
+        read_text(bytes, "random.dat");
         std::string message = err.text();
         SCOPED_TRACE("run " + std::to_string(run));
         if (!message.empty()) {
-            EXPECT_EQ(animations_number, 0);
+            EXPECT_EQ(st.animations_number, 0);
             EXPECT_EQ(message.rfind("xprismoire: animation file random.dat refused: ", 0), 0u);
         }
-        expect_consistent_store();
-        EXPECT_LE(store_bytes(), animation_memory_budget);
-        dump_animations(sink);
-        free_animations();
+        expect_consistent_store(st);
+        EXPECT_LE(store_bytes(st), st.memory_budget);
+        dump_animations(st, sink);
+        free_animations(st);
     }
     std::fclose(sink);
 }

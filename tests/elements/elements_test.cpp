@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "elements/draw.h"
-#include "app/settings.h"
 #include "elements/drift.h"
+#include "elements/images.h"
 
 TEST(Elements, LineAndCircleDrawOrder) {
     struct Case {
@@ -17,8 +16,8 @@ TEST(Elements, LineAndCircleDrawOrder) {
     for (const Case& c : std::vector<Case>{{80, 5, 10}, {81, 1, 1}, {1, 3, 7}}) {
         SCOPED_TRACE(c.size);
         std::srand(1234);
-        LineDraw line = draw_line_values(c.size, c.thickness);
-        CircleDraw circle = draw_circle_values(c.size, c.circle_size);
+        LineElement line = random_line(c.size, c.thickness);
+        CircleElement circle = random_circle(c.size, c.circle_size);
         std::srand(1234);
         std::vector<int> r(10);
         for (int& v : r) v = std::rand();
@@ -43,7 +42,7 @@ TEST(Elements, StartingRegion) {
     for (const Case& c : std::vector<Case>{{80, -40, 39}, {81, -40, 40}, {1, 0, 0}}) {
         std::srand(99);
         for (int i = 0; i < 2000; ++i) {
-            LineDraw line = draw_line_values(c.size, 5);
+            LineElement line = random_line(c.size, 5);
             EXPECT_GE(line.x1, 0);
             EXPECT_LE(line.x1, c.size - 1);
             EXPECT_GE(line.y2, c.min_y);
@@ -139,22 +138,19 @@ TEST(Drift, DirectionAndDraws) {
 }
 
 TEST(Drift, StepsAndDrawsTaken) {
-    LineElement lines[2] = {{1, 2, 3, 4, nullptr}, {5, 6, 7, 8, nullptr}};
-    CircleElement circles[3] = {{1, 1, 3, nullptr}, {2, 2, 3, nullptr}, {3, 3, 3, nullptr}};
-    line_elements = lines;
-    circle_elements = circles;
-    settings.lines = 2;
-    settings.circles = 3;
+    Elements e;
+    e.lines = {{1, 2, 3, 4, 0, 0}, {5, 6, 7, 8, 0, 0}};
+    e.circles = {{1, 1, 3, 0}, {2, 2, 3, 0}, {3, 3, 3, 0}};
+    const std::vector<LineElement>& lines = e.lines;
+    const std::vector<CircleElement>& circles = e.circles;
     struct Case {
         int rotation, change;
     };
     for (const Case& c : std::vector<Case>{{0, 1000}, {0, 0}, {5760, 1000}}) {
-        rotation_angle = c.rotation;
-        settings.change = c.change;
         LineElement before_lines[2] = {lines[0], lines[1]};
         CircleElement before_circles[3] = {circles[0], circles[1], circles[2]};
         std::srand(7);
-        drift_elements();
+        drift_elements(e, c.rotation, c.change);
         int next = std::rand();
         std::srand(7);
         std::vector<int> r(2 * 4 + 3 * 2);
@@ -167,7 +163,134 @@ TEST(Drift, StepsAndDrawsTaken) {
         EXPECT_DOUBLE_EQ(circles[0].x, r[8] * v.x + before_circles[0].x);
         EXPECT_DOUBLE_EQ(circles[2].y, r[13] * v.y + before_circles[2].y);
     }
-    line_elements = nullptr;
-    circle_elements = nullptr;
-    rotation_angle = 0;
+}
+
+TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
+    Settings s{};
+    s.lines = 4;
+    s.circles = 3;
+    s.size = 80;
+    s.line_thickness = 5;
+    s.circle_size = 10;
+    Elements e;
+    e.lines.resize(9);  // what was there before is replaced, not added to
+    for (unsigned seed : {1u, 2024u}) {
+        SCOPED_TRACE(seed);
+        create_elements(e, s, seed);
+        std::srand(seed);
+        ASSERT_EQ(e.lines.size(), 4u);
+        ASSERT_EQ(e.circles.size(), 3u);
+        for (const LineElement& got : e.lines) {
+            LineElement want = random_line(80, 5);
+            EXPECT_EQ(got.x1, want.x1);
+            EXPECT_EQ(got.y1, want.y1);
+            EXPECT_EQ(got.x2, want.x2);
+            EXPECT_EQ(got.y2, want.y2);
+            EXPECT_EQ(got.color, want.color);
+            EXPECT_EQ(got.width, want.width);
+        }
+        for (const CircleElement& got : e.circles) {
+            CircleElement want = random_circle(80, 10);
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.y, want.y);
+            EXPECT_EQ(got.diameter, want.diameter);
+            EXPECT_EQ(got.color, want.color);
+        }
+    }
+    s.lines = s.circles = 0;
+    create_elements(e, s, 5);
+    EXPECT_TRUE(e.lines.empty());
+    EXPECT_TRUE(e.circles.empty());
+    s.lines = 2;
+    s.circles = 1;
+    create_elements(e, s, 5);
+    ASSERT_EQ(e.lines.size(), 2u);
+    free_elements(e);
+    EXPECT_TRUE(e.lines.empty());
+    EXPECT_TRUE(e.circles.empty());
+}
+
+TEST(SixFold, TurnsAreTheAngleAnd120And240DegreesMore) {
+    for (int angle : {0, 128, 7680, -5000, 23040}) {
+        Turns t = turns_of(angle);
+        Vec2 u0, u1, u2;
+        unit_vector(angle, &u0);
+        unit_vector(angle + 7680, &u1);
+        unit_vector(angle + 15360, &u2);
+        EXPECT_EQ(t.u0.x, u0.x) << angle;
+        EXPECT_EQ(t.u0.y, u0.y) << angle;
+        EXPECT_EQ(t.u1.x, u1.x) << angle;
+        EXPECT_EQ(t.u1.y, u1.y) << angle;
+        EXPECT_EQ(t.u2.x, u2.x) << angle;
+        EXPECT_EQ(t.u2.y, u2.y) << angle;
+    }
+}
+
+TEST(SixFold, ElementImagesAndTheFramesLayout) {
+    const int cx = 81, cy = 81;
+    const Turns t = turns_of(1000);
+    Elements e;
+    e.lines = {{10, 4, -3, 7, 2, 1}, {0, 0, 1e6, -3e5, 5, 0}, {-30, 20, 30, -20, 0, 3}};
+    e.circles = {{10, 4, 5, 1}, {-1e7, 2, 9, 3}};
+
+    // A line's six segments are its ends' six images, cut at 20000 pixels
+    // from the centre; a circle's six boxes are about its centre's images.
+    auto expected_segments = [&](const LineElement& line) {
+        std::vector<ImageSegment> out;
+        Vec2 from[6], to[6];
+        six_images({line.x1, line.y1}, t.u0, t.u1, t.u2, from);
+        six_images({line.x2, line.y2}, t.u0, t.u1, t.u2, to);
+        for (int k = 0; k < 6; ++k) {
+            clip_segment(from[k], to[k], 20000);
+            out.push_back({image_pixel(cx, cy, from[k]), image_pixel(cx, cy, to[k])});
+        }
+        return out;
+    };
+    auto expected_boxes = [&](const CircleElement& circle) {
+        std::vector<PixelPosition> out;
+        Vec2 centre[6];
+        six_images({circle.x, circle.y}, t.u0, t.u1, t.u2, centre);
+        for (const Vec2& c : centre) out.push_back(circle_box_corner(cx, cy, c, circle.diameter));
+        return out;
+    };
+
+    ElementsLayout layout;
+    layout.segments.resize(100);  // room from a larger frame before
+    lay_out_elements(e, cx, cy, t, layout);
+    ASSERT_EQ(layout.segments.size(), 6 * e.lines.size());
+    ASSERT_EQ(layout.boxes.size(), 6 * e.circles.size());
+    for (size_t i = 0; i < e.lines.size(); ++i) {
+        ImageSegment one[6];
+        line_images(e.lines[i], cx, cy, t, one);
+        std::vector<ImageSegment> want = expected_segments(e.lines[i]);
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(testing::Message() << "line " << i << " image " << k);
+            const ImageSegment& got = layout.segments[6 * i + k];
+            EXPECT_EQ(one[k].from.x, want[k].from.x);
+            EXPECT_EQ(one[k].from.y, want[k].from.y);
+            EXPECT_EQ(one[k].to.x, want[k].to.x);
+            EXPECT_EQ(one[k].to.y, want[k].to.y);
+            EXPECT_EQ(got.from.x, want[k].from.x);
+            EXPECT_EQ(got.from.y, want[k].from.y);
+            EXPECT_EQ(got.to.x, want[k].to.x);
+            EXPECT_EQ(got.to.y, want[k].to.y);
+        }
+    }
+    for (size_t i = 0; i < e.circles.size(); ++i) {
+        PixelPosition one[6];
+        circle_images(e.circles[i], cx, cy, t, one);
+        std::vector<PixelPosition> want = expected_boxes(e.circles[i]);
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(testing::Message() << "circle " << i << " image " << k);
+            EXPECT_EQ(one[k].x, want[k].x);
+            EXPECT_EQ(one[k].y, want[k].y);
+            EXPECT_EQ(layout.boxes[6 * i + k].x, want[k].x);
+            EXPECT_EQ(layout.boxes[6 * i + k].y, want[k].y);
+        }
+    }
+
+    free_elements(e);
+    lay_out_elements(e, cx, cy, t, layout);
+    EXPECT_TRUE(layout.segments.empty());
+    EXPECT_TRUE(layout.boxes.empty());
 }

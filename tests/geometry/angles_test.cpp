@@ -44,9 +44,12 @@ TEST(Angles, RotationSequences) {
     };
     for (const Case& c : cases) {
         int angle = 0;
+        Rotation r{0};  // the record takes the same steps
         for (int expected : c.first) {
             angle = next_rotation(angle, c.speed);
             EXPECT_EQ(angle, expected) << "speed " << c.speed;
+            advance_rotation(r, c.speed);
+            EXPECT_EQ(r.angle, expected) << "speed " << c.speed;
         }
     }
     // A full turn at the default speed takes 180 frames; 23040 is not folded

@@ -85,9 +85,69 @@ TEST(Compose, StackedCopiesPerStage) {
         {2560, 1440, 80, 0, {19, 19, 7}},
         {2560, 1440, 80, 1920, {19, 19, 5}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(copies_per_stage(compute_plan(c.width, c.height, c.size), c.angle), c.copies)
-            << c.width << "x" << c.height << " at " << c.angle;
+    StagesLayout layout;  // one for all cases: its room is reused
+    for (const Case& c : cases) {
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        EXPECT_EQ(copies_per_stage(plan, c.angle), c.copies) << c.width << "x" << c.height << " at " << c.angle;
+        Vec2 u0;
+        unit_vector(c.angle, &u0);
+        lay_out_stages(plan, u0, layout);
+        std::vector<int> laid_out;
+        for (const std::vector<CopyCorner>& stage : layout.copies) laid_out.push_back(static_cast<int>(stage.size()));
+        EXPECT_EQ(laid_out, c.copies) << c.width << "x" << c.height << " at " << c.angle;
+    }
+}
+
+TEST(Compose, StagesLayoutIsEveryStagesMaskAndCopies) {
+    struct Case {
+        int width, height, size, angle;
+    };
+    // A stacked plan first, then a single one into the same layout: nothing
+    // of the larger plan may be left over.
+    const std::vector<Case> cases = {
+        {2560, 1440, 80, 1920}, {400, 400, 80, 0}, {1920, 1080, 20, 5000}, {400, 400, 5, -700}, {1920, 1080, 80, 11520},
+    };
+    StagesLayout layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.angle);
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        Vec2 u0;
+        unit_vector(c.angle, &u0);
+        lay_out_stages(plan, u0, layout);
+
+        std::vector<Vec2> turned(plan.lattice.size());
+        rotate_points(plan.lattice.data(), static_cast<int>(turned.size()), u0, turned.data());
+        for (size_t k = 0; k < turned.size(); ++k) {
+            Vec2 one = rotated(plan.lattice[k], u0);
+            EXPECT_EQ(turned[k].x, one.x) << k;
+            EXPECT_EQ(turned[k].y, one.y) << k;
+        }
+        ASSERT_GE(layout.rotated_lattice.size(), static_cast<size_t>(plan.points_number));
+        for (int k = 0; k < plan.points_number; ++k) {
+            EXPECT_EQ(layout.rotated_lattice[k].x, turned[k].x) << k;
+            EXPECT_EQ(layout.rotated_lattice[k].y, turned[k].y) << k;
+        }
+
+        ASSERT_EQ(layout.masks.size(), static_cast<size_t>(plan.stages_number));
+        ASSERT_EQ(layout.copies.size(), static_cast<size_t>(plan.stages_number));
+        for (int i = 0; i < plan.stages_number; ++i) {
+            PixelPoint mask[mask_points_number];
+            mask_polygon(plan.levels[i], u0, mask);
+            for (int k = 0; k < mask_points_number; ++k) {
+                EXPECT_EQ(layout.masks[i][k].x, mask[k].x) << "stage " << i << " corner " << k;
+                EXPECT_EQ(layout.masks[i][k].y, mask[k].y) << "stage " << i << " corner " << k;
+            }
+            // The last stage copies to the points that reach the window only.
+            int n = i == plan.stages_number - 1 ? plan.last_points_number : plan.points_number;
+            std::vector<CopyCorner> corners(n);
+            corners.resize(copy_corners(plan.levels[i], plan.levels[i + 1], turned.data(), n, corners.data()));
+            ASSERT_EQ(layout.copies[i].size(), corners.size()) << "stage " << i;
+            for (size_t k = 0; k < corners.size(); ++k) {
+                EXPECT_EQ(layout.copies[i][k].x, corners[k].x) << "stage " << i << " copy " << k;
+                EXPECT_EQ(layout.copies[i][k].y, corners[k].y) << "stage " << i << " copy " << k;
+            }
+        }
+    }
 }
 
 TEST(Compose, BoundsTestIsInclusive) {

@@ -42,6 +42,16 @@ TEST(TilingPlan, PlansForKnownWindows) {
         EXPECT_EQ(plan.stages_number, c.stages);
         EXPECT_EQ(plan.points_number, c.points);
         EXPECT_EQ(plan.last_points_number, c.last_points);
+        // The lattice comes with the plan: every point a stage copies to,
+        // as fill_lattice makes it for the plan's rings.
+        ASSERT_EQ(plan.lattice.size(), static_cast<size_t>(lattice_size(plan.rings)));
+        EXPECT_EQ(plan.lattice.size(), static_cast<size_t>(c.points));
+        std::vector<Vec2> filled(plan.lattice.size());
+        fill_lattice(plan.rings, filled.data());
+        for (size_t k = 0; k < filled.size(); ++k) {
+            EXPECT_EQ(plan.lattice[k].x, filled[k].x) << k;
+            EXPECT_EQ(plan.lattice[k].y, filled[k].y) << k;
+        }
         ASSERT_EQ(plan.levels.size(), c.levels.size());
         for (size_t k = 0; k < c.levels.size(); ++k) {
             const LevelShape &got = plan.levels[k], &want = c.levels[k];
@@ -84,6 +94,7 @@ TEST(TilingPlan, HugeAreasStayWithinSixteenBits) {
     for (auto [w, h, size] : std::vector<std::tuple<int, int, int>>{
              {32767, 32767, 1}, {65535, 65535, 80}, {30000, 200, 7}, {20000, 20000, 12443}}) {
         TilingPlan plan = compute_plan(w, h, size);
+        EXPECT_GE(plan.lattice.size(), static_cast<size_t>(plan.points_number));
         for (const LevelShape& level : plan.levels) {
             EXPECT_LE(level.w, max_pixmap_side);
             EXPECT_LE(level.h, max_pixmap_side);
