@@ -171,26 +171,39 @@ static std::string installed_data_dir() {
     return data_dir_beside(std::string(path, static_cast<std::size_t>(length)));
 }
 
-void load_animations(Store& st, const char* name, const char* data_dir) {
+AnimationSearch load_animations(Store& st, const char* name, const char* data_dir) {
+    AnimationSearch search;
     if (!name) {
         free_animations(st);
-        return;
+        return search;
     }
     // The name as it stands, then the data directory; candidates are any
     // length: the name is not cut or overrun.
-    std::string candidates[] = {name, std::string(data_dir ? data_dir : "") + name,
-                                ""};
+    // A folder given without its closing slash still names the folder.
+    std::string folder = data_dir ? data_dir : "";
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string candidates[] = {name, folder + name, ""};
     std::string beside = installed_data_dir();
     if (!beside.empty() && beside != (data_dir ? data_dir : "")) candidates[2] = beside + name;
     for (const std::string& candidate : candidates) {
         if (candidate.empty()) continue;
+        search.tried.push_back(candidate);
         if (std::FILE* file = std::fopen(candidate.c_str(), "r")) {
             read_animations(st, file, candidate.c_str());
             std::fclose(file);
-            return;
+            search.found = true;
+            return search;
         }
     }
-    free_animations(st);  // no file: no animations, and no message
+    free_animations(st);  // no file: no animations
+    return search;
+}
+
+std::string no_file_line(const AnimationSearch& search) {
+    if (search.found) return "";
+    std::string line = "xprismoire: no animation file found (tried:";
+    for (std::size_t k = 0; k < search.tried.size(); ++k) line += (k ? ", " : " ") + search.tried[k];
+    return line + ")";
 }
 
 void dump_animations(const Store& st, std::FILE* out) {

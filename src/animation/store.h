@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // One picture: target positions for the elements, held for count seconds.
 // A value v stands for v / 100 of the cell's circumradius.
@@ -46,10 +47,16 @@ std::uint64_t animation_block_cost(std::uint64_t bytes);
 // PREFIX/lib/X11/XPrismoire/ ("" for a program not under a bin folder).
 std::string data_dir_beside(const std::string& program_path);
 
+struct AnimationSearch {
+    bool found = false;
+    std::vector<std::string> tried;  // every name tried, in order
+};
 // Opens the file of that name, else data_dir + the name, else the same name
 // in the data directory beside the installed program, and reads it. Without
-// any of them there are no animations and no message.
-void load_animations(Store& st, const char* name, const char* data_dir = animation_data_dir);
+// any of them there are no animations.
+AnimationSearch load_animations(Store& st, const char* name, const char* data_dir = animation_data_dir);
+// The line for standard error when no file was found, else "".
+std::string no_file_line(const AnimationSearch& search);
 
 // Fill the store from an open file or from a block of bytes (which may hold
 // NUL). Whatever the store held before is released first. name appears in

@@ -52,12 +52,14 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     create_element_gcs(surface, elements);
     step("create_elements");
     if (how.animations) {
-        load_animations(store, settings.animation_file);
+        std::string missing = no_file_line(load_animations(store, settings.animation_file));
+        if (!missing.empty()) std::fprintf(stderr, "%s\n", missing.c_str());
         check_animation_fix();
     }
     step("load_animations");
     add_event_handlers(surface, {on_program_key, exit_program});
     set_wm_properties(surface);
+    show_window(surface);
     step("handlers_and_wm");
 }
 

@@ -10,11 +10,13 @@ Settings settings;
 
 // The option table. Each row takes all of its occurrences out before the
 // next row looks, so a later row wins over an earlier one (-noroot over
-// -root). Columns: word, kind, field, text field, operation, default,
+// -root). Every word is also taken with two hyphens (--root), as programs
+// that start others often write them. Columns: word, kind, field, text field, operation, default,
 // default text, smallest and largest value accepted.
 const OptionRow option_table[] = {
     {"-h", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
     {"-help", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
+    {"-version", call, nullptr, nullptr, print_version, 0, nullptr, 0, 0},
     {"-root", flag_on, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
     {"-noroot", flag_off, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
     {"-quit", flag_on, &Settings::quit, nullptr, nullptr, 0, nullptr, 0, 1},
@@ -38,7 +40,7 @@ const OptionRow option_table[] = {
 
 const char* const help_text =
     "\n"
-    "XPrismoire-2.0.1\n"
+    "XPrismoire-" XPRISMOIRE_VERSION "\n"
     "\n"
     "XPrismoire - a kaleidoscope for X\n"
     "\n"
@@ -104,12 +106,17 @@ static bool takes_value(OptionKind kind) {
 
 // One row's pass: every occurrence leaves the argument list; the value of the
 // last occurrence that had one is returned (nullptr: none had a value).
+static bool names_row(const char* word, const OptionRow& row) {
+    if (word[0] == '-' && word[1] == '-') ++word;
+    return std::strcmp(word, row.name) == 0;
+}
+
 static const char* take_occurrences(const OptionRow& row, int& argc, char** argv,
                                     bool& matched) {
     const char* value = nullptr;
     int i = 1;
     while (i < argc) {
-        if (std::strcmp(argv[i], row.name) != 0) {
+        if (!names_row(argv[i], row)) {
             ++i;
             continue;
         }
@@ -154,6 +161,12 @@ void parse_options(int& argc, char** argv) {
             break;
         }
     }
+}
+
+void print_version() {
+    std::fputs("xprismoire " XPRISMOIRE_VERSION "\n", stdout);
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 void print_help() {

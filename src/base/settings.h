@@ -73,6 +73,7 @@ void set_defaults();
 void parse_options(int& argc, char** argv);
 void remove_argument(int& argc, char** argv, int index);
 [[noreturn]] void print_help();
+[[noreturn]] void print_version();  // "xprismoire VERSION"
 void report_unknown_parameters(int& argc, char** argv);
 
 // The first value that the program cannot use, as one line for standard

@@ -25,6 +25,25 @@ static bool query_window(Display* display, Window window, XWindowAttributes* att
     return ok && !window_refused;
 }
 
+// The window's owner may destroy it at any moment, its program having quit:
+// then this program has nothing left to draw in.
+[[noreturn]] static void window_gone(Window window) {
+    std::fprintf(stderr, "xprismoire: the window 0x%lx is gone\n", window);
+    std::exit(1);
+}
+
+static XErrorHandler default_error_handler = nullptr;
+
+// A request that names the window after it went, before its DestroyNotify
+// is read, fails with one of these errors; any other error is reported as
+// the X library always does.
+static int on_error(Display* display, XErrorEvent* error) {
+    bool about_window = error->resourceid == surface.embed_window &&
+                        (error->error_code == BadWindow || error->error_code == BadDrawable);
+    if (about_window) window_gone(surface.embed_window);
+    return default_error_handler(display, error);
+}
+
 void open_embed_window(Surface& sf, const char* text) {
     unsigned long window = None;
     XWindowAttributes attributes;
@@ -47,9 +66,12 @@ void open_embed_window(Surface& sf, const char* text) {
     // handlers (the shell's own handler would refuse a window not its own).
     XSelectInput(sf.display, window, StructureNotifyMask);
     XtRegisterDrawable(sf.display, window, sf.label_widget);
+    default_error_handler = XSetErrorHandler(on_error);
 }
 
 void on_embed_configure(Widget, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == DestroyNotify && event->xdestroywindow.window == surface.embed_window)
+        window_gone(surface.embed_window);
     if (event->type != ConfigureNotify || event->xconfigure.window != surface.embed_window) return;
     const XConfigureEvent& configure = event->xconfigure;
     if (configure.width == surface.width && configure.height == surface.height) return;

@@ -39,6 +39,8 @@ void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
         sf.width = DisplayWidth(sf.display, sf.screen_number);
         sf.height = DisplayHeight(sf.display, sf.screen_number);
     } else {
+        // Mapped once the window manager's properties are set (show_window).
+        XtSetMappedWhenManaged(sf.shell_widget, False);
         XtRealizeWidget(sf.shell_widget);
         sf.own_window = true;
         sf.top_window = XtWindow(sf.shell_widget);

@@ -1,8 +1,15 @@
 #include "display/wm.h"
 
 #include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/xpm.h>
+
+#include <unistd.h>
+
+#include <cstring>
 
 #include "display/icon_xpm.h"
 
@@ -20,25 +27,78 @@ Pixmap create_icon_pixmap(const Surface& sf) {
     return pixmap;
 }
 
-static void set_hints(const Surface& sf, long flags, Pixmap icon) {
+// The toolkit's own hints (the input hint and the initial state that
+// -iconic sets) with the icon beside them: a window manager that finds no
+// input hint may never give the window the keyboard.
+static void set_hints(const Surface& sf, Pixmap icon) {
     XWMHints hints{};
-    hints.flags = flags;
+    if (XWMHints* given = XGetWMHints(sf.display, sf.top_window)) {
+        hints = *given;
+        XFree(given);
+    }
+    hints.flags |= InputHint | IconPixmapHint;
     hints.input = True;
     hints.icon_pixmap = icon;
     XSetWMHints(sf.display, sf.top_window, &hints);
+}
+
+// The title the user gave (-title, or the title resource), or nullptr.
+static const char* given_title(const Surface& sf) {
+    static String title = nullptr;
+    static XtResource resource = {const_cast<char*>(XtNtitle), const_cast<char*>(XtCTitle), XtRString,
+                                  sizeof(String), 0, XtRString, nullptr};
+    XtGetApplicationResources(sf.shell_widget, &title, &resource, 1, nullptr, 0);
+    return title && *title ? title : nullptr;
+}
+
+static void set_cardinal(const Surface& sf, const char* property, long value) {
+    Atom atom = XInternAtom(sf.display, property, False);
+    XChangeProperty(sf.display, sf.top_window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+static void set_utf8(const Surface& sf, const char* property, const char* text) {
+    Atom atom = XInternAtom(sf.display, property, False);
+    Atom utf8 = XInternAtom(sf.display, "UTF8_STRING", False);
+    XChangeProperty(sf.display, sf.top_window, atom, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+}
+
+// The names window lists and tools such as xdotool read: the title in UTF-8,
+// and the process with the machine it runs on.
+static void set_extended_names(const Surface& sf, const char* name) {
+    set_utf8(sf, "_NET_WM_NAME", name);
+    set_utf8(sf, "_NET_WM_ICON_NAME", name);
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0 && *host) {
+        XTextProperty machine;
+        char* list[] = {host};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(sf.display, sf.top_window, &machine);
+            XFree(machine.value);
+        }
+    }
+    set_cardinal(sf, "_NET_WM_PID", static_cast<long>(getpid()));
 }
 
 void set_wm_properties(Surface& sf) {
     if (!sf.own_window) return;
     XtSetSensitive(sf.shell_widget, True);
     XtSetSensitive(sf.label_widget, True);
-    set_hints(sf, InputHint, None);
+    const char* title = given_title(sf);
+    const char* name = title ? title : "XPrismoire";
     sf.wm_protocols_atom = XInternAtom(sf.display, "WM_PROTOCOLS", False);
     sf.wm_delete_window_atom = XInternAtom(sf.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(sf.display, sf.top_window, &sf.wm_delete_window_atom, 1);
-    XStoreName(sf.display, sf.top_window, "XPrismoire");
-    XSetIconName(sf.display, sf.top_window, "XPrismoire");
+    XStoreName(sf.display, sf.top_window, name);
+    XSetIconName(sf.display, sf.top_window, name);
     sf.icon_pixmap = create_icon_pixmap(sf);
-    // Replaces the whole hints property: from here on only the icon.
-    set_hints(sf, IconPixmapHint, sf.icon_pixmap);
+    set_hints(sf, sf.icon_pixmap);
+    set_extended_names(sf, name);
+}
+
+void show_window(const Surface& sf) {
+    // Mapped only now, so that a window manager finds every property above
+    // when it sees the map request.
+    if (sf.own_window) XtMapWidget(sf.shell_widget);
 }

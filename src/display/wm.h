@@ -7,5 +7,11 @@
 
 #include "display/surface.h"
 
+// Name (the -title when one is given, else XPrismoire), icon name, the
+// delete protocol, the hints with the icon, the extended names and the
+// process id; all before the window is first mapped.
 void set_wm_properties(Surface& sf);
+// Maps the program's own window, which start-up keeps unmapped until its
+// properties are set.
+void show_window(const Surface& sf);
 Pixmap create_icon_pixmap(const Surface& sf);

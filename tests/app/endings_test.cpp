@@ -66,7 +66,7 @@ TEST_P(ServerLoss, EndsWithinSecondsThroughTheXLibrarysHandler) {
     bool broken = run.err.find("X connection to " + name + " broken") != std::string::npos;
     bool io_error = run.err.find("fatal IO error") != std::string::npos &&
                     run.err.find("on X server \"" + name + "\"") != std::string::npos;
-    EXPECT_TRUE(broken || io_error) << run.err;
+    EXPECT_TRUE(broken || io_error) << "status " << run.status << ": " << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,6 +37,14 @@ Case refused(std::vector<std::string> args, const std::string& line) {
     return {std::move(args), 2, "xprismoire: " + line + "\n"};
 }
 Case pauses(std::vector<std::string> args) { return {std::move(args), 0, "", true}; }
+// Runs, saying once that the animation file of that name was not found
+// as given nor in the data directory.
+Case finds_no_file(std::vector<std::string> args, const std::string& name) {
+    std::string dir = XPRISMOIRE_DATA_DIR;
+    if (dir.back() != '/') dir += '/';
+    std::string tried = name.empty() ? dir : name + ", " + dir + name;
+    return runs(std::move(args), "xprismoire: no animation file found (tried: " + tried + ")\n");
+}
 
 struct OptionCases {
     const char* option;
@@ -118,12 +126,14 @@ std::vector<OptionCases> option_cases() {
           runs({"-animation-file", file, "-animation-fix", "1"}),
           refused({"-animation-file", file, "-animation-fix", "2"}, fix_rule("2")),
           // No animations: there is nothing the index could name.
-          runs({"-animation-file", "/nonexistent/none.dat", "-animation-fix", huge})}},
+          finds_no_file({"-animation-file", "/nonexistent/none.dat", "-animation-fix", huge},
+                        "/nonexistent/none.dat")}},
         {"AnimationFile",
-         {runs({"-animation-file", "junk"}), runs({"-animation-file"}),
-          runs({"-animation-file", long_name}), runs({"-animation-file", ""}),
+         {finds_no_file({"-animation-file", "junk"}, "junk"),
+          finds_no_file({"-animation-file"}, "animation.dat"),
+          finds_no_file({"-animation-file", long_name}, long_name), finds_no_file({"-animation-file", ""}, ""),
           runs({"-animation-file", "."}), runs({"-animation-file", "/dev/null"}),
-          runs({"-animation-file", "-lines"})}},
+          finds_no_file({"-animation-file", "-lines"}, "animation.dat")}},
         {"WindowId",
          {refused({"-window-id", "junk"}, window_rule("junk")), runs({"-window-id"}),
           refused({"-window-id", huge}, window_rule(huge)),

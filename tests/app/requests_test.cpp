@@ -87,15 +87,15 @@ std::string run_pinned(const Pinned& c) {
 }
 
 const Pinned pinned_cases[] = {
-    {"defaults", 640, 480, {}, 30, 163276, "e1b35fbd663dd646"},
-    {"four stages", 640, 480, {"-size", "5"}, 20, 137932, "517bd58a7cb4143c"},
-    {"stacked, 19 points last", 1920, 1080, {"-root", "-size", "20"}, 8, 53044, "ebb6a9e5923dfdf1"},
-    {"stacked, 7 points last", 2560, 1440, {"-root"}, 4, 26388, "6324f1240948b7f9"},
-    {"root quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "afd631c6e889918e"},
+    {"defaults", 640, 480, {}, 30, 163276, "2448f556e4b8741c"},
+    {"four stages", 640, 480, {"-size", "5"}, 20, 137932, "25cb13e2aece031a"},
+    {"stacked, 19 points last", 1920, 1080, {"-root", "-size", "20"}, 8, 53044, "939424e887638654"},
+    {"stacked, 7 points last", 2560, 1440, {"-root"}, 4, 26388, "b8287ed5034c6a7a"},
+    {"root quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "99d16e9ecf1e2aa5"},
     {"element options", 640, 480,
      {"-lines", "200", "-circles", "3", "-line-thickness", "30", "-circle-size", "60", "-speed", "-1000",
       "-change", "40000", "-size", "60"},
-     30, 399468, "5ee30a2c9bb6ef8a"},
+     30, 399468, "4568378534a7e0cf"},
 };
 
 TEST(Requests, FramesSendThePinnedRequests) {

@@ -84,7 +84,10 @@ TEST_F(Running, IntroducesItselfToTheWindowManager) {
     XFree(protocols);
     XWMHints* hints = XGetWMHints(dpy, shell);
     ASSERT_NE(hints, nullptr);
-    EXPECT_EQ(hints->flags, IconPixmapHint);
+    // The icon beside the toolkit's input hint and initial state.
+    EXPECT_EQ(hints->flags, IconPixmapHint | InputHint | StateHint);
+    EXPECT_TRUE(hints->input);
+    EXPECT_EQ(hints->initial_state, NormalState);
     Window root;
     int x, y;
     unsigned int w = 0, h = 0, border, depth = 0;

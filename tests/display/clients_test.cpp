@@ -1,0 +1,220 @@
+// Working beside other clients: a window manager that reads the properties
+// at the map request, a daemon that writes its options with two hyphens, a
+// window that its owner destroys, and the lines the program says on its own.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+#include "support/xvfb.h"
+
+namespace {
+
+std::string text_property(Display* dpy, Window w, const char* name, const char* type = "STRING") {
+    Atom atom = XInternAtom(dpy, name, False);
+    Atom wanted = XInternAtom(dpy, type, False);
+    Atom actual;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(dpy, w, atom, 0, 1024, False, wanted, &actual, &format, &items, &after, &data) ==
+            Success &&
+        data && actual == wanted && format == 8)
+        text.assign(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    return text;
+}
+
+std::optional<long> cardinal_property(Display* dpy, Window w, const char* name) {
+    Atom actual;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    std::optional<long> value;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1, False, XA_CARDINAL, &actual, &format,
+                           &items, &after, &data) == Success &&
+        data && actual == XA_CARDINAL && items == 1)
+        value = *reinterpret_cast<long*>(data);
+    if (data) XFree(data);
+    return value;
+}
+
+// What a window manager sees of a window when its map request arrives.
+struct AtMapRequest {
+    std::string name, icon_name, net_name, machine;
+    std::optional<long> pid;
+    std::vector<std::string> protocols;
+    bool hints = false, input = false, icon = false;
+    int initial_state = -1;
+};
+
+// Takes the window manager's part on the root window: map requests come
+// here instead of being carried out. The first one's window is read, then
+// mapped as a window manager would.
+AtMapRequest read_at_map_request(Display* wm, double limit_seconds = 20) {
+    AtMapRequest seen;
+    XEvent event;
+    bool got = wait_until([&] {
+        while (XPending(wm)) {
+            XNextEvent(wm, &event);
+            if (event.type == MapRequest) return true;
+        }
+        return false;
+    }, limit_seconds);
+    if (!got) return seen;
+    Window w = event.xmaprequest.window;
+    seen.name = text_property(wm, w, "WM_NAME");
+    seen.icon_name = text_property(wm, w, "WM_ICON_NAME");
+    seen.net_name = text_property(wm, w, "_NET_WM_NAME", "UTF8_STRING");
+    seen.machine = text_property(wm, w, "WM_CLIENT_MACHINE");
+    seen.pid = cardinal_property(wm, w, "_NET_WM_PID");
+    Atom* atoms = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(wm, w, &atoms, &count)) {
+        for (int i = 0; i < count; ++i) {
+            char* atom_name = XGetAtomName(wm, atoms[i]);
+            seen.protocols.push_back(atom_name);
+            XFree(atom_name);
+        }
+        XFree(atoms);
+    }
+    if (XWMHints* hints = XGetWMHints(wm, w)) {
+        seen.hints = true;
+        seen.input = (hints->flags & InputHint) && hints->input;
+        seen.icon = (hints->flags & IconPixmapHint) && hints->icon_pixmap != None;
+        if (hints->flags & StateHint) seen.initial_state = hints->initial_state;
+        XFree(hints);
+    }
+    XMapWindow(wm, w);
+    XFlush(wm);
+    return seen;
+}
+
+Display* open_window_manager(const XvfbServer& server) {
+    Display* wm = XOpenDisplay(server.name().c_str());
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(wm, False);
+    return wm;
+}
+
+}  // namespace
+
+TEST(WindowManager, FindsEveryPropertyAtTheMapRequest) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string name;
+        int initial_state;
+    };
+    const std::vector<Case> cases = {
+        {{}, "XPrismoire", NormalState},
+        {{"-iconic"}, "XPrismoire", IconicState},
+        {{"-title", "Kaleidoscope one"}, "Kaleidoscope one", NormalState},
+        {{"-xrm", "*title: From a resource"}, "From a resource", NormalState},
+    };
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XvfbServer server(640, 480);
+        Display* wm = open_window_manager(server);
+        Program program(server.name(), c.args);
+        AtMapRequest seen = read_at_map_request(wm);
+        EXPECT_EQ(seen.name, c.name);
+        EXPECT_EQ(seen.icon_name, c.name);
+        EXPECT_EQ(seen.net_name, c.name);
+        EXPECT_EQ(seen.protocols, std::vector<std::string>{"WM_DELETE_WINDOW"});
+        EXPECT_TRUE(seen.hints);
+        EXPECT_TRUE(seen.input) << "the input hint, for keyboard focus";
+        EXPECT_TRUE(seen.icon);
+        EXPECT_EQ(seen.initial_state, c.initial_state);
+        EXPECT_EQ(seen.pid, std::optional<long>(program.pid()));
+        EXPECT_EQ(seen.machine, host);
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait().status, 0);
+        XCloseDisplay(wm);
+    }
+}
+
+TEST(DoubleHyphens, EveryOptionWordTakesTwoHyphensToo) {
+    // --help and --version need no display; the rest run one frame.
+    RunResult help = run_program("", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("-animation-file [filename]"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    XvfbServer server(320, 240);
+    Display* dpy = server.connection();
+    RunResult root = run_program(server.name(), {"--root", "--quit", "--size", "40", "--lines", "0",
+                                                 "--circles", "0", "-bg", "#204080"});
+    EXPECT_EQ(root.status, 0);
+    EXPECT_EQ(root.err, "") << "nothing unknown";
+    Pixels frame = grab_window(dpy, DefaultRootWindow(dpy));
+    EXPECT_EQ(frame.count(named_pixel(dpy, "#204080")), frame.values.size()) << "the root took the frame";
+
+    Window target = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 120, 90, 0, 0, 0);
+    XMapWindow(dpy, target);
+    XSync(dpy, False);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", target);
+    RunResult embedded = run_program(server.name(), {"--window-id", id, "--quit"});
+    EXPECT_EQ(embedded.status, 0);
+    EXPECT_EQ(embedded.err, "");
+}
+
+TEST(Version, PrintedWithoutADisplay) {
+    for (const char* word : {"-version", "--version"}) {
+        RunResult run = run_program("", {word, "-root"});
+        EXPECT_EQ(run.status, 0) << word;
+        EXPECT_EQ(run.out, std::string("xprismoire ") + XPRISMOIRE_VERSION + "\n") << word;
+        EXPECT_EQ(run.err, "") << word;
+    }
+}
+
+TEST(WindowGone, EndsWithOneLineWhenItsOwnerDestroysIt) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    for (bool through_daemon : {false, true}) {
+        SCOPED_TRACE(through_daemon ? "XSCREENSAVER_WINDOW" : "-window-id");
+        Window target = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, 0, 0);
+        XMapWindow(dpy, target);
+        XSync(dpy, False);
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", target);
+        std::vector<std::string> args = through_daemon ? std::vector<std::string>{"-root"}
+                                                       : std::vector<std::string>{"-window-id", id};
+        std::vector<std::string> env;
+        if (through_daemon) env.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+        Program program(server.name(), args, "", env);
+        ASSERT_TRUE(wait_for_frame(dpy, target));
+        double destroyed = program.seconds_since_start();
+        XDestroyWindow(dpy, target);
+        XSync(dpy, False);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("xprismoire: the window ") + id + " is gone\n") << "no X error report";
+        EXPECT_LT(run.seconds - destroyed, 1.5) << "within about a second";
+    }
+}
+
+TEST(AnimationFile, NoneFoundIsSaidOnceAndTheRunGoesOn) {
+    XvfbServer server(640, 480);
+    std::string dir = temp_dir("no-animation-file");
+    Program program(server.name(), {"-animation-file", "missing.dat"}, dir);
+    Window canvas = wait_for_canvas(server.connection());
+    ASSERT_NE(canvas, None);
+    press_key(server.connection(), canvas, XK_d);
+    ASSERT_TRUE(wait_until([&] { return program.out_so_far().find("animations_number = 0") != std::string::npos; }));
+    program.signal(SIGINT);
+    RunResult run = program.wait();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "animations_number = 0\n\n") << "the dump as before";
+    const std::string line = "xprismoire: no animation file found (tried: missing.dat, ";
+    ASSERT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find(line, 1), std::string::npos) << "once";
+    EXPECT_NE(run.err.find("/missing.dat)\n"), std::string::npos) << run.err;
+}
