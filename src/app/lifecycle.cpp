@@ -1,5 +1,6 @@
 #include "app/lifecycle.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,11 +10,13 @@
 #include "animation/playback.h"
 #include "animation/store.h"
 #include "app/keys.h"
+#include "base/pacing.h"
 #include "base/settings.h"
 #include "display/draw.h"
 #include "display/events.h"
 #include "display/frame.h"
 #include "display/levels.h"
+#include "display/readout.h"
 #include "display/surface.h"
 #include "display/wallpaper.h"
 #include "display/wm.h"
@@ -23,7 +26,67 @@
 
 volatile std::sig_atomic_t interrupt_requested = 0;
 
-void on_interrupt(int) { interrupt_requested = 1; }
+// The frames' pacing: when the last frame started, whether the work procedure
+// is registered, the readout's figures. One instance, this module's.
+struct Pacing {
+    double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
+    bool registered = false;     // frame_step is the toolkit's work procedure
+    bool timer_set = false;      // a timeout brings it back
+    long frames = 0;
+    FrameMeter meter;
+};
+static Pacing pacing;
+
+// Wakes the toolkit's loop from its wait: the handler writes a byte, the loop
+// sees the pipe readable. Set up with the handler.
+static int interrupt_pipe[2] = {-1, -1};
+
+void on_interrupt(int) {
+    interrupt_requested = 1;
+    if (interrupt_pipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(interrupt_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+static double monotonic_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// One last frame as things stand, then out.
+[[noreturn]] static void last_frame_and_exit() {
+    compose_frame(surface, tiling, elements, rotation.angle);
+    exit_program();
+}
+
+static void on_interrupt_input(XtPointer, int*, XtInputId*) { last_frame_and_exit(); }
+
+void request_frames() {
+    if (pacing.registered || pacing.timer_set) return;
+    XtAppAddWorkProc(surface.app_context, frame_step, nullptr);
+    pacing.registered = true;
+}
+
+static void on_frame_due(XtPointer, XtIntervalId*) {
+    pacing.timer_set = false;
+    request_frames();
+}
+
+void start_frames() {
+    if (pipe(interrupt_pipe) == 0) {
+        fcntl(interrupt_pipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt_pipe[1], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt_pipe[0], F_SETFD, FD_CLOEXEC);
+        fcntl(interrupt_pipe[1], F_SETFD, FD_CLOEXEC);
+        XtAppAddInput(surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_interrupt_input, nullptr);
+    }
+    request_frames();
+    std::signal(SIGINT, on_interrupt);
+}
 
 unsigned seed_from_clock() { return static_cast<unsigned>(std::time(nullptr)); }
 
@@ -57,24 +120,51 @@ void start_up(int& argc, char** argv, const StartUp& how) {
         check_animation_fix();
     }
     step("load_animations");
-    add_event_handlers(surface, {on_program_key, exit_program});
-    set_wm_properties(surface);
+    add_event_handlers(surface, {on_program_key, exit_program, request_frames});
+    if (settings.fps == 1) create_readout(surface);
+    set_wm_properties(surface, settings);
     show_window(surface);
     step("handlers_and_wm");
 }
 
+// Whether this call may draw: not while nobody can see the window, and not
+// before the cap allows; then the work procedure leaves the toolkit's loop,
+// which sleeps until an event or the cap's timeout brings it back.
+static bool frame_may_start(double now) {
+    bool root = !surface.own_window && surface.embed_window == None;
+    if (frames_paused(pacing.frames > 0, root, surface.mapped, surface.fully_obscured)) return false;
+    double due = pacing.previous_due < 0 ? now : next_frame_start(pacing.previous_due, now, settings.max_fps);
+    if (due <= now) {
+        pacing.previous_due = due;
+        return true;
+    }
+    unsigned long ms = static_cast<unsigned long>((due - now) * 1000.0) + 1;
+    XtAppAddTimeOut(surface.app_context, ms, on_frame_due, nullptr);
+    pacing.timer_set = true;
+    return false;
+}
+
 Boolean frame_step(XtPointer) {
-    if (interrupt_requested) {
-        // One last frame as things stand, then out.
-        compose_frame(surface, tiling, elements, rotation.angle);
-        exit_program();
+    if (interrupt_requested) last_frame_and_exit();
+    double now = monotonic_seconds();
+    if (!frame_may_start(now)) {
+        pacing.registered = false;
+        return True;
     }
     // The server finishes the last frame before the next is composed: left to
     // itself the client queues frames far faster than a large window is
     // drawn, and the screen falls behind by as many frames as the connection
     // holds, keys and the animation clock with it.
     XSync(surface.display, False);
+    double server_wait = monotonic_seconds() - now;
     compose_frame(surface, tiling, elements, rotation.angle);
+    ++pacing.frames;
+    if (settings.fps == 1) {
+        count_frame(pacing.meter, now, server_wait);
+        char text[64];
+        readout_text(pacing.meter, text, sizeof text);
+        draw_readout(surface, text);
+    }
     if (playback.playing == 1)
         attract_elements(elements, playback, store, settings.size);
     else

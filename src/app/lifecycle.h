@@ -23,6 +23,12 @@ unsigned seed_from_clock();
 // handlers and the window manager's properties.
 void start_up(int& argc, char** argv, const StartUp& how);
 
+// Registers the frame step, the SIGINT handler and the pipe through which
+// the handler wakes the toolkit's loop.
+void start_frames();
+// Makes sure frames come: the frame step is registered again unless it is,
+// or a timeout of the frame-rate cap will register it.
+void request_frames();
 Boolean frame_step(XtPointer client_data);
 void on_interrupt(int signal_number);
 [[noreturn]] void exit_program();

@@ -19,15 +19,12 @@
 // settings and the option table. Everything below src/display knows nothing
 // of X.
 
-#include <csignal>
-
 #include "app/lifecycle.h"
 #include "display/surface.h"
 
 int main(int argc, char** argv) {
     start_up(argc, argv, {seed_from_clock(), true, nullptr});
-    XtAppAddWorkProc(surface.app_context, frame_step, nullptr);
-    std::signal(SIGINT, on_interrupt);
+    start_frames();
     XtAppMainLoop(surface.app_context);
     return 0;
 }

@@ -35,6 +35,11 @@ const OptionRow option_table[] = {
     {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr, -1, nullptr, no_minimum, no_maximum},
     {"-animation-file", string, nullptr, &Settings::animation_file, nullptr, 0, "animation.dat", 0, 0},
     {"-window-id", string, nullptr, &Settings::window_id, nullptr, 0, nullptr, 0, 0},
+    {"-max-fps", integer, &Settings::max_fps, nullptr, nullptr, 0, nullptr, 0, max_frame_rate},
+    {"-fps", flag_on, &Settings::fps, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-nofps", flag_off, &Settings::fps, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-desktop", flag_on, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
+    {"-nodesktop", flag_off, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
     {nullptr, on_off_word, nullptr, nullptr, nullptr, 0, nullptr, 0, 0},
 };
 

@@ -27,6 +27,9 @@ struct Settings {
     int animation_fix;   // index of the animation always played, -1: random
     const char* animation_file;
     const char* window_id;  // a window to draw in instead of the root window
+    int max_fps;         // frames start at most this often a second, 0: no cap
+    int fps;             // 1: show the frame rate in a corner
+    int desktop;         // 1: a desktop window of the screen's size
 };
 
 extern Settings settings;
@@ -58,6 +61,8 @@ struct OptionRow {
 extern const OptionRow option_table[];
 extern const char* const help_text;
 
+// Highest frame-rate cap accepted; 0 is no cap.
+constexpr int max_frame_rate = 1000;
 // Largest element counts accepted: every element costs the server a
 // graphics context and six requests per frame.
 constexpr int max_elements = 10000;

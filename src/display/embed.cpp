@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/window_ids.h"
+#include "display/events.h"
 #include "display/levels.h"
 
 static bool window_refused;
@@ -64,7 +65,8 @@ void open_embed_window(Surface& sf, const char* text) {
     sf.height = attributes.height;
     // The toolkit hands the window's configure events to the label's
     // handlers (the shell's own handler would refuse a window not its own).
-    XSelectInput(sf.display, window, StructureNotifyMask);
+    XSelectInput(sf.display, window, StructureNotifyMask | VisibilityChangeMask);
+    sf.mapped = attributes.map_state != IsUnmapped;
     XtRegisterDrawable(sf.display, window, sf.label_widget);
     default_error_handler = XSetErrorHandler(on_error);
 }
@@ -72,6 +74,7 @@ void open_embed_window(Surface& sf, const char* text) {
 void on_embed_configure(Widget, XtPointer, XEvent* event, Boolean*) {
     if (event->type == DestroyNotify && event->xdestroywindow.window == surface.embed_window)
         window_gone(surface.embed_window);
+    if (event->xany.window == surface.embed_window && note_visibility(surface, *event)) return;
     if (event->type != ConfigureNotify || event->xconfigure.window != surface.embed_window) return;
     const XConfigureEvent& configure = event->xconfigure;
     if (configure.width == surface.width && configure.height == surface.height) return;

@@ -17,7 +17,28 @@ void on_expose(Widget, XtPointer, XEvent* event, Boolean*) {
     show_last_level(surface, tiling);
 }
 
+bool note_visibility(Surface& sf, const XEvent& event) {
+    switch (event.type) {
+    case MapNotify:
+        sf.mapped = true;
+        break;
+    case UnmapNotify:
+        sf.mapped = false;
+        break;
+    case VisibilityNotify:
+        sf.fully_obscured = event.xvisibility.state == VisibilityFullyObscured;
+        break;
+    default:
+        return false;
+    }
+    if (actions.visibility) actions.visibility();
+    return true;
+}
+
+void on_visibility(Widget, XtPointer, XEvent* event, Boolean*) { note_visibility(surface, *event); }
+
 void on_structure(Widget, XtPointer, XEvent* event, Boolean*) {
+    if (note_visibility(surface, *event)) return;
     if (event->type == ConfigureNotify) {
         on_resize();
     } else if (event->type == ClientMessage) {
@@ -38,7 +59,8 @@ void add_event_handlers(Surface& sf, EventActions wanted) {
     actions = wanted;
     XtAddEventHandler(sf.shell_widget, ExposureMask, False, on_expose, nullptr);
     if (sf.embed_window != None)
-        XtAddEventHandler(sf.label_widget, StructureNotifyMask, False, on_embed_configure, nullptr);
+        XtAddEventHandler(sf.label_widget, StructureNotifyMask | VisibilityChangeMask, False, on_embed_configure,
+                          nullptr);
     if (!sf.own_window) return;
     XtAddEventHandler(sf.shell_widget, KeyPressMask, False, on_key, nullptr);
     XtAddEventHandler(sf.shell_widget, StructureNotifyMask, True, on_structure, nullptr);
@@ -46,4 +68,6 @@ void add_event_handlers(Surface& sf, EventActions wanted) {
     // and its exposures are reported to the label; it gets the same handlers.
     XtAddEventHandler(sf.label_widget, ExposureMask, False, on_expose, nullptr);
     XtAddEventHandler(sf.label_widget, KeyPressMask, False, on_key, nullptr);
+    // Whether anyone can see the frames: the label's window, which shows them.
+    XtAddEventHandler(sf.label_widget, VisibilityChangeMask, False, on_visibility, nullptr);
 }

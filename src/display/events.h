@@ -9,11 +9,13 @@
 #include "display/levels.h"
 #include "display/surface.h"
 
-// What the program does on a key, by its unshifted symbol, and on the
-// window manager's close request.
+// What the program does on a key, by its unshifted symbol, on the window
+// manager's close request, and when the window drawn in is mapped, unmapped,
+// covered or uncovered.
 struct EventActions {
     void (*key)(KeySym keysym);
     void (*close)();
+    void (*visibility)();
 };
 
 void add_event_handlers(Surface& sf, EventActions actions);
@@ -21,3 +23,7 @@ void on_expose(Widget widget, XtPointer client_data, XEvent* event, Boolean* con
 void on_key(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
 void on_structure(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
 void on_resize();
+// Map, unmap and visibility events of the window drawn in: true when the
+// event was one of them.
+bool note_visibility(Surface& sf, const XEvent& event);
+void on_visibility(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);

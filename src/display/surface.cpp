@@ -32,6 +32,8 @@ void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
     XtVaGetValues(sf.shell_widget, XtNbackground, &sf.background_pixel, nullptr);
     sf.embed_window = None;
     sf.own_window = false;
+    sf.mapped = true;  // until the server says otherwise
+    sf.fully_obscured = false;
     if (const char* embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW"))) {
         open_embed_window(sf, embed);
     } else if (s.root == 1) {
@@ -39,6 +41,10 @@ void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
         sf.width = DisplayWidth(sf.display, sf.screen_number);
         sf.height = DisplayHeight(sf.display, sf.screen_number);
     } else {
+        // A desktop covers the whole screen from its corner.
+        if (s.desktop == 1)
+            XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
+                          XtNheight, DisplayHeight(sf.display, sf.screen_number), nullptr);
         // Mapped once the window manager's properties are set (show_window).
         XtSetMappedWhenManaged(sf.shell_widget, False);
         XtRealizeWidget(sf.shell_widget);

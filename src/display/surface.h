@@ -31,6 +31,9 @@ struct Surface {
     std::vector<GC> line_gcs, circle_gcs;  // one per element, in element order
     Atom wm_protocols_atom, wm_delete_window_atom;
     Pixmap icon_pixmap;
+    bool mapped, fully_obscured;  // of the window drawn in, as last reported
+    GC readout_gc;                // the frame rate's text, with -fps
+    XFontStruct* readout_font;
 };
 extern Surface surface;
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "display/icon_xpm.h"
 
@@ -81,7 +82,23 @@ static void set_extended_names(const Surface& sf, const char* name) {
     set_cardinal(sf, "_NET_WM_PID", static_cast<long>(getpid()));
 }
 
-void set_wm_properties(Surface& sf) {
+static void set_atoms(const Surface& sf, const char* property, const std::vector<const char*>& names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(XInternAtom(sf.display, name, False));
+    XChangeProperty(sf.display, sf.top_window, XInternAtom(sf.display, property, False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
+// A desktop window: what a compositor shows beneath all others, on every
+// desktop, and what task bars and pagers leave out.
+static void set_desktop_properties(const Surface& sf) {
+    set_atoms(sf, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    set_atoms(sf, "_NET_WM_STATE", {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                    "_NET_WM_STATE_SKIP_PAGER"});
+    set_cardinal(sf, "_NET_WM_DESKTOP", 0xFFFFFFFFL);
+}
+
+void set_wm_properties(Surface& sf, const Settings& s) {
     if (!sf.own_window) return;
     XtSetSensitive(sf.shell_widget, True);
     XtSetSensitive(sf.label_widget, True);
@@ -95,6 +112,7 @@ void set_wm_properties(Surface& sf) {
     sf.icon_pixmap = create_icon_pixmap(sf);
     set_hints(sf, sf.icon_pixmap);
     set_extended_names(sf, name);
+    if (s.desktop == 1) set_desktop_properties(sf);
 }
 
 void show_window(const Surface& sf) {

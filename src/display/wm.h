@@ -9,8 +9,9 @@
 
 // Name (the -title when one is given, else XPrismoire), icon name, the
 // delete protocol, the hints with the icon, the extended names and the
-// process id; all before the window is first mapped.
-void set_wm_properties(Surface& sf);
+// process id, and with -desktop the desktop window's type and states; all
+// before the window is first mapped.
+void set_wm_properties(Surface& sf, const Settings& s);
 // Maps the program's own window, which start-up keeps unmapped until its
 // properties are set.
 void show_window(const Surface& sf);

@@ -203,10 +203,13 @@ const OptionRow* row_named(const std::string& word) {
     return nullptr;
 }
 
-// The options the help text leaves out on purpose: one is checked against
-// the animation file, the other is for screensaver daemons.
+// The options the help text leaves out on purpose, since its text stays as
+// it always was: one is checked against the animation file, one is for
+// screensaver daemons, the rest came later and are in the man page.
 bool unlisted_in_help(const std::string& word) {
-    return word == "-animation-fix" || word == "-window-id" || word == "-version";
+    static const std::set<std::string> unlisted = {"-animation-fix", "-window-id", "-version", "-max-fps",
+                                                   "-fps", "-nofps", "-desktop", "-nodesktop"};
+    return unlisted.count(word) > 0;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -1,0 +1,188 @@
+// Frames only when they can be seen, at most as often as the cap allows, with
+// the program awake for keys and signals in between; and the rate readout.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "support/xvfb.h"
+
+namespace {
+
+// The CPU time the process has used, in clock ticks (utime + stime).
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int k = 3; fields >> field; ++k) {
+        if (k == 14) utime = std::stol(field);
+        if (k == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+bool frames_come(DamageCounter& frames, long more, double limit = 20) {
+    long until = frames.count() + more;
+    return wait_until([&] { return frames.count() >= until; }, limit);
+}
+
+// Over a second and a half the program draws nothing and spends (almost) no
+// CPU: it waits on the connection. A busy loop would take about 150 ticks.
+void expect_idle(Program& program, DamageCounter& frames, Display* dpy) {
+    XSync(dpy, False);
+    frames.count();
+    wait_until([] { return false; }, 0.3);  // what was under way arrives
+    long shown = frames.count();
+    long ticks = cpu_ticks(program.pid());
+    wait_until([] { return false; }, 1.5);
+    EXPECT_EQ(frames.count(), shown) << "no frame while nobody can see it";
+    EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
+}
+
+}  // namespace
+
+TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
+    XvfbServer server(800, 600);
+    Display* dpy = server.connection();
+    Program program(server.name(), {"-geometry", "300x200+0+0"});
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    Window shell = find_program_window(dpy);
+    DamageCounter frames(dpy, canvas);
+    ASSERT_TRUE(frames_come(frames, 20));
+
+    // Unmapped, as a window manager iconifies it; then mapped again.
+    XUnmapWindow(dpy, shell);
+    expect_idle(program, frames, dpy);
+    XMapWindow(dpy, shell);
+    XSync(dpy, False);
+    EXPECT_TRUE(frames_come(frames, 20)) << "frames resume on the map";
+
+    // Covered whole by another window; then uncovered.
+    XSetWindowAttributes over{};
+    over.override_redirect = True;
+    Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 600, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect, &over);
+    XMapRaised(dpy, cover);
+    expect_idle(program, frames, dpy);
+    XUnmapWindow(dpy, cover);
+    XSync(dpy, False);
+    EXPECT_TRUE(frames_come(frames, 20)) << "frames resume once it can be seen";
+
+    // Keys still act while paused.
+    XUnmapWindow(dpy, shell);
+    XSync(dpy, False);
+    program.signal(SIGINT);
+    RunResult run = program.wait(10);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Window target = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 200, 150, 0, 0, 0);
+    XMapWindow(dpy, target);
+    XSync(dpy, False);
+    const std::string id = std::to_string(target);
+    Program program(server.name(), {"-window-id", id});
+    DamageCounter frames(dpy, target);
+    ASSERT_TRUE(frames_come(frames, 20));
+    XUnmapWindow(dpy, target);
+    expect_idle(program, frames, dpy);
+    XMapWindow(dpy, target);
+    XSync(dpy, False);
+    EXPECT_TRUE(frames_come(frames, 20));
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
+
+    // The first frame is drawn whatever: -quit ends after it, unmapped or not.
+    XUnmapWindow(dpy, target);
+    XSync(dpy, False);
+    RunResult once = run_program(server.name(), {"-window-id", id, "-quit"}, 10);
+    EXPECT_EQ(once.status, 0);
+}
+
+TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Program program(server.name(), {"-max-fps", "1"});
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    DamageCounter frames(dpy, canvas);
+    ASSERT_TRUE(frames_come(frames, 1, 5));
+    // Right after a frame, a whole second before the next.
+    double pressed = program.seconds_since_start();
+    press_key(dpy, canvas, XK_d);
+    ASSERT_TRUE(wait_until([&] { return program.out_so_far().find("animations_number") != std::string::npos; }, 5));
+    EXPECT_LT(program.seconds_since_start() - pressed, 0.6) << "the key is not kept for the next frame";
+
+    ASSERT_TRUE(frames_come(frames, 1, 5));
+    double signalled = program.seconds_since_start();
+    program.signal(SIGINT);
+    RunResult run = program.wait(10);
+    EXPECT_EQ(run.status, 0);
+    // One last frame, then the closing second; not the cap's second first.
+    EXPECT_LT(run.seconds - signalled, 1.6);
+}
+
+TEST(Readout, TheFrameRateIsDrawnOnTheWindowNotIntoTheLevels) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    const unsigned long blue = named_pixel(dpy, "#204080");
+    const std::vector<std::string> empty_cell = {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps"};
+
+    // In a window: every pixel is the background's but for a line of text
+    // in the top left corner; were the text in the cell, it would repeat.
+    std::vector<std::string> args = empty_cell;
+    args.insert(args.end(), {"-max-fps", "20", "-geometry", "400x300+0+0"});
+    Program program(server.name(), args);
+    Window shell = wait_for_program_window(dpy);
+    ASSERT_NE(shell, None);
+    Window canvas = first_child(dpy, shell);
+    ASSERT_NE(canvas, None);
+    ASSERT_TRUE(wait_until([&] {
+        Pixels p = grab_window(dpy, canvas);
+        return p.count(blue) != p.values.size() && p.count(blue) > 0;
+    }));
+    Pixels shown = grab_window(dpy, canvas);
+    int right = 0, bottom = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.at(x, y) != blue) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(right, 10);
+    EXPECT_LT(right, 200) << "one short line";
+    EXPECT_LT(bottom, 40) << "in the top left corner";
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait().status, 0);
+
+    // On the root window, the last level itself (kept as the wallpaper) has
+    // no text at all.
+    args = empty_cell;
+    args.insert(args.end(), {"-root", "-quit"});
+    RunResult run = run_program(server.name(), args);
+    EXPECT_EQ(run.status, 0);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_XROOTPMAP_ID", False), 0, 1, False,
+                       XA_PIXMAP, &type, &format, &items, &after, &data);
+    ASSERT_NE(data, nullptr);
+    Pixmap level = *reinterpret_cast<Pixmap*>(data);
+    XFree(data);
+    Pixels kept = grab(dpy, level, 640, 480);
+    EXPECT_EQ(kept.count(blue), kept.values.size());
+}
