@@ -30,6 +30,7 @@ volatile std::sig_atomic_t interrupt_requested = 0;
 // is registered, the readout's figures. One instance, this module's.
 struct Pacing {
     double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
+    bool started = false;        // start_frames has run: the program's own loop
     bool registered = false;     // frame_step is the toolkit's work procedure
     bool timer_set = false;      // a timeout brings it back
     long frames = 0;
@@ -65,7 +66,7 @@ static double monotonic_seconds() {
 static void on_interrupt_input(XtPointer, int*, XtInputId*) { last_frame_and_exit(); }
 
 void request_frames() {
-    if (pacing.registered || pacing.timer_set) return;
+    if (!pacing.started || pacing.registered || pacing.timer_set) return;
     XtAppAddWorkProc(surface.app_context, frame_step, nullptr);
     pacing.registered = true;
 }
@@ -84,6 +85,7 @@ void start_frames() {
         XtAppAddInput(surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
                       on_interrupt_input, nullptr);
     }
+    pacing.started = true;
     request_frames();
     std::signal(SIGINT, on_interrupt);
 }
