@@ -15,4 +15,5 @@ add_custom_target(xprismoire_icon ALL DEPENDS ${PROJECT_BINARY_DIR}/xprismoire.p
 install(FILES data/xprismoire.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/xprismoire.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+install(FILES data/xprismoire.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
