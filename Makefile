@@ -1,5 +1,5 @@
 # Shortcuts for the scripts under scripts/.
-.PHONY: run test build bench
+.PHONY: run test build bench package
 run:
 	bash scripts/run.sh $(ARGS)
 test:
@@ -8,3 +8,11 @@ build:
 	bash scripts/build.sh build
 bench:
 	bash scripts/build.sh build && build/xprismoire-bench
+# The Debian package, here: a build of its own for /usr, so that the data
+# directory compiled into the program is the packaged one.
+package:
+	bash scripts/build.sh build-deb -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DXPRISMOIRE_DATA_DIR=/usr/lib/X11/XPrismoire/ -DXPRISMOIRE_TESTS=OFF
+	rm -f build-deb/xprismoire_*.deb
+	cd build-deb && cpack -G DEB
+	cp build-deb/xprismoire_*.deb .
