@@ -1,5 +1,5 @@
 # Shortcuts for the scripts under scripts/.
-.PHONY: run test build bench check
+.PHONY: run test build bench check package
 run:
 	bash scripts/run.sh $(ARGS)
 test:
@@ -13,3 +13,11 @@ check:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build --target xprismoire_unit_tests -j"$$(nproc)"
 	ctest --test-dir build -L unit --output-on-failure -j"$$(nproc)"
+# The Debian package, here: a build of its own for /usr, so that the data
+# directory compiled into the program is the packaged one.
+package:
+	bash scripts/build.sh build-deb -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DXPRISMOIRE_DATA_DIR=/usr/lib/X11/XPrismoire/ -DXPRISMOIRE_TESTS=OFF
+	rm -f build-deb/xprismoire_*.deb
+	cd build-deb && cpack -G DEB
+	cp build-deb/xprismoire_*.deb .

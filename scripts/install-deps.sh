@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing XPrismoire
-# need, only those that are missing. As root it runs apt-get itself; anyone
-# else is shown the one command to run.
+# Installs the Debian packages XPrismoire needs, only those that are missing:
+# with no argument what building and running need; with --test also what the
+# test suite, the fuzzer and the packaging checks need. As root it runs
+# apt-get itself; anyone else is shown the one command to run.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libx11-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
-  libgtest-dev libxtst-dev libxres-dev libxdamage-dev
-  xvfb xdotool x11-utils x11-apps imagemagick
-  groff-base
-  # the fuzz target: clang with libFuzzer and its sanitizer runtimes, and
-  # llvm-symbolizer for readable reports
-  clang libclang-rt-14-dev llvm
+  # scripts/run.sh where there is no display: a private server, xdpyinfo
+  # and xwd
+  xvfb x11-utils x11-apps
 )
+case "${1:-}" in
+  "" | --test) ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+if [ "${1:-}" = --test ]; then
+  packages+=(
+    libgtest-dev libxtst-dev libxres-dev libxdamage-dev
+    xdotool imagemagick groff-base
+    # the package and the desktop files: dpkg-shlibdeps, xmllint and
+    # desktop-file-validate
+    dpkg-dev libxml2-utils desktop-file-utils
+    # the fuzz target: clang with libFuzzer and its sanitizer runtimes, and
+    # llvm-symbolizer for readable reports
+    clang libclang-rt-dev llvm
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

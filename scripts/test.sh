@@ -11,7 +11,7 @@ root=$PWD
 jobs=$(nproc)
 started=$SECONDS
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 
 echo "== released build"
 bash scripts/build.sh build

@@ -1,0 +1,121 @@
+// The screensaver daemon's description of the program's settings: well-formed
+// XML with sound sliders, and every option word it would put on the command
+// line one the program takes, at both ends of its slider and at its default.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/shell.h"
+#include "support/xvfb.h"
+
+namespace {
+
+const std::string settings_file = XPRISMOIRE_SOURCE_DIR "/data/xprismoire.xml";
+
+std::string xpath(const std::string& expression) {
+    std::string value = shell("xmllint --xpath " + quoted(expression) + " " + quoted(settings_file) + " 2>/dev/null").out;
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+// A number the expression gives; 0 for none.
+long number(const std::string& expression) { return std::strtol(xpath(expression).c_str(), nullptr, 10); }
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+struct Slider {
+    std::string id, option;
+    long low, high, fallback;
+};
+
+std::vector<Slider> sliders() {
+    std::vector<Slider> all;
+    int count = number("count(/screensaver/number)");
+    for (int i = 1; i <= count; ++i) {
+        std::string at = "string(/screensaver/number[" + std::to_string(i) + "]/@";
+        std::vector<std::string> arg = words(xpath(at + "arg)"));
+        EXPECT_EQ(xpath(at + "type)"), "slider") << i;
+        EXPECT_FALSE(xpath(at + "_label)").empty()) << i;
+        // One option word and its value, "%" standing for the value.
+        EXPECT_EQ(arg.size(), 2u) << i;
+        EXPECT_EQ(arg.size() > 1 ? arg[1] : "", "%") << i;
+        all.push_back({xpath(at + "id)"), arg.empty() ? "" : arg[0], number(at + "low)"),
+                       number(at + "high)"), number(at + "default)")});
+    }
+    return all;
+}
+
+// Runs the program as the daemon would with these words after -root, but
+// for one frame; fails on a status or a word it does not take.
+void expect_taken(const XvfbServer& server, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"-root", "-quit"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::string shown;
+    for (const std::string& o : options) shown += " " + o;
+    RunResult run = run_program(server.name(), args, 60);
+    EXPECT_EQ(run.status, 0) << shown << "\n" << run.err;
+    EXPECT_EQ(run.err.find("Unknown Parameter"), std::string::npos) << shown << "\n" << run.err;
+}
+
+}  // namespace
+
+TEST(ScreensaverSettings, WellFormed) {
+    ShellResult lint = shell("xmllint --noout " + quoted(settings_file) + " 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.out;
+    EXPECT_EQ(lint.out, "");
+    EXPECT_EQ(xpath("string(/screensaver/@name)"), "xprismoire");
+    EXPECT_FALSE(xpath("string(/screensaver/@_label)").empty());
+    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root");
+    EXPECT_FALSE(words(xpath("string(/screensaver/_description)")).empty());
+}
+
+TEST(ScreensaverSettings, SlidersAreSoundAndEveryOptionIsTaken) {
+    std::vector<Slider> all = sliders();
+    ASSERT_FALSE(all.empty());
+    // The settings the program offers to the daemon; each must be there.
+    std::set<std::string> options, ids;
+    for (const Slider& s : all) {
+        options.insert(s.option);
+        EXPECT_TRUE(ids.insert(s.id).second) << "id used twice: " << s.id;
+        EXPECT_LE(s.low, s.fallback) << s.id;
+        EXPECT_LE(s.fallback, s.high) << s.id;
+    }
+    for (const char* wanted : {"-lines", "-circles", "-size", "-speed", "-change", "-max-fps"})
+        EXPECT_TRUE(options.count(wanted)) << wanted;
+
+    // All sliders on one command line, as the daemon gives them: at their
+    // lower ends, at their defaults, at their upper ends.
+    XvfbServer server(320, 240);
+    for (long Slider::*end : {&Slider::low, &Slider::fallback, &Slider::high}) {
+        std::vector<std::string> options;
+        for (const Slider& s : all) {
+            options.push_back(s.option);
+            options.push_back(std::to_string(s.*end));
+        }
+        expect_taken(server, options);
+    }
+}
+
+TEST(ScreensaverSettings, EveryCheckBoxIsTaken) {
+    int count = number("count(/screensaver/boolean)");
+    std::vector<std::string> flags;
+    for (int i = 1; i <= count; ++i) {
+        std::string at = "string(/screensaver/boolean[" + std::to_string(i) + "]/@";
+        EXPECT_FALSE(xpath(at + "_label)").empty()) << i;
+        for (const char* attribute : {"arg-set)", "arg-unset)"})
+            for (const std::string& word : words(xpath(at + attribute))) flags.push_back(word);
+    }
+    EXPECT_NE(std::find(flags.begin(), flags.end(), "-fps"), flags.end());
+    XvfbServer server(320, 240);
+    expect_taken(server, flags);
+}
