@@ -20,6 +20,8 @@ if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libxtst-dev libxres-dev libxdamage-dev
     xdotool imagemagick groff-base
+    # a compositing manager, to show that -desktop is seen under one
+    xcompmgr
     # the package and the desktop files: dpkg-shlibdeps, xmllint and
     # desktop-file-validate
     dpkg-dev libxml2-utils desktop-file-utils
