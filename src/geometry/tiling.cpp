@@ -25,6 +25,19 @@ void fill_lattice(int rings, Vec2* out) {
     }
 }
 
+void fill_plan_lattice(const TilingPlan& plan, Vec2* out) {
+    fill_lattice(plan.rings, out);
+    int next = plan.rings + 1, k = lattice_size(plan.rings);
+    for (int j = 0; j < 6 && k < plan.points_number; ++j) {
+        Vec2 corner_dir, step_dir, p, d;
+        unit_vector(j * 3840, &corner_dir);
+        unit_vector(j * 3840 + 7680, &step_dir);
+        rotate_point(&p, next * sqrt3, 0, corner_dir.x, corner_dir.y);
+        rotate_point(&d, sqrt3, 0, step_dir.x, step_dir.y);
+        for (int t = 1; t < next && k < plan.points_number; ++t) out[k++] = {d.x * t + p.x, d.y * t + p.y};
+    }
+}
+
 static int clamp_side(int side) { return std::clamp(side, 1, max_pixmap_side); }
 
 static LevelShape cell_level(std::int32_t scale) {
@@ -59,7 +72,21 @@ static TilingPlan stages_for(int width, int height, int size) {
     while (b > 1 && level_scale(size, (b + 1) / 2 - 1) > max_level_scale) --b;
     plan.rings = 2;
     plan.reach = reach;
-    plan.points_number = 19;
+    // Into an intermediate level, 19 copies would cover its hexagon only just:
+    // near each corner the outline runs along the outer edges of the copy
+    // there (points 8, 10, ... 18), and only that copy's 1.4-pixel margin
+    // reaches beyond. Every stage truncates its positions toward the target's
+    // centre, up to a pixel in x and in y, and the corner copy is itself made
+    // of copies pulled in toward its own centre, so along those stretches of
+    // outline the cells sit up to a pixel per stage further in; where two
+    // copies of the level meet there, the gap outgrows the margins and shows
+    // black. The twelve third-ring points beside the corners carry each
+    // intermediate level's contents some sqrt(3)/2 copy radii beyond its
+    // outline all round, so that its mask alone shapes its edge: every seam
+    // is then one between neighbouring copies of a single stage, each placed
+    // by one truncation as in the single plan, and the errors of different
+    // stages never meet.
+    plan.points_number = stacked_lattice_size;
     plan.last_points_number = b % 2 ? 7 : 19;
     plan.stages_number = (b + 1) / 2;
     for (int k = 0; k < plan.stages_number; ++k)
@@ -70,7 +97,7 @@ static TilingPlan stages_for(int width, int height, int size) {
 
 TilingPlan compute_plan(int width, int height, int size) {
     TilingPlan plan = stages_for(width, height, size);
-    plan.lattice.resize(static_cast<std::size_t>(lattice_size(plan.rings)));
-    fill_lattice(plan.rings, plan.lattice.data());
+    plan.lattice.resize(static_cast<std::size_t>(std::max(plan.points_number, lattice_size(plan.rings))));
+    fill_plan_lattice(plan, plan.lattice.data());
     return plan;
 }

@@ -86,11 +86,13 @@ std::string run_pinned(const Pinned& c) {
     return text;
 }
 
+// The stacked plans were recorded again when their intermediate stages took
+// twelve more copies each, after the nineteen of before, to close the seams.
 const Pinned pinned_cases[] = {
     {"defaults", 640, 480, {}, 30, 163276, "2448f556e4b8741c"},
-    {"four stages", 640, 480, {"-size", "5"}, 20, 137932, "25cb13e2aece031a"},
-    {"stacked, 19 points last", 1920, 1080, {"-root", "-size", "20"}, 8, 53044, "939424e887638654"},
-    {"stacked, 7 points last", 2560, 1440, {"-root"}, 4, 26388, "b8287ed5034c6a7a"},
+    {"four stages", 640, 480, {"-size", "5"}, 20, 158092, "86698d27f1e44e5d"},
+    {"stacked, 19 points last", 1920, 1080, {"-root", "-size", "20"}, 8, 58420, "d8c29da3237c816f"},
+    {"stacked, 7 points last", 2560, 1440, {"-root"}, 4, 29076, "1c578aacabd88003"},
     {"root quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "99d16e9ecf1e2aa5"},
     {"element options", 640, 480,
      {"-lines", "200", "-circles", "3", "-line-thickness", "30", "-circle-size", "60", "-speed", "-1000",

@@ -75,7 +75,9 @@ TEST(ScreensaverSettings, WellFormed) {
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(xpath("string(/screensaver/@name)"), "xprismoire");
     EXPECT_FALSE(xpath("string(/screensaver/@_label)").empty());
-    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root");
+    // The daemon's window, at the saver's own rate unless the slider says
+    // otherwise (its argument comes after and wins).
+    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root -max-fps 30");
     EXPECT_FALSE(words(xpath("string(/screensaver/_description)")).empty());
 }
 

@@ -106,3 +106,17 @@ TEST(Frame, ScreenWhoseBlackIsNotZeroStillTilesCleanly) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 320, 240).count(blue), 320u * 240u);
 }
+
+TEST(Frame, EmptyCellInStackedPlansLeavesNoSeams) {
+    // Small cells on a small screen take the stacked plans, three stages with
+    // 19 last copies and four with 7: the whole root is the background.
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    unsigned long background = named_pixel(dpy, "#204080");
+    for (const char* size : {"10", "5"}) {
+        RunResult run = run_program(server.name(), {"-root", "-quit", "-bg", "#204080", "-lines", "0", "-circles",
+                                                    "0", "-size", size});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 640, 480).count(background), 640u * 480u) << "size " << size;
+    }
+}

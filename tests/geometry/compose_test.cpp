@@ -8,9 +8,9 @@
 
 namespace {
 
-std::vector<Vec2> turned_lattice(int rings, int angle) {
-    std::vector<Vec2> points(lattice_size(rings));
-    fill_lattice(rings, points.data());
+std::vector<Vec2> turned_lattice(const TilingPlan& plan, int angle) {
+    std::vector<Vec2> points(plan.points_number);
+    fill_plan_lattice(plan, points.data());
     Vec2 u;
     unit_vector(angle, &u);
     for (Vec2& p : points) p = rotated(p, u);
@@ -18,7 +18,7 @@ std::vector<Vec2> turned_lattice(int rings, int angle) {
 }
 
 std::vector<int> copies_per_stage(const TilingPlan& plan, int angle) {
-    std::vector<Vec2> points = turned_lattice(plan.rings, angle);
+    std::vector<Vec2> points = turned_lattice(plan, angle);
     std::vector<CopyCorner> corners(points.size());
     std::vector<int> counts;
     for (int i = 0; i < plan.stages_number; ++i) {
@@ -61,7 +61,7 @@ TEST(Compose, MaskPolygonAtSixtyDegreesIsShiftedByOneCorner) {
 
 TEST(Compose, DefaultWindowCopiesAtZero) {
     TilingPlan plan = compute_plan(400, 400, 80);
-    std::vector<Vec2> points = turned_lattice(plan.rings, 0);
+    std::vector<Vec2> points = turned_lattice(plan, 0);
     std::vector<CopyCorner> corners(points.size());
     int n = copy_corners(plan.levels[0], plan.levels[1], points.data(), plan.last_points_number, corners.data());
     ASSERT_EQ(n, 23);
@@ -80,10 +80,12 @@ TEST(Compose, StackedCopiesPerStage) {
         std::vector<int> copies;
     };
     const std::vector<Case> cases = {
-        {1920, 1080, 20, 0, {19, 19, 13}},
-        {1920, 1080, 20, 1920, {19, 19, 17}},
-        {2560, 1440, 80, 0, {19, 19, 7}},
-        {2560, 1440, 80, 1920, {19, 19, 5}},
+        // Every point reaches an intermediate level, the two rings and the
+        // twelve third-ring points beside its corners.
+        {1920, 1080, 20, 0, {31, 31, 13}},
+        {1920, 1080, 20, 1920, {31, 31, 17}},
+        {2560, 1440, 80, 0, {31, 31, 7}},
+        {2560, 1440, 80, 1920, {31, 31, 5}},
     };
     StagesLayout layout;  // one for all cases: its room is reused
     for (const Case& c : cases) {

@@ -20,19 +20,19 @@ TEST(TilingPlan, PlansForKnownWindows) {
     const std::vector<PlanCase> cases = {
         {400, 400, 80, 1, 37, 37, {{81, 81, 163, 163, 80}, {200, 200, 400, 400, 0}}},
         {1920, 1080, 80, 1, 271, 271, {{81, 81, 163, 163, 80}, {960, 540, 1920, 1080, 0}}},
-        {1920, 1080, 20, 3, 19, 19,
+        {1920, 1080, 20, 3, 31, 19,
          {{21, 21, 43, 43, 20}, {81, 81, 163, 163, 80}, {321, 321, 643, 643, 320},
           {960, 540, 1920, 1080, 1280}}},
-        {2560, 1440, 80, 3, 19, 7,
+        {2560, 1440, 80, 3, 31, 7,
          {{81, 81, 163, 163, 80}, {321, 321, 643, 643, 320}, {1281, 1281, 2563, 2563, 1280},
           {1280, 720, 2560, 1440, 5120}}},
-        {400, 400, 5, 4, 19, 7,
+        {400, 400, 5, 4, 31, 7,
          {{6, 6, 13, 13, 5}, {21, 21, 43, 43, 20}, {81, 81, 163, 163, 80}, {321, 321, 643, 643, 320},
           {200, 200, 400, 400, 1280}}},
         {100, 100, 80, 1, 7, 7, {{81, 81, 163, 163, 80}, {50, 50, 100, 100, 0}}},
         {50, 50, 200, 1, 1, 1, {{201, 201, 403, 403, 200}, {25, 25, 50, 50, 0}}},
         {1750, 1750, 80, 1, 331, 331, {{81, 81, 163, 163, 80}, {875, 875, 1750, 1750, 0}}},
-        {1751, 1751, 80, 3, 19, 7,
+        {1751, 1751, 80, 3, 31, 7,
          {{81, 81, 163, 163, 80}, {321, 321, 643, 643, 320}, {1281, 1281, 2563, 2563, 1280},
           {875, 875, 1751, 1751, 5120}}},
     };
@@ -43,11 +43,10 @@ TEST(TilingPlan, PlansForKnownWindows) {
         EXPECT_EQ(plan.points_number, c.points);
         EXPECT_EQ(plan.last_points_number, c.last_points);
         // The lattice comes with the plan: every point a stage copies to,
-        // as fill_lattice makes it for the plan's rings.
-        ASSERT_EQ(plan.lattice.size(), static_cast<size_t>(lattice_size(plan.rings)));
+        // as fill_plan_lattice makes it.
         EXPECT_EQ(plan.lattice.size(), static_cast<size_t>(c.points));
         std::vector<Vec2> filled(plan.lattice.size());
-        fill_lattice(plan.rings, filled.data());
+        fill_plan_lattice(plan, filled.data());
         for (size_t k = 0; k < filled.size(); ++k) {
             EXPECT_EQ(plan.lattice[k].x, filled[k].x) << k;
             EXPECT_EQ(plan.lattice[k].y, filled[k].y) << k;
@@ -101,5 +100,41 @@ TEST(TilingPlan, HugeAreasStayWithinSixteenBits) {
             EXPECT_GE(level.w, 1);
         }
         for (size_t k = 0; k + 1 < plan.levels.size(); ++k) EXPECT_LE(plan.levels[k].scale, max_level_scale);
+    }
+}
+
+TEST(TilingPlan, StackedLatticeAddsTheThirdRingBesideItsCorners) {
+    // The two-ring lattice first, so that the last stage's 7 or 19 points
+    // are the same; then the twelve third-ring points that are not its
+    // corners, each a step of sqrt(3) from a corner of the outer ring, in the
+    // third ring's own order.
+    TilingPlan plan = compute_plan(2560, 1440, 80);
+    ASSERT_EQ(plan.points_number, stacked_lattice_size);
+    std::vector<Vec2> points(plan.points_number), two_rings(19), three_rings(37);
+    fill_plan_lattice(plan, points.data());
+    fill_lattice(2, two_rings.data());
+    fill_lattice(3, three_rings.data());
+    for (int k = 0; k < 19; ++k) {
+        EXPECT_EQ(points[k].x, two_rings[k].x) << k;
+        EXPECT_EQ(points[k].y, two_rings[k].y) << k;
+    }
+    std::vector<Vec2> expected;
+    for (int k = 19; k < 37; ++k)
+        if ((k - 19) % 3 != 0) expected.push_back(three_rings[k]);
+    ASSERT_EQ(expected.size(), 12u);
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(points[19 + k].x, expected[k].x) << k;
+        EXPECT_EQ(points[19 + k].y, expected[k].y) << k;
+        EXPECT_NEAR(std::hypot(points[19 + k].x, points[19 + k].y), std::sqrt(21.0), 1e-9) << k;
+    }
+    // A single plan's positions are its lattice, unchanged.
+    TilingPlan single = compute_plan(1920, 1080, 80);
+    std::vector<Vec2> plan_points(single.points_number), nine_rings(lattice_size(9));
+    fill_plan_lattice(single, plan_points.data());
+    fill_lattice(9, nine_rings.data());
+    ASSERT_EQ(single.points_number, lattice_size(9));
+    for (int k = 0; k < single.points_number; ++k) {
+        EXPECT_EQ(plan_points[k].x, nine_rings[k].x) << k;
+        EXPECT_EQ(plan_points[k].y, nine_rings[k].y) << k;
     }
 }
