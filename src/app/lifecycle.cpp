@@ -11,6 +11,7 @@
 #include "animation/store.h"
 #include "app/keys.h"
 #include "base/pacing.h"
+#include "base/resources.h"
 #include "base/settings.h"
 #include "display/draw.h"
 #include "display/events.h"
@@ -107,7 +108,14 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     parse_options(argc, argv);
     check_settings();
     step("settings");
-    open_display(surface, settings, argc, argv);
+    open_toolkit(surface, settings, argc, argv);
+    // The resources give the defaults that the command line has not set.
+    std::string refused = apply_resources(settings, toolkit_resource, &surface);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "%s\n", refused.c_str());
+        std::exit(2);
+    }
+    open_windows(surface, settings, argc, argv);
     step("open_display");
     create_gcs(surface);
     step("create_gcs");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/numbers.h"
 
@@ -135,10 +136,24 @@ static const char* take_occurrences(const OptionRow& row, int& argc, char** argv
     return value;
 }
 
+// Which rows the command line gave, by their place in the table.
+static bool given_rows[64];
+static_assert(std::size(option_table) <= std::size(given_rows), "a flag for every row");
+
+bool given_on_command_line(const OptionRow& row) {
+    for (const OptionRow* other = option_table; other->name; ++other) {
+        bool same_field = (row.number && other->number == row.number) || (row.text && other->text == row.text);
+        if (same_field && given_rows[other - option_table]) return true;
+    }
+    return false;
+}
+
 void parse_options(int& argc, char** argv) {
     for (const OptionRow* row = option_table; row->name; ++row) {
         bool matched = false;
         const char* value = take_occurrences(*row, argc, argv, matched);
+        bool& given = given_rows[row - option_table];
+        given = takes_value(row->kind) ? value != nullptr : matched;
         switch (row->kind) {
         case flag_on:
             if (matched) settings.*row->number = 1;

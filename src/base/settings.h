@@ -77,6 +77,8 @@ constexpr int max_level_scale = 12443;
 void set_defaults();
 void parse_options(int& argc, char** argv);
 void remove_argument(int& argc, char** argv, int index);
+// Whether the last parse_options set the row's field (any row writing it).
+bool given_on_command_line(const OptionRow& row);
 [[noreturn]] void print_help();
 [[noreturn]] void print_version();  // "xprismoire VERSION"
 void report_unknown_parameters(int& argc, char** argv);

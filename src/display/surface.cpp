@@ -17,7 +17,7 @@ void read_shell_size(Surface& sf) {
     sf.height = h;
 }
 
-void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
+void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv) {
     Arg size_args[2];
     XtSetArg(size_args[0], XtNwidth, s.width);
     XtSetArg(size_args[1], XtNheight, s.height);
@@ -30,6 +30,18 @@ void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
     sf.screen_depth = DefaultDepth(sf.display, sf.screen_number);
     sf.label_widget = XtCreateManagedWidget("", labelWidgetClass, sf.shell_widget, nullptr, 0);
     XtVaGetValues(sf.shell_widget, XtNbackground, &sf.background_pixel, nullptr);
+}
+
+const char* toolkit_resource(const char* name, const char* class_name, void* context) {
+    const Surface& sf = *static_cast<const Surface*>(context);
+    String value = nullptr;
+    XtResource resource = {const_cast<char*>(name), const_cast<char*>(class_name), XtRString, sizeof(String), 0,
+                           XtRString, nullptr};
+    XtGetApplicationResources(sf.shell_widget, &value, &resource, 1, nullptr, 0);
+    return value;
+}
+
+void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     sf.embed_window = None;
     sf.own_window = false;
     sf.mapped = true;  // until the server says otherwise
@@ -74,6 +86,11 @@ void create_gcs(Surface& sf) {
     // this the server would send a NoExpose event for every copy, which the
     // client must read and drop.
     XSetGraphicsExposures(d, sf.or_gc, False);
+}
+
+void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
+    open_toolkit(sf, s, argc, argv);
+    open_windows(sf, s, argc, argv);
 }
 
 void init_display(Surface& sf, const Settings& s, int& argc, char** argv) {

@@ -44,6 +44,13 @@ constexpr unsigned long empty_pixel = 0;
 
 void init_display(Surface& sf, const Settings& s, int& argc, char** argv);
 void open_display(Surface& sf, const Settings& s, int& argc, char** argv);
+// The two halves of open_display: the toolkit with its options and
+// resources, then the windows, on the root or of its own.
+void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv);
+void open_windows(Surface& sf, const Settings& s, int& argc, char** argv);
+// A resource of the program from the toolkit's database (context: the
+// Surface), or nullptr.
+const char* toolkit_resource(const char* name, const char* class_name, void* context);
 void create_gcs(Surface& sf);
 // The drawing area's size from the shell's, as the toolkit gave it.
 void read_shell_size(Surface& sf);

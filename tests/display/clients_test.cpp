@@ -218,3 +218,32 @@ TEST(AnimationFile, NoneFoundIsSaidOnceAndTheRunGoesOn) {
     EXPECT_EQ(run.err.find(line, 1), std::string::npos) << "once";
     EXPECT_NE(run.err.find("/missing.dat)\n"), std::string::npos) << run.err;
 }
+
+TEST(Resources, TheDatabaseGivesDefaultsTheCommandLineOverrides) {
+    XvfbServer server(320, 240);
+    Display* dpy = server.connection();
+    // What xrdb leaves on the root window from ~/.Xresources.
+    const std::string database =
+        "XPrismoire*root: true\nXPrismoire*quit: on\nXPrismoire*lines: 0\nXPrismoire*circles: 0\n"
+        "XPrismoire*background: #204080\n";
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(database.data()), static_cast<int>(database.size()));
+    XSync(dpy, False);
+    const unsigned long blue = named_pixel(dpy, "#204080");
+
+    RunResult run = run_program(server.name(), {});
+    EXPECT_EQ(run.status, 0) << "-root -quit from the resources: " << run.err;
+    Pixels empty = grab_window(dpy, DefaultRootWindow(dpy));
+    EXPECT_EQ(empty.count(blue), empty.values.size()) << "no lines, no circles";
+
+    run = run_program(server.name(), {"-lines", "40"});
+    EXPECT_EQ(run.status, 0);
+    Pixels drawn = grab_window(dpy, DefaultRootWindow(dpy));
+    EXPECT_LT(drawn.count(blue), drawn.values.size()) << "the command line's lines";
+
+    run = run_program(server.name(), {"-xrm", "*size: 0"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "xprismoire: resource size \"0\": the value must be from 1 to 12443\n");
+    run = run_program(server.name(), {"-xrm", "*size: 0", "-size", "40"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}

@@ -1,0 +1,24 @@
+// The program's settings as X resources: each option of the table has one,
+// named after its word (-line-thickness: lineThickness, class
+// LineThickness; a flag and its opposite share the flag's), so that
+// "XPrismoire*lines: 200" in the resource database sets the default that
+// the command line still overrides.
+#pragma once
+
+#include <string>
+
+#include "base/settings.h"
+
+// Whether the row has a resource of its own: every row that sets a value,
+// a pair of flags through its first row.
+bool has_resource(const OptionRow& row);
+std::string resource_name(const OptionRow& row);
+std::string resource_class(const OptionRow& row);
+
+// The text of a resource, or nullptr when the database has none.
+using ResourceLookup = const char* (*)(const char* name, const char* class_name, void* context);
+
+// Sets from the resources every value the command line did not give. The
+// first value that cannot be used is the returned line for standard error
+// ("xprismoire: resource ..."); "" when all are usable.
+std::string apply_resources(Settings& s, ResourceLookup lookup, void* context);
