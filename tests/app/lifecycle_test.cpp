@@ -6,76 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "support/private_xvfb.h"
 #include "support/xvfb.h"
 
-namespace {
-
-const char* const expected_summary =
-    "You can use all of the standard X-Toolkit options.\n"
-    "(x) is default value.\n"
-    "-display [displayname]\n"
-    "                This option specifies the name of the X server to use.\n"
-    "-geometry [geometry]\n"
-    "                This option specifies the placement of the window\n"
-    "                on the screen.\n"
-    "-background [color], -bg [color]\n"
-    "                This option specifies the background color.\n"
-    "-h, -help       Output this message.\n"
-    "-root           Draw a prismoire on the root window.\n"
-    "-noroot         Open a new window and draw a prismoire on it. (Default)\n"
-    "-quit           Draw a prismoire once and quit.\n"
-    "-noquit         Draw a prismoire and repeat it. (Default)\n"
-    "-lines [x]      This option specifies the number of lines to draw.\n"
-    "                (Default value is 50)\n"
-    "-circles [x]    This option specifies the number of circles to draw.\n"
-    "                (Default value is 20)\n"
-    "-line-thickness [x]\n"
-    "                This option specifies the maximum thickness of lines.\n"
-    "                (Default value is 5)\n"
-    "-circle-size [x]\n"
-    "                This option specifies the maximum size of circles.\n"
-    "                (Default value is 10)\n"
-    "-size [x]       This option specifies the size of the center of\n"
-    "                a prismoire. (80)\n"
-    "-speed [x]      This option specifies the speed of the rotation. (128)\n"
-    "-change [x]     This option specifies the speed of the change. (1000)\n"
-    "-wait [x]       This option specifies the wait. (0)\n"
-    "-animation-file [filename]\n"
-    "                This option specifies the filename for the animation.\n"
-    "                (animation.dat)\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-}  // namespace
-
 TEST(Help, PrintedExactlyWithoutAnyDisplay) {
+    // The program prints the help text as it stands (its every byte is
+    // pinned with the option table's tests), wherever -help comes.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-help"}, {"-h"}, {"nonsense", "-lines", "3", "-help", "-size", "0"}}) {
         RunResult run = run_program("", args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "") << "nothing reported, no display opened";
-        std::vector<std::string> lines = lines_of(run.out);
-        ASSERT_GE(lines.size(), 12u);
-        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-                  (std::vector<std::string>{"", "XPrismoire-2.0.1", "", "XPrismoire - a kaleidoscope for X", ""}));
-        EXPECT_FALSE(lines[5].empty());
-        EXPECT_FALSE(lines[6].empty());
-        EXPECT_EQ(lines[7], "");
-        size_t summary = run.out.find(expected_summary);
-        ASSERT_NE(summary, std::string::npos);
-        std::string after = run.out.substr(summary + std::string(expected_summary).size());
-        // An empty line, the notice, an empty line: the text ends with two line breaks.
-        ASSERT_GE(after.size(), 3u);
-        EXPECT_EQ(after.front(), '\n');
-        EXPECT_EQ(after.substr(after.size() - 2), "\n\n");
-        EXPECT_NE(after.substr(1, after.size() - 3).find_first_not_of('\n'), std::string::npos);
+        EXPECT_EQ(run.out, help_text);
     }
 }
 
