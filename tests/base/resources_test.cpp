@@ -40,8 +40,11 @@ TEST(Resources, NamedAfterTheOptionWords) {
                                             "size",  "speed", "change", "wait",   "animationFix",  "animationFile",
                                             "windowId", "maxFps", "fps", "desktop"};
     for (const std::string& name : expected) EXPECT_EQ(names.count(name), 1u) << name;
-    for (const OptionRow* row = option_table; row->name; ++row)
-        if (std::string(row->name) == "-line-thickness") EXPECT_EQ(resource_class(*row), "LineThickness");
+    for (const OptionRow* row = option_table; row->name; ++row) {
+        if (std::string(row->name) == "-line-thickness") {
+            EXPECT_EQ(resource_class(*row), "LineThickness");
+        }
+    }
 }
 
 TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
