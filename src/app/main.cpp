@@ -8,9 +8,12 @@
 // is pending: one frame is composed in off-screen pixmaps and shown as the
 // window's background, the elements drift (or are pulled towards an
 // animation's picture), the picture turns a little and the animation clock
-// ticks. Events are handled between two frames, never during one. Every
-// normal ending goes through exit_program; SIGINT only leaves a note that
-// the main thread acts on before the next frame.
+// ticks. Events are handled between two frames, never during one. With a
+// frame-rate cap, or while nobody can see the window, the frame step leaves
+// the loop, which sleeps on the connection until a timeout or an event
+// brings it back. Every normal ending goes through exit_program; SIGINT only
+// leaves a note (and a byte on a pipe that wakes the loop) that the main
+// thread acts on.
 //
 // Where to read on: src/app/lifecycle.cpp for start-up and the frame step;
 // src/display/frame.cpp for the requests of a frame; src/geometry for the
