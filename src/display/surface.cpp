@@ -8,7 +8,10 @@
 #include "base/window_ids.h"
 #include "display/embed.h"
 
-Surface surface{};
+// Never destroyed: however the process ends (an X error, a refused value, a
+// window gone), what hangs on the connection stays reachable to the end,
+// the X library's records of the graphics contexts among it.
+Surface& surface = *new Surface{};
 
 void read_shell_size(Surface& sf) {
     Dimension w = 0, h = 0;

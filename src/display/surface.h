@@ -35,7 +35,7 @@ struct Surface {
     GC readout_gc;                // the frame rate's text, with -fps
     XFontStruct* readout_font;
 };
-extern Surface surface;
+extern Surface& surface;
 
 // The pixel that the masks and the cleared levels are filled with. The tiles
 // are combined with OR, so this must be the pixel that OR leaves unchanged:

@@ -2,7 +2,11 @@
 // SIGINT, the help text and refused values.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,12 +92,38 @@ TEST_F(OnServer, UnknownWordsReportedInOrderWhileRunningOn) {
     EXPECT_EQ(program.wait().status, 0);
 }
 
+namespace {
+
+// A display number that no server has and none will take while the test
+// runs: its lock file, which servers look for before they take a number,
+// is held here, and there is no socket.
+struct HeldDisplayNumber {
+    std::string name, lock;
+    HeldDisplayNumber() {
+        for (int n = 1000; n < 2000 && name.empty(); ++n) {
+            char path[64], socket[64], display[16];
+            std::snprintf(path, sizeof path, "/tmp/.X%d-lock", n);
+            std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+            std::snprintf(display, sizeof display, ":%d", n);
+            if (access(socket, F_OK) == 0) continue;
+            int fd = open(path, O_CREAT | O_EXCL | O_WRONLY, 0644);
+            if (fd < 0) continue;
+            close(fd);
+            lock = path;
+            name = display;
+        }
+    }
+    ~HeldDisplayNumber() {
+        if (!lock.empty()) unlink(lock.c_str());
+    }
+};
+
+}  // namespace
+
 TEST(NoServer, UnknownWordsAreNotReportedWhenTheDisplayCannotBeOpened) {
-    // A display number that a private server had a moment ago: free now.
-    PrivateXvfb gone = start_private_xvfb(64, 64, 24);
-    ASSERT_FALSE(gone.name.empty());
-    const std::string name = gone.name;
-    stop_private_xvfb(gone);
+    HeldDisplayNumber held;
+    ASSERT_FALSE(held.name.empty());
+    const std::string name = held.name;
     RunResult run = run_program(name, {"stray"});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.err.find("Unknown Parameter"), std::string::npos);

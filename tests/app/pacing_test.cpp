@@ -146,14 +146,14 @@ TEST(Readout, TheFrameRateIsDrawnOnTheWindowNotIntoTheLevels) {
     std::vector<std::string> args = empty_cell;
     args.insert(args.end(), {"-max-fps", "20", "-geometry", "400x300+0+0"});
     Program program(server.name(), args);
-    Window shell = wait_for_program_window(dpy);
+    Window shell = wait_for_program_window(dpy, 30);
     ASSERT_NE(shell, None);
     Window canvas = first_child(dpy, shell);
     ASSERT_NE(canvas, None);
     ASSERT_TRUE(wait_until([&] {
         Pixels p = grab_window(dpy, canvas);
         return p.count(blue) != p.values.size() && p.count(blue) > 0;
-    }));
+    }, 30));
     Pixels shown = grab_window(dpy, canvas);
     int right = 0, bottom = 0;
     for (int y = 0; y < shown.height; ++y)

@@ -20,8 +20,11 @@ const char* from_map(const char* name, const char* class_name, void* context) {
     return by_class != db.end() ? by_class->second.c_str() : nullptr;
 }
 
-void parse(std::vector<std::string> words) {
+void parse(const std::vector<std::string>& given) {
     set_defaults();
+    // The settings keep pointers into the words, as into argv.
+    static std::vector<std::string> words;
+    words = given;
     words.insert(words.begin(), "xprismoire");
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
