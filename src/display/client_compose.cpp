@@ -1,9 +1,13 @@
 // The client composer: the server still draws the cell (level 0), which is
 // read back through shared memory; the mask and the OR-copies of every stage
 // run in the program's memory (geometry/raster, which matches the server
-// pixel for pixel), and the last level is written straight into a pixmap
-// that shares its memory with the server and becomes the window's
-// background. A large window then costs no copies on the server at all.
+// pixel for pixel), and the last level is put into its pixmap from shared
+// memory in one request. A large window then costs the server one plain
+// copy of the frame instead of hundreds of OR-copies.
+//
+// Not a shared pixmap as the window's background: the X server on which
+// this was built keeps such a pixmap, and its segment, attached after the
+// program has freed it and ended, as long as the server runs.
 //
 // Shared segments are marked for removal as soon as both sides have
 // attached, so that the system frees them even if the program dies; they
@@ -34,8 +38,8 @@ struct SharedImage {
 struct ClientFrames {
     bool open = false;
     SharedImage cell;   // level 0, read back from its pixmap
-    SharedImage frame;  // the last level, the memory of frame_pixmap
-    Pixmap frame_pixmap = None;
+    SharedImage frame;  // the last level, put into its pixmap
+    GC put_gc = None;
     std::vector<PixelBuffer> levels;
     FrameLayout layout;
 };
@@ -107,8 +111,8 @@ void release_shared(Display* d, SharedImage& s) {
 }
 
 void release_all(const Surface& sf) {
-    if (client.frame_pixmap != None) XFreePixmap(sf.display, client.frame_pixmap);
-    client.frame_pixmap = None;
+    if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
+    client.put_gc = None;
     release_shared(sf.display, client.frame);
     release_shared(sf.display, client.cell);
     client.open = false;
@@ -121,8 +125,7 @@ bool make_all(const Surface& sf, const Tiling& t) {
         release_all(sf);
         return false;
     }
-    client.frame_pixmap = XShmCreatePixmap(sf.display, sf.top_window, client.frame.info.shmaddr, &client.frame.info,
-                                           last.w, last.h, sf.screen_depth);
+    client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
     client.open = true;
     return true;
 }
@@ -177,13 +180,8 @@ void buffer_to_image(const PixelBuffer& buffer, XImage* image) {
 }
 
 bool open_client(const Surface& sf, const Tiling& t) {
-    if (!shares_pixmaps(sf.display) || t.levels.empty()) return false;
+    if (!shares_memory(sf.display) || t.levels.empty()) return false;
     return make_all(sf, t);
-}
-
-void show_client(const Surface& sf, const Tiling&) {
-    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, client.frame_pixmap);
-    XClearWindow(sf.display, sf.canvas_window);
 }
 
 void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
@@ -191,14 +189,16 @@ void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int a
     lay_out_frame(t, e, angle, client.layout);
     draw_cell(sf, t, e, client.layout.elements);
     // A reply: once it is here the server has drawn the cell and finished
-    // every earlier request, the last frame's repaint from the shared
-    // pixmap among them, so its memory may be written.
+    // every earlier request, the last frame's put among them, so the shared
+    // memory may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
     client.levels.resize(t.levels.size());
     image_to_buffer(client.cell.image, client.levels.front());
     compose_upper_levels(t.plan, client.layout.stages, client.levels);
     buffer_to_image(client.levels.back(), client.frame.image);
-    show_client(sf, t);
+    const TileLevel& last = t.levels.back();
+    XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frame.image, 0, 0, 0, 0, last.w, last.h, False);
+    show_last_level(sf, t);
     XFlush(sf.display);
 }
 
@@ -208,31 +208,18 @@ void rebuild_client(const Surface& sf, const Tiling& t) {
     make_all(sf, t);  // should the server refuse now, the frames go on as prescribed
 }
 
-void close_client(const Surface& sf, const Tiling& t) {
-    if (!client.open) return;
-    // The last frame moves to an ordinary pixmap, so that what the window
-    // (or the root, or the wallpaper taken from it) shows outlives the
-    // shared memory.
-    const TileLevel& last = t.levels.back();
-    GC gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
-    XSetGraphicsExposures(sf.display, gc, False);
-    XCopyArea(sf.display, client.frame_pixmap, last.pixmap, gc, 0, 0, last.w, last.h, 0, 0);
-    XFreeGC(sf.display, gc);
-    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, last.pixmap);
-    release_all(sf);
+// The last frame is already in the last level's ordinary pixmap, where the
+// window and a wallpaper taken from it keep it.
+void close_client(const Surface& sf, const Tiling&) {
+    if (client.open) release_all(sf);
 }
 
 }  // namespace
 
-const Composer client_composer = {"client", open_client, compose_client, show_client, rebuild_client,
+const Composer client_composer = {"client", open_client, compose_client, show_last_level, rebuild_client,
                                   close_client};
 
-bool shares_pixmaps(Display* display) {
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    return XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps &&
-           XShmPixmapFormat(display) == ZPixmap;
-}
+bool shares_memory(Display* display) { return XShmQueryExtension(display); }
 
 bool local_connection(Display* display) {
     sockaddr_storage address{};

@@ -27,7 +27,7 @@ void choose_composer(const Surface& sf, const Tiling& t, const char* word) {
             active = &client_composer;
             return;
         }
-        std::fprintf(stderr, "xprismoire: -compose client: this display shares no pixmaps with the program; "
+        std::fprintf(stderr, "xprismoire: -compose client: this display shares no memory with the program; "
                              "the server composes\n");
         return;
     }

@@ -1,7 +1,8 @@
 // Who composes the tiling of a frame, behind one small table of operations:
 // `prescribed` masks and copies the level pixmaps on the server; `client`
 // reads the drawn cell back, tiles it in the program's memory and shows it
-// from a pixmap shared with the server (MIT-SHM). One composer is chosen
+// by putting it into the last level's pixmap from memory shared with the
+// server (MIT-SHM). One composer is chosen
 // once the plan is made and stays for the run; the frame step, the exposure
 // and resize handlers and the way out call it and nothing else.
 #pragma once
@@ -29,13 +30,14 @@ struct Composer {
 extern const Composer prescribed_composer;
 extern const Composer client_composer;
 
-// Whether the display shares pixmaps through MIT-SHM in the format the
-// client composer writes (ZPixmap), and whether it runs on this machine.
-bool shares_pixmaps(Display* display);
+// Whether the display has MIT-SHM (whether it can attach the program's
+// segments is found out by attaching them), and whether it runs on this
+// machine.
+bool shares_memory(Display* display);
 bool local_connection(Display* display);
 
 // Opens the composer that the word of -compose asks for. `auto` takes the
-// client composer on a local display that shares pixmaps, else the
+// client composer on a local display that shares memory, else the
 // prescribed one; a composer asked for by name that cannot work here is
 // replaced by the prescribed one, with one line on standard error.
 void choose_composer(const Surface& sf, const Tiling& t, const char* word);
