@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
+  libx11-dev libxext-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo
   # and xwd
   xvfb x11-utils x11-apps

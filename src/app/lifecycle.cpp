@@ -13,6 +13,7 @@
 #include "base/pacing.h"
 #include "base/resources.h"
 #include "base/settings.h"
+#include "display/composer.h"
 #include "display/draw.h"
 #include "display/events.h"
 #include "display/frame.h"
@@ -60,7 +61,7 @@ static double monotonic_seconds() {
 
 // One last frame as things stand, then out.
 [[noreturn]] static void last_frame_and_exit() {
-    compose_frame(surface, tiling, elements, rotation.angle);
+    active_composer().compose(surface, tiling, elements, rotation.angle);
     exit_program();
 }
 
@@ -120,6 +121,7 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     create_gcs(surface);
     step("create_gcs");
     plan_tiling(tiling, surface, settings.size);
+    choose_composer(surface, tiling, settings.compose);
     step("plan_tiling");
     create_elements(elements, settings, how.seed);
     create_element_gcs(surface, elements);
@@ -167,7 +169,7 @@ Boolean frame_step(XtPointer) {
     // holds, keys and the animation clock with it.
     XSync(surface.display, False);
     double server_wait = monotonic_seconds() - now;
-    compose_frame(surface, tiling, elements, rotation.angle);
+    active_composer().compose(surface, tiling, elements, rotation.angle);
     ++pacing.frames;
     if (settings.fps == 1) {
         count_frame(pacing.meter, now, server_wait);
@@ -187,6 +189,7 @@ Boolean frame_step(XtPointer) {
 }
 
 void exit_program() {
+    active_composer().close(surface, tiling);
     if (leaves_wallpaper(settings, surface)) publish_wallpaper(surface, tiling);
     // The last frame stays on the screen for a moment.
     sleep(1);

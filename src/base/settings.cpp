@@ -41,6 +41,8 @@ const OptionRow option_table[] = {
     {"-nofps", flag_off, &Settings::fps, nullptr, nullptr, 0, nullptr, 0, 1},
     {"-desktop", flag_on, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
     {"-nodesktop", flag_off, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
+    // One of compose_words; checked with the ranges.
+    {"-compose", string, nullptr, &Settings::compose, nullptr, 0, "prescribed", 0, 0},
     {nullptr, on_off_word, nullptr, nullptr, nullptr, 0, nullptr, 0, 0},
 };
 
@@ -202,6 +204,14 @@ void report_unknown_parameters(int& argc, char** argv) {
     }
 }
 
+const char* const compose_words[] = {"prescribed", "client", "ring", "auto", nullptr};
+
+static bool is_compose_word(const char* word) {
+    for (const char* const* w = compose_words; *w; ++w)
+        if (std::strcmp(word, *w) == 0) return true;
+    return false;
+}
+
 std::string settings_problem(const Settings& s) {
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (row->kind != integer) continue;
@@ -216,6 +226,8 @@ std::string settings_problem(const Settings& s) {
                           value, row->minimum, row->maximum);
         return line;
     }
+    if (s.compose && !is_compose_word(s.compose))
+        return std::string("xprismoire: -compose ") + s.compose + ": must be prescribed, client, ring or auto";
     return "";
 }
 

@@ -30,6 +30,7 @@ struct Settings {
     int max_fps;         // frames start at most this often a second, 0: no cap
     int fps;             // 1: show the frame rate in a corner
     int desktop;         // 1: a desktop window of the screen's size
+    const char* compose; // who composes the upper levels: prescribed, client, ring or auto
 };
 
 extern Settings settings;
@@ -73,6 +74,9 @@ constexpr int max_drawn_size = 65536;
 // outline of its mask (about 1.633 * scale beyond the centre) must stay
 // within the 16-bit coordinates of the X protocol.
 constexpr int max_level_scale = 12443;
+
+// The words -compose takes, nullptr-terminated.
+extern const char* const compose_words[];
 
 void set_defaults();
 void parse_options(int& argc, char** argv);

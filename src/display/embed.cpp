@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/window_ids.h"
+#include "display/composer.h"
 #include "display/events.h"
 #include "display/levels.h"
 
@@ -81,4 +82,5 @@ void on_embed_configure(Widget, XtPointer, XEvent* event, Boolean*) {
     surface.width = configure.width;
     surface.height = configure.height;
     rebuild_tiling(tiling, surface, settings.size);
+    active_composer().rebuild(surface, tiling);
 }

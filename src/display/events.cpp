@@ -1,5 +1,6 @@
 #include "display/events.h"
 
+#include "display/composer.h"
 #include "display/embed.h"
 #include "display/frame.h"
 
@@ -14,7 +15,7 @@ void on_key(Widget, XtPointer, XEvent* event, Boolean*) {
 
 void on_expose(Widget, XtPointer, XEvent* event, Boolean*) {
     if (event->type != Expose || tiling.stages_number < 0) return;
-    show_last_level(surface, tiling);
+    active_composer().show(surface, tiling);
 }
 
 bool note_visibility(Surface& sf, const XEvent& event) {
@@ -53,6 +54,7 @@ void on_resize() {
     read_shell_size(surface);
     XResizeWindow(surface.display, surface.canvas_window, surface.width, surface.height);
     rebuild_tiling(tiling, surface, settings.size);
+    active_composer().rebuild(surface, tiling);
 }
 
 void add_event_handlers(Surface& sf, EventActions wanted) {

@@ -8,9 +8,13 @@ void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& o
     lay_out_stages(t.plan, turns.u0, out.stages);
 }
 
-static void clear_levels(const Surface& sf, const Tiling& t) {
+static void clear_cell(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels[0];
     XFillRectangle(sf.display, cell.pixmap, sf.background_gc, 0, 0, cell.w, cell.h);
+}
+
+static void clear_levels(const Surface& sf, const Tiling& t) {
+    clear_cell(sf, t);
     for (int i = 1; i <= t.stages_number; ++i)
         XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
 }
@@ -45,6 +49,11 @@ static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout
         for (const CopyCorner& c : layout.copies[i])
             XCopyArea(sf.display, source.pixmap, target.pixmap, sf.or_gc, 0, 0, source.w, source.h, c.x, c.y);
     }
+}
+
+void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout) {
+    clear_cell(sf, t);
+    draw_elements(sf, t, e, layout);
 }
 
 void show_last_level(const Surface& sf, const Tiling& t) {

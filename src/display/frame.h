@@ -20,5 +20,8 @@ void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& o
 // The frame's requests, flushed.
 void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout);
 void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle);
+// Level 0 alone: cleared to the background and the elements drawn into it,
+// not flushed; for the composers that tile it elsewhere.
+void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout);
 // The last level as the window's background, repainted at once.
 void show_last_level(const Surface& sf, const Tiling& t);

@@ -93,6 +93,10 @@ std::string window_rule(const std::string& value) {
     return "window id \"" + value + "\": expected a decimal or 0x hexadecimal window id";
 }
 
+std::string compose_rule(const std::string& value) {
+    return "-compose " + value + ": must be prescribed, client, ring or auto";
+}
+
 // Filled in by the fixture: the animation file the -animation-fix cases load.
 std::string two_animations_file;
 
@@ -140,6 +144,12 @@ std::vector<OptionCases> option_cases() {
           refused({"-window-id", "-7"}, window_rule("-7")),
           refused({"-window-id", "0"}, window_rule("0")),
           refused({"-window-id", "0x1fffffff"}, "window id 0x1fffffff: no such window on this display")}},
+        {"Compose",
+         {refused({"-compose", "junk"}, compose_rule("junk")), runs({"-compose"}),
+          refused({"-compose", long_name}, compose_rule(long_name)),
+          refused({"-compose", ""}, compose_rule("")), runs({"-compose", "prescribed"}),
+          runs({"-compose", "client"}), runs({"-compose", "auto"}),
+          runs({"-compose", "ring"}, "xprismoire: -compose ring: not built in; the server composes\n")}},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

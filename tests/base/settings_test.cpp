@@ -148,6 +148,28 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
     EXPECT_EQ(settings_problem(defaults()), "");
 }
 
+TEST(SettingsRanges, ComposeTakesOnlyItsFourWords) {
+    struct WordCase {
+        const char* word;
+        const char* message;  // empty: accepted
+    };
+    const std::vector<WordCase> cases = {
+        {"prescribed", ""},
+        {"client", ""},
+        {"ring", ""},
+        {"auto", ""},
+        {"", "xprismoire: -compose : must be prescribed, client, ring or auto"},
+        {"Client", "xprismoire: -compose Client: must be prescribed, client, ring or auto"},
+        {"clients", "xprismoire: -compose clients: must be prescribed, client, ring or auto"},
+    };
+    for (const WordCase& c : cases) {
+        Settings s = defaults();
+        s.compose = c.word;
+        EXPECT_EQ(settings_problem(s), c.message) << c.word;
+    }
+    EXPECT_STREQ(defaults().compose, "prescribed");
+}
+
 namespace {
 
 // The help text as the program prints it for -h and -help, every byte.
@@ -208,7 +230,8 @@ const OptionRow* row_named(const std::string& word) {
 // screensaver daemons, the rest came later and are in the man page.
 bool unlisted_in_help(const std::string& word) {
     static const std::set<std::string> unlisted = {"-animation-fix", "-window-id", "-version", "-max-fps",
-                                                   "-fps", "-nofps", "-desktop", "-nodesktop"};
+                                                   "-fps", "-nofps", "-desktop", "-nodesktop",
+                                                   "-compose"};
     return unlisted.count(word) > 0;
 }
 

@@ -1,0 +1,229 @@
+// The client composer: the server still draws the cell (level 0), which is
+// read back through shared memory; the mask and the OR-copies of every stage
+// run in the program's memory (geometry/raster, which matches the server
+// pixel for pixel), and the last level is put into its pixmap from shared
+// memory in one request. A large window then costs the server one plain
+// copy of the frame instead of hundreds of OR-copies.
+//
+// Not a shared pixmap as the window's background: the X server on which
+// this was built keeps such a pixmap, and its segment, attached after the
+// program has freed it and ended, as long as the server runs.
+//
+// Shared segments are marked for removal as soon as both sides have
+// attached, so that the system frees them even if the program dies; they
+// are detached on every rebuild and ending.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "display/composer.h"
+#include "display/frame.h"
+#include "geometry/raster.h"
+
+namespace {
+
+struct SharedImage {
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+};
+
+struct ClientFrames {
+    bool open = false;
+    SharedImage cell;   // level 0, read back from its pixmap
+    SharedImage frame;  // the last level, put into its pixmap
+    GC put_gc = None;
+    std::vector<PixelBuffer> levels;
+    FrameLayout layout;
+};
+ClientFrames client;
+
+bool attach_failed = false;
+int note_attach_failure(Display*, XErrorEvent*) {
+    attach_failed = true;
+    return 0;
+}
+
+// The server attaches under a trap: a server on another machine, or one
+// that may not reach the segment, refuses with an error instead of ending
+// the program.
+bool attach_on_server(Display* d, XShmSegmentInfo& info) {
+    XSync(d, False);
+    attach_failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_attach_failure);
+    Bool sent = XShmAttach(d, &info);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return sent && !attach_failed;
+}
+
+void drop_image(SharedImage& s) {
+    if (s.image) {
+        s.image->data = nullptr;
+        XDestroyImage(s.image);
+    }
+    s = SharedImage{};
+}
+
+bool make_shared(const Surface& sf, int w, int h, SharedImage& out) {
+    Display* d = sf.display;
+    out.image = XShmCreateImage(d, DefaultVisual(d, sf.screen_number), sf.screen_depth, ZPixmap, nullptr,
+                                &out.info, w, h);
+    if (!out.image) return false;
+    std::size_t size = static_cast<std::size_t>(out.image->bytes_per_line) * h;
+    out.info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (out.info.shmid < 0) {
+        drop_image(out);
+        return false;
+    }
+    void* address = shmat(out.info.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(out.info.shmid, IPC_RMID, nullptr);
+        drop_image(out);
+        return false;
+    }
+    out.info.shmaddr = out.image->data = static_cast<char*>(address);
+    out.info.readOnly = False;
+    bool attached = attach_on_server(d, out.info);
+    shmctl(out.info.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        shmdt(out.info.shmaddr);
+        drop_image(out);
+        return false;
+    }
+    return true;
+}
+
+// Detached on both sides; the server has let go before the program does.
+void release_shared(Display* d, SharedImage& s) {
+    if (!s.image) return;
+    XShmDetach(d, &s.info);
+    XSync(d, False);
+    shmdt(s.info.shmaddr);
+    drop_image(s);
+}
+
+void release_all(const Surface& sf) {
+    if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
+    client.put_gc = None;
+    release_shared(sf.display, client.frame);
+    release_shared(sf.display, client.cell);
+    client.open = false;
+}
+
+bool make_all(const Surface& sf, const Tiling& t) {
+    const TileLevel& cell = t.levels.front();
+    const TileLevel& last = t.levels.back();
+    if (!make_shared(sf, cell.w, cell.h, client.cell) || !make_shared(sf, last.w, last.h, client.frame)) {
+        release_all(sf);
+        return false;
+    }
+    client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
+    client.open = true;
+    return true;
+}
+
+constexpr int host_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+std::uint32_t depth_mask(const XImage* image) {
+    return image->depth >= 32 ? ~0u : (1u << image->depth) - 1;
+}
+
+template <typename Unit>
+void widen_rows(const XImage* image, PixelBuffer& buffer, std::uint32_t mask) {
+    for (int y = 0; y < buffer.height; ++y) {
+        const Unit* from = reinterpret_cast<const Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
+        std::uint32_t* to = buffer.row(y);
+        for (int x = 0; x < buffer.width; ++x) to[x] = from[x] & mask;
+    }
+}
+
+template <typename Unit>
+void narrow_rows(const PixelBuffer& buffer, XImage* image) {
+    for (int y = 0; y < buffer.height; ++y) {
+        Unit* to = reinterpret_cast<Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
+        const std::uint32_t* from = buffer.row(y);
+        for (int x = 0; x < buffer.width; ++x) to[x] = static_cast<Unit>(from[x]);
+    }
+}
+
+// The server's pixel format to the raster's one value per pixel and back:
+// whole units in the program's own byte order directly, anything else
+// through Xlib's per-pixel access.
+void image_to_buffer(const XImage* image, PixelBuffer& buffer) {
+    buffer.resize(image->width, image->height);
+    std::uint32_t mask = depth_mask(image);
+    bool native = image->byte_order == host_order;
+    if (native && image->bits_per_pixel == 32) return widen_rows<std::uint32_t>(image, buffer, mask);
+    if (native && image->bits_per_pixel == 16) return widen_rows<std::uint16_t>(image, buffer, mask);
+    if (image->bits_per_pixel == 8) return widen_rows<std::uint8_t>(image, buffer, mask);
+    XImage* readable = const_cast<XImage*>(image);
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = 0; x < buffer.width; ++x)
+            buffer.row(y)[x] = static_cast<std::uint32_t>(XGetPixel(readable, x, y)) & mask;
+}
+
+void buffer_to_image(const PixelBuffer& buffer, XImage* image) {
+    bool native = image->byte_order == host_order;
+    if (native && image->bits_per_pixel == 32) return narrow_rows<std::uint32_t>(buffer, image);
+    if (native && image->bits_per_pixel == 16) return narrow_rows<std::uint16_t>(buffer, image);
+    if (image->bits_per_pixel == 8) return narrow_rows<std::uint8_t>(buffer, image);
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = 0; x < buffer.width; ++x) XPutPixel(image, x, y, buffer.row(y)[x]);
+}
+
+bool open_client(const Surface& sf, const Tiling& t) {
+    if (!shares_memory(sf.display) || t.levels.empty()) return false;
+    return make_all(sf, t);
+}
+
+void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
+    if (!client.open) return compose_frame(sf, t, e, angle);
+    lay_out_frame(t, e, angle, client.layout);
+    draw_cell(sf, t, e, client.layout.elements);
+    // A reply: once it is here the server has drawn the cell and finished
+    // every earlier request, the last frame's put among them, so the shared
+    // memory may be written.
+    XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
+    client.levels.resize(t.levels.size());
+    image_to_buffer(client.cell.image, client.levels.front());
+    compose_upper_levels(t.plan, client.layout.stages, client.levels);
+    buffer_to_image(client.levels.back(), client.frame.image);
+    const TileLevel& last = t.levels.back();
+    XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frame.image, 0, 0, 0, 0, last.w, last.h, False);
+    show_last_level(sf, t);
+    XFlush(sf.display);
+}
+
+void rebuild_client(const Surface& sf, const Tiling& t) {
+    if (!client.open) return;
+    release_all(sf);
+    make_all(sf, t);  // should the server refuse now, the frames go on as prescribed
+}
+
+// The last frame is already in the last level's ordinary pixmap, where the
+// window and a wallpaper taken from it keep it.
+void close_client(const Surface& sf, const Tiling&) {
+    if (client.open) release_all(sf);
+}
+
+}  // namespace
+
+const Composer client_composer = {"client", open_client, compose_client, show_last_level, rebuild_client,
+                                  close_client};
+
+bool shares_memory(Display* display) { return XShmQueryExtension(display); }
+
+bool local_connection(Display* display) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+    return address.ss_family == AF_UNIX;
+}

@@ -1,0 +1,45 @@
+// Who composes the tiling of a frame, behind one small table of operations:
+// `prescribed` masks and copies the level pixmaps on the server; `client`
+// reads the drawn cell back, tiles it in the program's memory and shows it
+// by putting it into the last level's pixmap from memory shared with the
+// server (MIT-SHM). One composer is chosen
+// once the plan is made and stays for the run; the frame step, the exposure
+// and resize handlers and the way out call it and nothing else.
+#pragma once
+
+#include "display/levels.h"
+#include "display/surface.h"
+#include "elements/elements.h"
+
+struct Composer {
+    const char* name;  // the word of -compose
+    // After the plan is made. False when this way cannot work on this
+    // display; it then holds nothing.
+    bool (*open)(const Surface& sf, const Tiling& t);
+    // One frame composed and shown as the window's background, flushed.
+    void (*compose)(const Surface& sf, const Tiling& t, const Elements& e, int angle);
+    // The last frame shown again, as after an exposure.
+    void (*show)(const Surface& sf, const Tiling& t);
+    // After rebuild_tiling: the composer's own buffers for the new plan.
+    void (*rebuild)(const Surface& sf, const Tiling& t);
+    // Every ending: all is released, and the last frame stays in the last
+    // level's pixmap, which is left as the window's background.
+    void (*close)(const Surface& sf, const Tiling& t);
+};
+
+extern const Composer prescribed_composer;
+extern const Composer client_composer;
+
+// Whether the display has MIT-SHM (whether it can attach the program's
+// segments is found out by attaching them), and whether it runs on this
+// machine.
+bool shares_memory(Display* display);
+bool local_connection(Display* display);
+
+// Opens the composer that the word of -compose asks for. `auto` takes the
+// client composer on a local display that shares memory, else the
+// prescribed one; a composer asked for by name that cannot work here is
+// replaced by the prescribed one, with one line on standard error.
+void choose_composer(const Surface& sf, const Tiling& t, const char* word);
+// The composer in use: the prescribed one until choose_composer.
+const Composer& active_composer();

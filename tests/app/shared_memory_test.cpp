@@ -1,0 +1,120 @@
+// The client composer's shared memory is never left behind: while the real
+// program runs with -compose client it holds its segments, and however the
+// run ends (q, SIGINT, -quit, the connection cut by the server) none that
+// it created is left in the system. And -compose auto takes the client
+// composer only where the server shares memory.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/xvfb.h"
+
+namespace {
+
+// Segments whose creator is the process, from the system's table (the
+// columns of ipcs -m -p): marked for removal or not, a segment is listed
+// until its last user lets go.
+int segments_created_by(pid_t pid) {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the heading
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key, id, perms, size, cpid;
+        if (fields >> key >> id >> perms >> size >> cpid) count += cpid == pid;
+    }
+    return count;
+}
+
+enum class Ending { key_q, interrupt, quit_option, connection_cut };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    int status;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedMemory : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
+    const EndingCase& c = GetParam();
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    std::vector<std::string> args = {"-compose", "client"};
+    // With -quit the segments go with the one frame, before the second
+    // for which it stays on the screen.
+    if (c.ending == Ending::quit_option) args.push_back("-quit");
+    Program program(server.name(), args);
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    if (c.ending != Ending::quit_option) {
+        EXPECT_GE(segments_created_by(program.pid()), 2) << "the cell's and the frame's, while it runs";
+    }
+    Window shell = find_program_window(dpy);
+    switch (c.ending) {
+    case Ending::key_q:
+        press_key(dpy, canvas, XK_q);
+        break;
+    case Ending::interrupt:
+        program.signal(SIGINT);
+        break;
+    case Ending::quit_option:
+        break;
+    case Ending::connection_cut:
+        XKillClient(dpy, shell);
+        XSync(dpy, False);
+        break;
+    }
+    pid_t pid = program.pid();
+    RunResult run = program.wait(10);
+    if (c.status == 0) {
+        EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+        EXPECT_NE(run.status, 0);
+    }
+    EXPECT_TRUE(wait_until([&] { return segments_created_by(pid) == 0; }, 3))
+        << segments_created_by(pid) << " segments left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
+                         testing::Values(EndingCase{"q", Ending::key_q, 0},
+                                         EndingCase{"SIGINT", Ending::interrupt, 0},
+                                         EndingCase{"quit", Ending::quit_option, 0},
+                                         EndingCase{"ConnectionCut", Ending::connection_cut, 1}),
+                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
+    const std::string refusal =
+        "xprismoire: -compose client: this display shares no memory with the program; the server composes\n";
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "with MIT-SHM" : "without MIT-SHM");
+        XvfbServer server(640, 480, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+        for (std::string word : {"auto", "client"}) {
+            SCOPED_TRACE(word);
+            Program program(server.name(), {"-compose", word});
+            Window canvas = wait_for_canvas(server.connection());
+            ASSERT_NE(canvas, None);
+            if (shared) {
+                EXPECT_GE(segments_created_by(program.pid()), 2);
+            } else {
+                EXPECT_EQ(segments_created_by(program.pid()), 0);
+            }
+            program.signal(SIGINT);
+            RunResult run = program.wait(10);
+            EXPECT_EQ(run.status, 0);
+            // Only a composer asked for by name and refused here is reported.
+            EXPECT_EQ(run.err.find(refusal) != std::string::npos, word == "client" && !shared) << run.err;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The composers give the same pixels: the same seed and frames are shown
+// once by the prescribed composer and once by another, each in a child that
+// runs the program's front end on a private Xvfb, and the window is read
+// back after every frame. Single and stacked plans, several angles per run,
+// screens of depth 24 and 16.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/private_xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "app/lifecycle.h"
+#include "display/composer.h"
+#include "display/levels.h"
+#include "display/surface.h"
+
+namespace {
+
+constexpr unsigned seed = 20261218;
+
+bool write_all(int fd, const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t k = write(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<std::size_t>(k);
+    }
+    return true;
+}
+
+// The drawing area as it is on the screen: width, height, then one value
+// per pixel.
+void send_window(int fd) {
+    XSync(surface.display, False);
+    XImage* image = XGetImage(surface.display, surface.canvas_window, 0, 0, surface.width, surface.height,
+                              AllPlanes, ZPixmap);
+    if (!image) _exit(4);
+    std::vector<std::uint32_t> values(static_cast<std::size_t>(surface.width) * surface.height + 2);
+    values[0] = static_cast<std::uint32_t>(surface.width);
+    values[1] = static_cast<std::uint32_t>(surface.height);
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x)
+            values[2 + static_cast<std::size_t>(y) * surface.width + x] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    if (!write_all(fd, values.data(), values.size() * sizeof values[0])) _exit(5);
+}
+
+// The composer's name, each frame as shown, then the window once more after
+// the composer is closed: the last frame must stay.
+[[noreturn]] void run_child(int fd, const std::string& display_name, std::vector<std::string> args, int frames) {
+    setenv("DISPLAY", display_name.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>("xprismoire")};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    start_up(argc, argv.data(), {seed, false, nullptr});
+    char name[16] = {};
+    std::strncpy(name, active_composer().name, sizeof name - 1);
+    if (!write_all(fd, name, sizeof name)) _exit(5);
+    for (int i = 0; i < frames; ++i) {
+        frame_step(nullptr);
+        send_window(fd);
+    }
+    active_composer().close(surface, tiling);
+    XClearWindow(surface.display, surface.canvas_window);
+    send_window(fd);
+    _exit(0);
+}
+
+struct Shown {
+    std::string composer;
+    std::vector<std::vector<std::uint32_t>> frames;  // each with its width and height first
+    std::string failure;
+};
+
+Shown run_composer(const std::string& display_name, std::vector<std::string> args, int frames) {
+    Shown shown;
+    int fds[2];
+    if (pipe(fds) != 0) return {"", {}, "no pipe"};
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        run_child(fds[1], display_name, args, frames);
+    }
+    close(fds[1]);
+    std::vector<char> bytes;
+    char buffer[1 << 16];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) shown.failure = "child failed: " + std::to_string(status);
+    if (bytes.size() < 16) return shown;
+    shown.composer.assign(bytes.data(), strnlen(bytes.data(), 16));
+    std::size_t at = 16;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size[2];
+        std::memcpy(size, bytes.data() + at, 8);
+        std::size_t count = std::size_t{size[0]} * size[1] + 2;
+        if (at + count * 4 > bytes.size()) break;
+        std::vector<std::uint32_t> frame(count);
+        std::memcpy(frame.data(), bytes.data() + at, count * 4);
+        shown.frames.push_back(std::move(frame));
+        at += count * 4;
+    }
+    return shown;
+}
+
+std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return a.size() + b.size();
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) count += a[k] != b[k];
+    return count;
+}
+
+struct Case {
+    const char* name;
+    int width, height, depth;  // the screen
+    std::vector<std::string> args;
+    int frames;
+};
+
+// Large -speed values turn the picture far between frames, so each run
+// shows many angles; the stacked plans take the root at their screen size.
+const Case cases[] = {
+    {"single plan", 640, 480, 24, {"-speed", "1999"}, 6},
+    {"single plan, depth 16", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5},
+    {"four stages", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
+    {"four stages, depth 16", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4},
+    {"stacked, 19 points last", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
+    {"stacked, depth 16", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2},
+};
+
+class ComposerPixels : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComposerPixels, ClientShowsThePrescribedPixels) {
+    const Case& c = cases[GetParam()];
+    PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth);
+    ASSERT_FALSE(server.name.empty());
+    std::vector<std::string> prescribed_args = c.args, client_args = c.args;
+    prescribed_args.insert(prescribed_args.end(), {"-compose", "prescribed"});
+    client_args.insert(client_args.end(), {"-compose", "client"});
+    Shown expected = run_composer(server.name, prescribed_args, c.frames);
+    Shown got = run_composer(server.name, client_args, c.frames);
+    stop_private_xvfb(server);
+    EXPECT_EQ(expected.failure, "");
+    EXPECT_EQ(got.failure, "");
+    EXPECT_EQ(expected.composer, "prescribed");
+    EXPECT_EQ(got.composer, "client");
+    ASSERT_EQ(expected.frames.size(), static_cast<std::size_t>(c.frames + 1));
+    ASSERT_EQ(got.frames.size(), expected.frames.size());
+    for (std::size_t f = 0; f < expected.frames.size(); ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f << (f == expected.frames.size() - 1 ? " (closed)" : ""));
+        std::set<std::uint32_t> colours(expected.frames[f].begin() + 2, expected.frames[f].end());
+        EXPECT_GT(colours.size(), 8u) << "a frame, not an empty window";
+        EXPECT_EQ(differing(expected.frames[f], got.frames[f]), 0u);
+    }
+    EXPECT_EQ(differing(got.frames.back(), got.frames[got.frames.size() - 2]), 0u) << "the last frame stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, ComposerPixels, testing::Range<std::size_t>(0, std::size(cases)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (const char* p = cases[info.param].name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}  // namespace
