@@ -1,0 +1,68 @@
+// A few threads that share one task between them by parts, for the work of
+// a frame that splits by rows. The caller does part 0 itself and returns
+// once every part is done, so each run is also a barrier. Nothing is
+// allocated per run: a task is a function and a pointer to its data.
+//
+// The workers only ever run the tasks they are given; they wait on a
+// condition variable between runs. stop() (also the destructor) wakes and
+// joins them, so a pool that is still open when the process exits through
+// std::exit is joined by its destructor; at any ending the workers are idle,
+// since a run returns only when every part is done.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The parts' half-open ranges of `rows` rows, as even as they come; the
+// first parts take one more row when they do not divide evenly.
+struct RowRange {
+    int begin, end;
+};
+RowRange part_rows(int part, int parts, int rows);
+
+// How many threads share a frame of this many pixels of work: one below
+// about a million, where waking threads costs more than it saves, else as
+// many as the machine has, up to four. `hardware` is what
+// std::thread::hardware_concurrency says (0: not known).
+int pool_threads(std::size_t pixels, unsigned hardware);
+
+class WorkerPool {
+public:
+    // A task must not throw: it runs on a worker, where nothing catches.
+    using Task = void (*)(void* data, int part, int parts);
+
+    // `threads` parts, the caller's one among them: threads - 1 workers.
+    // Should the system refuse a thread, the pool keeps those it has.
+    explicit WorkerPool(int threads = 1);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threads() const { return static_cast<int>(workers_.size()) + 1; }
+    // Runs task(data, part, threads()) for every part; the caller does part 0.
+    // From one thread at a time, never from a task.
+    void run(Task task, void* data);
+    template <typename F>
+    void run(F& f) {
+        run([](void* data, int part, int parts) { (*static_cast<F*>(data))(part, parts); }, &f);
+    }
+    // The workers are woken and joined; later runs are done by the caller
+    // alone. Safe to call again.
+    void stop();
+
+private:
+    void work(int part);
+
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    std::vector<std::thread> workers_;
+    Task task_ = nullptr;
+    void* data_ = nullptr;
+    int parts_ = 1;
+    unsigned long run_number_ = 0;  // which run the workers are to do
+    int unfinished_ = 0;            // workers still in the current run
+    bool stopping_ = false;
+};
