@@ -1,0 +1,75 @@
+// The upper levels composed by a pool's threads are the levels composed on
+// one, pixel for pixel, whatever the number of threads and the plan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/pooled_raster.h"
+
+namespace {
+
+// A cell with something in every row: values that change along and across
+// the rows, as drawn elements do, and never 0, the empty value.
+void draw_test_cell(PixelBuffer& cell, unsigned seed) {
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            cell.row(y)[x] = ((x / 7 + y / 5) % 3 ? 0x010000u * (y & 0xff) + (state >> 24) : 0x00ff00u) | 1u;
+        }
+}
+
+void copy_rows(void* data, PixelBuffer& level, int row_begin, int row_end) {
+    const PixelBuffer& from = *static_cast<const PixelBuffer*>(data);
+    for (int y = row_begin; y < row_end; ++y) std::copy_n(from.row(y), from.width, level.row(y));
+}
+
+void take_rows(void* data, PixelBuffer& level, int row_begin, int row_end) {
+    PixelBuffer& to = *static_cast<PixelBuffer*>(data);
+    for (int y = row_begin; y < row_end; ++y) std::copy_n(level.row(y), level.width, to.row(y));
+}
+
+}  // namespace
+
+TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
+    struct Case {
+        int width, height, size;
+    };
+    // Single plans and stacked ones of three to five stages; odd sizes so
+    // that the rows do not split evenly.
+    const Case cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 5}, {1283, 721, 20}, {400, 400, 1}};
+    StagesLayout layout;
+    std::vector<PixelBuffer> expected, got;
+    for (const Case& c : cases) {
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        PixelBuffer cell;
+        cell.resize(plan.levels[0].w, plan.levels[0].h);
+        PixelBuffer taken;
+        taken.resize(plan.levels.back().w, plan.levels.back().h);
+        for (int threads : {1, 2, 3, 4, 7}) {
+            WorkerPool pool(threads);
+            for (int angle = 0; angle < full_turn; angle += full_turn / 5 + 37) {
+                SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << ", "
+                                                << threads << " threads, angle " << angle);
+                Vec2 u0;
+                unit_vector(angle, &u0);
+                lay_out_stages(plan, u0, layout);
+                draw_test_cell(cell, static_cast<unsigned>(angle));
+                expected.resize(plan.levels.size());
+                expected[0] = cell;
+                compose_upper_levels(plan, layout, expected);
+                // Whatever the buffers held before, as after the last frame.
+                size_levels(plan, got);
+                for (PixelBuffer& level : got) std::fill(level.pixels.begin(), level.pixels.end(), 0xdeadbeefu);
+                std::fill(taken.pixels.begin(), taken.pixels.end(), 0xdeadbeefu);
+                compose_levels_pooled(pool, layout, got, {copy_rows, &cell}, {take_rows, &taken});
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t k = 0; k < got.size(); ++k)
+                    EXPECT_TRUE(got[k].pixels == expected[k].pixels) << "level " << k;
+                EXPECT_TRUE(taken.pixels == expected.back().pixels) << "the last level as handed on";
+            }
+        }
+    }
+}
