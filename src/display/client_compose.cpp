@@ -12,6 +12,14 @@
 // Shared segments are marked for removal as soon as both sides have
 // attached, so that the system frees them even if the program dies; they
 // are detached on every rebuild and ending.
+//
+// The masks, copies and pixel conversions of a large frame are shared by
+// rows between a few threads (base/worker_pool, geometry/pooled_raster);
+// they touch only the program's buffers and the segments' memory, never the
+// connection, which stays the main thread's. The pool is made with the
+// buffers and joined with them, on every rebuild and in close(); should the
+// process end through std::exit without close(), as on a lost connection,
+// the pool's destructor joins its idle threads.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -22,11 +30,15 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "base/worker_pool.h"
+#include "display/client_compose.h"
 #include "display/composer.h"
 #include "display/frame.h"
-#include "geometry/raster.h"
+#include "geometry/pooled_raster.h"
 
 namespace {
 
@@ -42,6 +54,7 @@ struct ClientFrames {
     GC put_gc = None;
     std::vector<PixelBuffer> levels;
     FrameLayout layout;
+    std::unique_ptr<WorkerPool> pool;
 };
 ClientFrames client;
 
@@ -111,6 +124,7 @@ void release_shared(Display* d, SharedImage& s) {
 }
 
 void release_all(const Surface& sf) {
+    client.pool.reset();
     if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
     client.put_gc = None;
     release_shared(sf.display, client.frame);
@@ -126,6 +140,9 @@ bool make_all(const Surface& sf, const Tiling& t) {
         return false;
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
+    size_levels(t.plan, client.levels);
+    client.pool = std::make_unique<WorkerPool>(
+        pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency()));
     client.open = true;
     return true;
 }
@@ -137,8 +154,9 @@ std::uint32_t depth_mask(const XImage* image) {
 }
 
 template <typename Unit>
-void widen_rows(const XImage* image, PixelBuffer& buffer, std::uint32_t mask) {
-    for (int y = 0; y < buffer.height; ++y) {
+void widen_rows(const XImage* image, PixelBuffer& buffer, int row_begin, int row_end) {
+    std::uint32_t mask = depth_mask(image);
+    for (int y = row_begin; y < row_end; ++y) {
         const Unit* from = reinterpret_cast<const Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
         std::uint32_t* to = buffer.row(y);
         for (int x = 0; x < buffer.width; ++x) to[x] = from[x] & mask;
@@ -146,35 +164,62 @@ void widen_rows(const XImage* image, PixelBuffer& buffer, std::uint32_t mask) {
 }
 
 template <typename Unit>
-void narrow_rows(const PixelBuffer& buffer, XImage* image) {
-    for (int y = 0; y < buffer.height; ++y) {
+void narrow_rows(const PixelBuffer& buffer, XImage* image, int row_begin, int row_end) {
+    for (int y = row_begin; y < row_end; ++y) {
         Unit* to = reinterpret_cast<Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
         const std::uint32_t* from = buffer.row(y);
         for (int x = 0; x < buffer.width; ++x) to[x] = static_cast<Unit>(from[x]);
     }
 }
 
-// The server's pixel format to the raster's one value per pixel and back:
-// whole units in the program's own byte order directly, anything else
-// through Xlib's per-pixel access.
-void image_to_buffer(const XImage* image, PixelBuffer& buffer) {
-    buffer.resize(image->width, image->height);
-    std::uint32_t mask = depth_mask(image);
-    bool native = image->byte_order == host_order;
-    if (native && image->bits_per_pixel == 32) return widen_rows<std::uint32_t>(image, buffer, mask);
-    if (native && image->bits_per_pixel == 16) return widen_rows<std::uint16_t>(image, buffer, mask);
-    if (image->bits_per_pixel == 8) return widen_rows<std::uint8_t>(image, buffer, mask);
-    XImage* readable = const_cast<XImage*>(image);
-    for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x)
-            buffer.row(y)[x] = static_cast<std::uint32_t>(XGetPixel(readable, x, y)) & mask;
+// The server's pixel format to the raster's one value per pixel and back,
+// by rows from any thread: whole units in the program's own byte order
+// directly. The hook is null for any other format, which goes through
+// Xlib's per-pixel access on the main thread.
+template <typename Unit>
+void widen_part(void* image, PixelBuffer& level, int row_begin, int row_end) {
+    widen_rows<Unit>(static_cast<const XImage*>(image), level, row_begin, row_end);
 }
 
-void buffer_to_image(const PixelBuffer& buffer, XImage* image) {
-    bool native = image->byte_order == host_order;
-    if (native && image->bits_per_pixel == 32) return narrow_rows<std::uint32_t>(buffer, image);
-    if (native && image->bits_per_pixel == 16) return narrow_rows<std::uint16_t>(buffer, image);
-    if (image->bits_per_pixel == 8) return narrow_rows<std::uint8_t>(buffer, image);
+template <typename Unit>
+void narrow_part(void* image, PixelBuffer& level, int row_begin, int row_end) {
+    narrow_rows<Unit>(level, static_cast<XImage*>(image), row_begin, row_end);
+}
+
+// The size of the units that a format stores in the program's own byte
+// order, or 0.
+int native_unit_bits(const XImage* image) {
+    bool native = image->byte_order == host_order || image->bits_per_pixel == 8;
+    int bits = image->bits_per_pixel;
+    return native && (bits == 32 || bits == 16 || bits == 8) ? bits : 0;
+}
+
+LevelRowsHook widen_hook(XImage* image) {
+    switch (native_unit_bits(image)) {
+    case 32: return {widen_part<std::uint32_t>, image};
+    case 16: return {widen_part<std::uint16_t>, image};
+    case 8: return {widen_part<std::uint8_t>, image};
+    default: return {};
+    }
+}
+
+LevelRowsHook narrow_hook(XImage* image) {
+    switch (native_unit_bits(image)) {
+    case 32: return {narrow_part<std::uint32_t>, image};
+    case 16: return {narrow_part<std::uint16_t>, image};
+    case 8: return {narrow_part<std::uint8_t>, image};
+    default: return {};
+    }
+}
+
+void image_to_buffer_by_pixel(XImage* image, PixelBuffer& buffer) {
+    std::uint32_t mask = depth_mask(image);
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = 0; x < buffer.width; ++x)
+            buffer.row(y)[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & mask;
+}
+
+void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
     for (int y = 0; y < buffer.height; ++y)
         for (int x = 0; x < buffer.width; ++x) XPutPixel(image, x, y, buffer.row(y)[x]);
 }
@@ -192,10 +237,10 @@ void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int a
     // every earlier request, the last frame's put among them, so the shared
     // memory may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
-    client.levels.resize(t.levels.size());
-    image_to_buffer(client.cell.image, client.levels.front());
-    compose_upper_levels(t.plan, client.layout.stages, client.levels);
-    buffer_to_image(client.levels.back(), client.frame.image);
+    LevelRowsHook widen = widen_hook(client.cell.image), narrow = narrow_hook(client.frame.image);
+    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, client.levels.front());
+    compose_levels_pooled(*client.pool, client.layout.stages, client.levels, widen, narrow);
+    if (!narrow.call) buffer_to_image_by_pixel(client.levels.back(), client.frame.image);
     const TileLevel& last = t.levels.back();
     XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frame.image, 0, 0, 0, 0, last.w, last.h, False);
     show_last_level(sf, t);
@@ -215,6 +260,8 @@ void close_client(const Surface& sf, const Tiling&) {
 }
 
 }  // namespace
+
+int client_compose_threads() { return client.open ? client.pool->threads() : 0; }
 
 const Composer client_composer = {"client", open_client, compose_client, show_last_level, rebuild_client,
                                   close_client};

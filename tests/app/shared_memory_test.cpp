@@ -2,7 +2,8 @@
 // program runs with -compose client it holds its segments, and however the
 // run ends (q, SIGINT, -quit, the connection cut by the server) none that
 // it created is left in the system. And -compose auto takes the client
-// composer only where the server shares memory.
+// composer only where the server shares memory. A large window has the
+// frame's rows shared between threads, which end with it however it ends.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -39,6 +40,7 @@ struct EndingCase {
     const char* name;
     Ending ending;
     int status;
+    bool large;  // a window whose frames are shared between threads
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
@@ -47,9 +49,10 @@ class SharedMemory : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
     const EndingCase& c = GetParam();
-    XvfbServer server(640, 480);
+    XvfbServer server(c.large ? 1920 : 640, c.large ? 1080 : 480);
     Display* dpy = server.connection();
     std::vector<std::string> args = {"-compose", "client"};
+    if (c.large) args.insert(args.end(), {"-geometry", "1600x1000"});
     // With -quit the segments go with the one frame, before the second
     // for which it stays on the screen.
     if (c.ending == Ending::quit_option) args.push_back("-quit");
@@ -76,6 +79,7 @@ TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
     }
     pid_t pid = program.pid();
     RunResult run = program.wait(10);
+    EXPECT_NE(run.status, 128 + SIGABRT) << "not through std::terminate: " << run.err;
     if (c.status == 0) {
         EXPECT_EQ(run.status, 0) << run.err;
     } else {
@@ -86,10 +90,14 @@ TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
-                         testing::Values(EndingCase{"q", Ending::key_q, 0},
-                                         EndingCase{"SIGINT", Ending::interrupt, 0},
-                                         EndingCase{"quit", Ending::quit_option, 0},
-                                         EndingCase{"ConnectionCut", Ending::connection_cut, 1}),
+                         testing::Values(EndingCase{"q", Ending::key_q, 0, false},
+                                         EndingCase{"SIGINT", Ending::interrupt, 0, false},
+                                         EndingCase{"quit", Ending::quit_option, 0, false},
+                                         EndingCase{"ConnectionCut", Ending::connection_cut, 1, false},
+                                         EndingCase{"qThreads", Ending::key_q, 0, true},
+                                         EndingCase{"SIGINTThreads", Ending::interrupt, 0, true},
+                                         EndingCase{"quitThreads", Ending::quit_option, 0, true},
+                                         EndingCase{"ConnectionCutThreads", Ending::connection_cut, 1, true}),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {

@@ -2,7 +2,7 @@
 // once by the prescribed composer and once by another, each in a child that
 // runs the program's front end on a private Xvfb, and the window is read
 // back after every frame. Single and stacked plans, several angles per run,
-// screens of depth 24 and 16.
+// screens of depth 24 and 16; the large frames shared between threads.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/private_xvfb.h"
@@ -20,6 +21,7 @@
 #include <X11/Xutil.h>
 
 #include "app/lifecycle.h"
+#include "display/client_compose.h"
 #include "display/composer.h"
 #include "display/levels.h"
 #include "display/surface.h"
@@ -57,7 +59,7 @@ void send_window(int fd) {
     if (!write_all(fd, values.data(), values.size() * sizeof values[0])) _exit(5);
 }
 
-// The composer's name, each frame as shown, then the window once more after
+// The composer's name and its threads, each frame as shown, then the window once more after
 // the composer is closed: the last frame must stay.
 [[noreturn]] void run_child(int fd, const std::string& display_name, std::vector<std::string> args, int frames) {
     setenv("DISPLAY", display_name.c_str(), 1);
@@ -69,6 +71,8 @@ void send_window(int fd) {
     char name[16] = {};
     std::strncpy(name, active_composer().name, sizeof name - 1);
     if (!write_all(fd, name, sizeof name)) _exit(5);
+    std::int32_t threads = client_compose_threads();
+    if (!write_all(fd, &threads, sizeof threads)) _exit(5);
     for (int i = 0; i < frames; ++i) {
         frame_step(nullptr);
         send_window(fd);
@@ -81,6 +85,7 @@ void send_window(int fd) {
 
 struct Shown {
     std::string composer;
+    int threads = 0;  // the client composer's, 0 for another
     std::vector<std::vector<std::uint32_t>> frames;  // each with its width and height first
     std::string failure;
 };
@@ -88,7 +93,7 @@ struct Shown {
 Shown run_composer(const std::string& display_name, std::vector<std::string> args, int frames) {
     Shown shown;
     int fds[2];
-    if (pipe(fds) != 0) return {"", {}, "no pipe"};
+    if (pipe(fds) != 0) return {"", 0, {}, "no pipe"};
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -103,9 +108,12 @@ Shown run_composer(const std::string& display_name, std::vector<std::string> arg
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) shown.failure = "child failed: " + std::to_string(status);
-    if (bytes.size() < 16) return shown;
+    if (bytes.size() < 20) return shown;
     shown.composer.assign(bytes.data(), strnlen(bytes.data(), 16));
-    std::size_t at = 16;
+    std::int32_t threads;
+    std::memcpy(&threads, bytes.data() + 16, sizeof threads);
+    shown.threads = threads;
+    std::size_t at = 20;
     while (at + 8 <= bytes.size()) {
         std::uint32_t size[2];
         std::memcpy(size, bytes.data() + at, 8);
@@ -131,17 +139,21 @@ struct Case {
     int width, height, depth;  // the screen
     std::vector<std::string> args;
     int frames;
+    bool shared;  // enough work for several threads, where the machine has them
 };
 
 // Large -speed values turn the picture far between frames, so each run
 // shows many angles; the stacked plans take the root at their screen size.
 const Case cases[] = {
-    {"single plan", 640, 480, 24, {"-speed", "1999"}, 6},
-    {"single plan, depth 16", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5},
-    {"four stages", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
-    {"four stages, depth 16", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4},
-    {"stacked, 19 points last", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
-    {"stacked, depth 16", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2},
+    {"single plan", 640, 480, 24, {"-speed", "1999"}, 6, false},
+    {"single plan, depth 16", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5, false},
+    {"four stages", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4, false},
+    {"four stages, depth 16", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4, false},
+    {"stacked, 19 points last", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3, true},
+    {"stacked, depth 16", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
+    // Rows that do not split evenly between the threads.
+    {"stacked, odd size", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "-3331"}, 3, true},
+    {"single plan, large", 1283, 1001, 24, {"-root", "-size", "90", "-speed", "2221"}, 3, true},
 };
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
@@ -160,6 +172,10 @@ TEST_P(ComposerPixels, ClientShowsThePrescribedPixels) {
     EXPECT_EQ(got.failure, "");
     EXPECT_EQ(expected.composer, "prescribed");
     EXPECT_EQ(got.composer, "client");
+    if (c.shared && std::thread::hardware_concurrency() > 1)
+        EXPECT_GT(got.threads, 1);
+    else
+        EXPECT_EQ(got.threads, 1);
     ASSERT_EQ(expected.frames.size(), static_cast<std::size_t>(c.frames + 1));
     ASSERT_EQ(got.frames.size(), expected.frames.size());
     for (std::size_t f = 0; f < expected.frames.size(); ++f) {
