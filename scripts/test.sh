@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite three ways:
-# the released build; the same suite built with AddressSanitizer and
+# the released build (then the unit tests of the worker pool built with
+# ThreadSanitizer); the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, leak checking on, which also covers the program
 # that the integration tests run as a child; and the fuzz target for the
 # token reader and the animation file reader, for a bounded time. Any
@@ -16,6 +17,14 @@ bash scripts/install-deps.sh --test
 echo "== released build"
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== thread sanitizer"
+# Only the unit tests of what runs on several threads, the worker pool and
+# the composition it shares: a race there is reported and fails the run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DXPRISMOIRE_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target xprismoire_unit_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  build-tsan/tests/xprismoire_unit_tests --gtest_filter='WorkerPool*:PooledRaster*'
 
 echo "== sanitized build"
 # float-cast-overflow is not part of gcc's undefined set; a double beyond
