@@ -20,6 +20,7 @@ void choose_composer(const Surface& sf, const Tiling& t, const char* word) {
     if (!word || std::strcmp(word, "prescribed") == 0) return;
     if (std::strcmp(word, "auto") == 0) {
         if (local_connection(sf.display) && client_composer.open(sf, t)) active = &client_composer;
+        else if (ring_composer.open(sf, t)) active = &ring_composer;
         return;
     }
     if (std::strcmp(word, "client") == 0) {
@@ -31,6 +32,9 @@ void choose_composer(const Surface& sf, const Tiling& t, const char* word) {
                              "the server composes\n");
         return;
     }
-    // ring: not built yet; the server composes as prescribed.
-    std::fprintf(stderr, "xprismoire: -compose %s: not built in; the server composes\n", word);
+    if (ring_composer.open(sf, t)) {  // ring, the one word left
+        active = &ring_composer;
+        return;
+    }
+    std::fprintf(stderr, "xprismoire: -compose %s: cannot be used here; the server composes\n", word);
 }

@@ -2,7 +2,10 @@
 // `prescribed` masks and copies the level pixmaps on the server; `client`
 // reads the drawn cell back, tiles it in the program's memory and shows it
 // by putting it into the last level's pixmap from memory shared with the
-// server (MIT-SHM). One composer is chosen
+// server (MIT-SHM); `ring` gives the server the prescribed frame's work in a
+// cheaper form, plain copies where a single copy reaches a pixel and OR only
+// along the cells' borders, for displays that share no memory. One composer
+// is chosen
 // once the plan is made and stays for the run; the frame step, the exposure
 // and resize handlers and the way out call it and nothing else.
 #pragma once
@@ -29,6 +32,7 @@ struct Composer {
 
 extern const Composer prescribed_composer;
 extern const Composer client_composer;
+extern const Composer ring_composer;
 
 // Whether the display has MIT-SHM (whether it can attach the program's
 // segments is found out by attaching them), and whether it runs on this
@@ -37,8 +41,8 @@ bool shares_memory(Display* display);
 bool local_connection(Display* display);
 
 // Opens the composer that the word of -compose asks for. `auto` takes the
-// client composer on a local display that shares memory, else the
-// prescribed one; a composer asked for by name that cannot work here is
+// client composer on a local display that shares memory, else the ring
+// composer; a composer asked for by name that cannot work here is
 // replaced by the prescribed one, with one line on standard error.
 void choose_composer(const Surface& sf, const Tiling& t, const char* word);
 // The composer in use: the prescribed one until choose_composer.

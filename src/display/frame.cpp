@@ -13,10 +13,14 @@ static void clear_cell(const Surface& sf, const Tiling& t) {
     XFillRectangle(sf.display, cell.pixmap, sf.background_gc, 0, 0, cell.w, cell.h);
 }
 
-static void clear_levels(const Surface& sf, const Tiling& t) {
-    clear_cell(sf, t);
+void clear_upper_levels(const Surface& sf, const Tiling& t) {
     for (int i = 1; i <= t.stages_number; ++i)
         XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
+}
+
+static void clear_levels(const Surface& sf, const Tiling& t) {
+    clear_cell(sf, t);
+    clear_upper_levels(sf, t);
 }
 
 // Line i and circle i in turn, as the elements were made.
@@ -39,13 +43,17 @@ static void draw_elements(const Surface& sf, const Tiling& t, const Elements& e,
     }
 }
 
+void mask_level(const Surface& sf, const Tiling& t, const StagesLayout& layout, int i) {
+    XPoint points[mask_points_number];
+    for (int k = 0; k < mask_points_number; ++k) points[k] = {layout.masks[i][k].x, layout.masks[i][k].y};
+    XFillPolygon(sf.display, t.levels[i].pixmap, sf.mask_gc, points, mask_points_number, Complex, CoordModeOrigin);
+}
+
 static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout& layout) {
     for (int i = 0; i < t.stages_number; ++i) {
         const TileLevel& source = t.levels[i];
         const TileLevel& target = t.levels[i + 1];
-        XPoint points[mask_points_number];
-        for (int k = 0; k < mask_points_number; ++k) points[k] = {layout.masks[i][k].x, layout.masks[i][k].y};
-        XFillPolygon(sf.display, source.pixmap, sf.mask_gc, points, mask_points_number, Complex, CoordModeOrigin);
+        mask_level(sf, t, layout, i);
         for (const CopyCorner& c : layout.copies[i])
             XCopyArea(sf.display, source.pixmap, target.pixmap, sf.or_gc, 0, 0, source.w, source.h, c.x, c.y);
     }

@@ -149,7 +149,7 @@ std::vector<OptionCases> option_cases() {
           refused({"-compose", long_name}, compose_rule(long_name)),
           refused({"-compose", ""}, compose_rule("")), runs({"-compose", "prescribed"}),
           runs({"-compose", "client"}), runs({"-compose", "auto"}),
-          runs({"-compose", "ring"}, "xprismoire: -compose ring: not built in; the server composes\n")}},
+          runs({"-compose", "ring"})}},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

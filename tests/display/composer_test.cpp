@@ -136,47 +136,44 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
 
 struct Case {
     const char* name;
+    const char* composer;  // the word of -compose, compared with prescribed
     int width, height, depth;  // the screen
     std::vector<std::string> args;
     int frames;
-    bool shared;  // enough work for several threads, where the machine has them
+    bool shared = false;  // enough work for several threads, where the machine has them
 };
 
 // Large -speed values turn the picture far between frames, so each run
 // shows many angles; the stacked plans take the root at their screen size.
 const Case cases[] = {
-    {"single plan", 640, 480, 24, {"-speed", "1999"}, 6, false},
-    {"single plan, depth 16", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5, false},
-    {"four stages", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4, false},
-    {"four stages, depth 16", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4, false},
-    {"stacked, 19 points last", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3, true},
-    {"stacked, depth 16", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
+    {"single plan", "client", 640, 480, 24, {"-speed", "1999"}, 6},
+    {"single plan, depth 16", "client", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5},
+    {"four stages", "client", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
+    {"four stages, depth 16", "client", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4},
+    {"stacked, 19 points last", "client", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3, true},
+    {"stacked, depth 16", "client", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
     // Rows that do not split evenly between the threads.
-    {"stacked, odd size", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "-3331"}, 3, true},
-    {"single plan, large", 1283, 1001, 24, {"-root", "-size", "90", "-speed", "2221"}, 3, true},
+    {"stacked, odd size", "client", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "-3331"}, 3, true},
+    {"single plan, large", "client", 1283, 1001, 24, {"-root", "-size", "90", "-speed", "2221"}, 3, true},
+    // The ring composer's cores are cut to each angle: small and odd steps,
+    // steps near a sixth of a turn, and small cells whose cores vanish.
+    {"ring, single plan", "ring", 640, 480, 24, {"-speed", "1999"}, 6},
+    {"ring, single plan, small steps", "ring", 640, 480, 24, {"-speed", "7"}, 4},
+    {"ring, single plan, depth 16", "ring", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5},
+    {"ring, four stages", "ring", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
+    {"ring, four stages, depth 16", "ring", 640, 480, 16, {"-size", "5", "-speed", "3839"}, 4},
+    {"ring, tiny cells", "ring", 640, 480, 24, {"-size", "3", "-speed", "1111"}, 3},
+    {"ring, stacked, 19 points last", "ring", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
+    {"ring, stacked, depth 16", "ring", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "-6913"}, 3},
 };
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(ComposerPixels, ClientShowsThePrescribedPixels) {
-    const Case& c = cases[GetParam()];
-    PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth);
-    ASSERT_FALSE(server.name.empty());
-    std::vector<std::string> prescribed_args = c.args, client_args = c.args;
-    prescribed_args.insert(prescribed_args.end(), {"-compose", "prescribed"});
-    client_args.insert(client_args.end(), {"-compose", "client"});
-    Shown expected = run_composer(server.name, prescribed_args, c.frames);
-    Shown got = run_composer(server.name, client_args, c.frames);
-    stop_private_xvfb(server);
+void expect_same_frames(const Shown& expected, const Shown& got, int frames) {
     EXPECT_EQ(expected.failure, "");
     EXPECT_EQ(got.failure, "");
     EXPECT_EQ(expected.composer, "prescribed");
-    EXPECT_EQ(got.composer, "client");
-    if (c.shared && std::thread::hardware_concurrency() > 1)
-        EXPECT_GT(got.threads, 1);
-    else
-        EXPECT_EQ(got.threads, 1);
-    ASSERT_EQ(expected.frames.size(), static_cast<std::size_t>(c.frames + 1));
+    ASSERT_EQ(expected.frames.size(), static_cast<std::size_t>(frames + 1));
     ASSERT_EQ(got.frames.size(), expected.frames.size());
     for (std::size_t f = 0; f < expected.frames.size(); ++f) {
         SCOPED_TRACE(testing::Message() << "frame " << f << (f == expected.frames.size() - 1 ? " (closed)" : ""));
@@ -185,6 +182,45 @@ TEST_P(ComposerPixels, ClientShowsThePrescribedPixels) {
         EXPECT_EQ(differing(expected.frames[f], got.frames[f]), 0u);
     }
     EXPECT_EQ(differing(got.frames.back(), got.frames[got.frames.size() - 2]), 0u) << "the last frame stays";
+}
+
+TEST_P(ComposerPixels, ShowsThePrescribedPixels) {
+    const Case& c = cases[GetParam()];
+    PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth);
+    ASSERT_FALSE(server.name.empty());
+    std::vector<std::string> prescribed_args = c.args, other_args = c.args;
+    prescribed_args.insert(prescribed_args.end(), {"-compose", "prescribed"});
+    other_args.insert(other_args.end(), {"-compose", c.composer});
+    Shown expected = run_composer(server.name, prescribed_args, c.frames);
+    Shown got = run_composer(server.name, other_args, c.frames);
+    stop_private_xvfb(server);
+    EXPECT_EQ(got.composer, c.composer);
+    if (std::string(c.composer) == "client") {
+        if (c.shared && std::thread::hardware_concurrency() > 1)
+            EXPECT_GT(got.threads, 1);
+        else
+            EXPECT_EQ(got.threads, 1);
+    }
+    expect_same_frames(expected, got, c.frames);
+}
+
+// auto takes the client composer where the server shares memory, and the
+// ring composer where it cannot, with the same pixels either way.
+TEST(ComposerChoice, AutoTakesTheRingComposerWhereNoMemoryIsShared) {
+    struct Server {
+        std::vector<std::string> options;
+        const char* taken;
+    };
+    for (const Server& s : {Server{{}, "client"}, Server{{"-extension", "MIT-SHM"}, "ring"}}) {
+        SCOPED_TRACE(s.taken);
+        PrivateXvfb server = start_private_xvfb(640, 480, 24, s.options);
+        ASSERT_FALSE(server.name.empty());
+        Shown expected = run_composer(server.name, {"-speed", "2222", "-compose", "prescribed"}, 3);
+        Shown got = run_composer(server.name, {"-speed", "2222", "-compose", "auto"}, 3);
+        stop_private_xvfb(server);
+        EXPECT_EQ(got.composer, s.taken);
+        expect_same_frames(expected, got, 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, ComposerPixels, testing::Range<std::size_t>(0, std::size(cases)),
