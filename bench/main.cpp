@@ -1,10 +1,12 @@
-// xprismoire-bench [--smoke] [--scale F]
+// xprismoire-bench [--smoke] [--scale F] [--pacing]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
-// start-up of the real binary to its first visible frame, and the cost of a
-// slow run at its own pace (-wait). Prints one Markdown table row per case.
+// start-up of the real binary to its first visible frame, the cost of a
+// slow run at its own pace (-wait), and the frame pacing of the real binary
+// seen from outside (pacing.cpp). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
+// --pacing runs only the frame pacing.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -119,6 +121,8 @@ double raw_or_copy_rate(Display* dpy) {
     return rate;
 }
 
+}  // namespace
+
 // ---- the real binary ----
 
 pid_t spawn_program(const std::vector<std::string>& args) {
@@ -150,6 +154,8 @@ long end_program(pid_t pid) {
     wait4(pid, &status, 0, &usage);
     return usage.ru_maxrss;
 }
+
+namespace {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
@@ -290,11 +296,13 @@ int main(int argc, char** argv) {
         return run_case_process(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
         return run_startup_process(argc - 2, argv + 2);
+    bool pacing_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--pacing") == 0) pacing_only = true;
         else {
-            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F]\n");
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--pacing]\n");
             return 2;
         }
     }
@@ -310,6 +318,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignore_errors);
+
+    std::string self = self_path();
+    if (pacing_only) {
+        std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
+        run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
+        XCloseDisplay(dpy);
+        stop_server(server);
+        if (failures) std::printf("\n%d check(s) failed\n", failures);
+        return failures ? 1 : 0;
+    }
 
     double raw_before = raw_or_copy_rate(dpy);
     std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
@@ -390,6 +408,8 @@ int main(int argc, char** argv) {
                 "of one core; client peak RSS %.1f MB\n", 100 * slow.client_share,
                 100 * slow.server_share, 100 * (slow.client_share + slow.server_share),
                 double(slow.rss_kb) / 1024);
+
+    run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
 
     XCloseDisplay(dpy);
     stop_server(server);
