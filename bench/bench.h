@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,3 +47,14 @@ void count_bytes_sent(_XDisplay* dpy);
 int run_case_process(int argc, char** argv);
 // Start-up steps process entry: argv after "--startup-steps" (program options).
 int run_startup_process(int argc, char** argv);
+
+// The real binary on the benchmark's server (main.cpp): started with these
+// options, ended with SIGTERM; end_program returns its peak RSS in kB.
+pid_t spawn_program(const std::vector<std::string>& args);
+long end_program(pid_t pid);
+
+// The frame pacing of the real binary, seen from outside (pacing.cpp): prints
+// its tables, saves the -fps readout's corner in picture_dir (not in a smoke
+// run) and reports what did not work through fail.
+void run_pacing(_XDisplay* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
+                const std::function<void(const std::string&)>& fail);

@@ -1,10 +1,15 @@
-// xprismoire-bench [--smoke] [--scale F]
+// xprismoire-bench [--smoke] [--scale F] [--pacing]
+// xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
-// start-up of the real binary to its first visible frame, and the cost of a
-// slow run at its own pace (-wait). Prints one Markdown table row per case.
+// start-up of the real binary to its first visible frame, the cost of a
+// slow run at its own pace (-wait), and the frame pacing of the real binary
+// seen from outside (pacing.cpp). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
+// --pacing runs only the frame pacing. --against runs only the frame cases,
+// each in turn by the other build's benchmark binary and by this one on the
+// same server, N times in alternating order, and sets the two side by side.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,7 +54,7 @@ std::string self_path() {
 
 // Runs a process of this binary in the given mode with DISPLAY set to the
 // private server; what it writes to fd 3 comes back as key-value figures.
-Results run_mode(const std::vector<std::string>& args) {
+Results run_mode(const std::vector<std::string>& args, const std::string& binary = "") {
     int fds[2];
     Results results;
     if (pipe(fds) != 0) return results;
@@ -60,7 +65,7 @@ Results run_mode(const std::vector<std::string>& args) {
         if (fds[1] != 3) close(fds[1]);
         setenv("DISPLAY", server.name.c_str(), 1);
         setenv("BENCH_EXEC_TIME", std::to_string(wall_seconds()).c_str(), 1);
-        std::string self = self_path();
+        std::string self = binary.empty() ? self_path() : binary;
         std::vector<std::string> all = {"xprismoire-bench"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -119,6 +124,8 @@ double raw_or_copy_rate(Display* dpy) {
     return rate;
 }
 
+}  // namespace
+
 // ---- the real binary ----
 
 pid_t spawn_program(const std::vector<std::string>& args) {
@@ -150,6 +157,8 @@ long end_program(pid_t pid) {
     wait4(pid, &status, 0, &usage);
     return usage.ru_maxrss;
 }
+
+namespace {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
@@ -226,7 +235,7 @@ std::vector<BenchCase> cases() {
     };
 }
 
-Results run_case(const BenchCase& one) {
+Results run_case(const BenchCase& one, const std::string& binary = "") {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
     std::vector<std::string> args = {
         "--run-case", "--result-fd", "3", "--server-pid", std::to_string(server.pid),
@@ -240,7 +249,7 @@ Results run_case(const BenchCase& one) {
     args.insert(args.end(), one.options.begin(), one.options.end());
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
-    return run_mode(args);
+    return run_mode(args, binary);
 }
 
 double get(const Results& r, const char* key) {
@@ -283,6 +292,64 @@ void check_case(const BenchCase& one, const Results& r) {
         fail(one.name + ": the bare frames do not send the program's requests");
 }
 
+// The median of the paired ratios, with their range.
+std::string ratio_text(std::vector<double> ratios) {
+    if (ratios.empty()) return "-";
+    std::sort(ratios.begin(), ratios.end());
+    char text[64];
+    std::size_t n = ratios.size();
+    double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, ratios.front(), ratios.back());
+    return text;
+}
+
+double mean_of(const std::vector<Results>& runs, const char* key) {
+    double sum = 0;
+    for (const Results& r : runs) sum += get(r, key);
+    return runs.empty() ? std::nan("") : sum / double(runs.size());
+}
+
+// Every frame case run by the other build's benchmark and by this one, in
+// turn on the same server: other, this; this, other; ... so that a change in
+// the machine's load falls on both alike. Ratios are this one over the other.
+void compare_against(const std::string& other, int rounds) {
+    std::printf("| case | stages | requests/frame other / this | frames/s other | frames/s this "
+                "| this/other | client ms/frame other | client ms/frame this | this/other "
+                "| server ms/frame other | server ms/frame this | achieved/bound other / this |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    for (const BenchCase& one : cases()) {
+        std::vector<Results> theirs, ours;
+        std::vector<double> fps_ratio, cpu_ratio;
+        for (int round = 0; round < rounds; ++round) {
+            Results a, b;
+            if (round % 2 == 0) {
+                a = run_case(one, other);
+                b = run_case(one);
+            } else {
+                b = run_case(one);
+                a = run_case(one, other);
+            }
+            check_case(one, a);
+            check_case(one, b);
+            theirs.push_back(a);
+            ours.push_back(b);
+            fps_ratio.push_back(get(b, "fps") / get(a, "fps"));
+            cpu_ratio.push_back(get(b, "client_cpu") / get(a, "client_cpu"));
+        }
+        std::printf("| %s | %.0f | %.0f / %.0f | %.1f | %.1f | %s | %.3f | %.3f | %s | %.2f | %.2f "
+                    "| %.2f / %.2f |\n",
+                    one.name.c_str(), mean_of(ours, "stages"), mean_of(theirs, "requests"),
+                    mean_of(ours, "requests"), mean_of(theirs, "fps"), mean_of(ours, "fps"),
+                    ratio_text(fps_ratio).c_str(), mean_of(theirs, "client_cpu") * 1e3,
+                    mean_of(ours, "client_cpu") * 1e3, ratio_text(cpu_ratio).c_str(),
+                    mean_of(theirs, "server_cpu") * 1e3, mean_of(ours, "server_cpu") * 1e3,
+                    mean_of(theirs, "fps") / mean_of(theirs, "bound_fps"),
+                    mean_of(ours, "fps") / mean_of(ours, "bound_fps"));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,11 +357,18 @@ int main(int argc, char** argv) {
         return run_case_process(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
         return run_startup_process(argc - 2, argv + 2);
+    std::string against;
+    int rounds = 3;
+    bool pacing_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--pacing") == 0) pacing_only = true;
+        else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) against = argv[++i];
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F]\n");
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--pacing]\n"
+                                 "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
             return 2;
         }
     }
@@ -310,6 +384,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignore_errors);
+
+    if (!against.empty()) {
+        std::printf("Server %s, 3840x2160x24; this build against %s, %d round(s)\n\n", server.name.c_str(),
+                    against.c_str(), rounds);
+        compare_against(against, rounds);
+        XCloseDisplay(dpy);
+        stop_server(server);
+        if (failures) std::printf("\n%d check(s) failed\n", failures);
+        return failures ? 1 : 0;
+    }
+
+    std::string self = self_path();
+    if (pacing_only) {
+        std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
+        run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
+        XCloseDisplay(dpy);
+        stop_server(server);
+        if (failures) std::printf("\n%d check(s) failed\n", failures);
+        return failures ? 1 : 0;
+    }
 
     double raw_before = raw_or_copy_rate(dpy);
     std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
@@ -390,6 +484,8 @@ int main(int argc, char** argv) {
                 "of one core; client peak RSS %.1f MB\n", 100 * slow.client_share,
                 100 * slow.server_share, 100 * (slow.client_share + slow.server_share),
                 double(slow.rss_kb) / 1024);
+
+    run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
 
     XCloseDisplay(dpy);
     stop_server(server);

@@ -1,0 +1,394 @@
+// The frame pacing, seen from outside: the real program on the benchmark's
+// server, its frames counted through the X Damage extension on the window
+// that shows them, its CPU time and the server's read from /proc/PID/stat.
+//
+// - frames/s and CPU with -max-fps 30 and without a cap, at 400x400 and
+//   1920x1080, in alternating rounds;
+// - CPU while nobody can see the window: its shell unmapped, covered whole by
+//   another window, or the -window-id window unmapped;
+// - the frame rate the benchmark counts beside the one -fps shows, with the
+//   readout's corner saved as a picture to be read by eye.
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench.h"
+
+#ifndef XPRISMOIRE_BENCH_DAMAGE
+
+void run_pacing(Display*, pid_t, bool, const std::string&, const std::function<void(const std::string&)>&) {
+    std::printf("\nFrame pacing: left out, the benchmark was built without the X Damage library "
+                "(libxdamage-dev)\n");
+}
+
+#else
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace {
+
+int damage_event_base = 0;
+
+// Counts the frames shown in one window. Every frame ends by clearing the
+// whole window to the frame's picture: one painting as large as the window.
+// The readout's text is painted after it, a small rectangle, and is not
+// counted, nor is anything else smaller than half the window.
+class FrameCounter {
+public:
+    FrameCounter(Display* dpy, Window window) : dpy_(dpy), window_(window) {
+        damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
+        XSync(dpy_, False);
+    }
+    ~FrameCounter() {
+        XDamageDestroy(dpy_, damage_);
+        XSync(dpy_, False);
+        XEvent event;
+        while (XCheckTypedWindowEvent(dpy_, window_, damage_event_base + XDamageNotify, &event)) {
+        }
+    }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    // Takes in the reports that have come; `sync` first waits for the server,
+    // so that every frame it has drawn is counted.
+    long count(bool sync) {
+        if (sync) XSync(dpy_, False);
+        XEvent event;
+        while (XCheckTypedEvent(dpy_, damage_event_base + XDamageNotify, &event)) {
+            const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+            if (damage.damage != damage_) continue;
+            double painted = double(damage.area.width) * damage.area.height;
+            double whole = double(damage.geometry.width) * damage.geometry.height;
+            if (2 * painted >= whole) ++frames_;
+        }
+        return frames_;
+    }
+
+private:
+    Display* dpy_;
+    Window window_;
+    Damage damage_ = 0;
+    long frames_ = 0;
+};
+
+// The program in a window of its own: the shell that it maps, and the
+// shell's one child, the label whose background shows the frames.
+struct Shown {
+    pid_t pid = -1;
+    Window shell = 0, canvas = 0;
+};
+
+Window only_child(Display* dpy, Window w) {
+    Window root = 0, parent = 0, *children = nullptr, child = 0;
+    unsigned n = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n) && n > 0) child = children[0];
+    if (children) XFree(children);
+    return child;
+}
+
+Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
+    Shown shown;
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    shown.pid = spawn_program(args);
+    double start = wall_seconds();
+    while (!shown.shell && wall_seconds() - start < 10) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(dpy, root, MapNotify, &event)) {
+            if (!event.xmap.override_redirect) shown.shell = event.xmap.window;
+        } else {
+            usleep(1000);
+        }
+    }
+    XSelectInput(dpy, root, NoEventMask);
+    XSync(dpy, False);
+    XEvent event;
+    while (XCheckWindowEvent(dpy, root, SubstructureNotifyMask, &event)) {
+    }
+    if (shown.shell) shown.canvas = only_child(dpy, shown.shell);
+    return shown;
+}
+
+// Waits until the counter has seen a frame; false after the limit.
+bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
+    double start = wall_seconds();
+    while (wall_seconds() - start < limit) {
+        if (counter.count(true) > beyond) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+struct Span {
+    double seconds = 0, client = 0, server = 0;  // wall time; CPU seconds of each
+    long frames = 0;
+    bool alive = true;
+    void add(const Span& other) {
+        seconds += other.seconds;
+        client += other.client;
+        server += other.server;
+        frames += other.frames;
+        alive = alive && other.alive;
+    }
+};
+
+// Frames counted and CPU used over the given time. The reports are read
+// every 50 ms so that they do not pile up; the waits for the server are at
+// the two ends only.
+Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds) {
+    Span span;
+    long f0 = counter ? counter->count(true) : 0;
+    double t0 = wall_seconds(), c0 = process_cpu_seconds(pid), s0 = process_cpu_seconds(server_pid);
+    while (wall_seconds() - t0 < seconds) {
+        usleep(50000);
+        if (counter) counter->count(false);
+    }
+    long f1 = counter ? counter->count(true) : 0;
+    double t1 = wall_seconds(), c1 = process_cpu_seconds(pid), s1 = process_cpu_seconds(server_pid);
+    span.seconds = t1 - t0;
+    span.client = c1 - c0;
+    span.server = s1 - s0;
+    span.frames = f1 - f0;
+    span.alive = c0 >= 0 && c1 >= 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+    return span;
+}
+
+struct Paced {
+    std::string name;
+    int width, height;
+    std::vector<std::string> options;
+    Span total;
+};
+
+// Writes a part of a window as a binary PPM picture.
+bool save_corner(Display* dpy, Window w, int width, int height, const std::string& path) {
+    XImage* image = XGetImage(dpy, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        XDestroyImage(image);
+        return false;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        unsigned long top = mask >> shift;
+        return int(((pixel & mask) >> shift) * 255 / top);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            std::fputc(channel(p, image->red_mask), out);
+            std::fputc(channel(p, image->green_mask), out);
+            std::fputc(channel(p, image->blue_mask), out);
+        }
+    std::fclose(out);
+    XDestroyImage(image);
+    return true;
+}
+
+std::string percent(double cpu, double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", 100 * cpu / seconds);
+    return text;
+}
+
+}  // namespace
+
+void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
+                const std::function<void(const std::string&)>& fail) {
+    int error_base = 0;
+    if (!XDamageQueryExtension(dpy, &damage_event_base, &error_base)) {
+        fail("the server has no DAMAGE extension: no pacing figures");
+        return;
+    }
+    const double settle = smoke ? 0.05 : 1.0, span = smoke ? 0.15 : 5.0;
+    const int rounds = smoke ? 1 : 2;
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+
+    // ---- the cap, against no cap, in alternating rounds ----
+    std::vector<Paced> paced = {
+        {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
+        {"no cap, 400x400", 400, 400, {}, {}},
+        {"-max-fps 30, 1920x1080", 1920, 1080, {"-max-fps", "30"}, {}},
+        {"no cap, 1920x1080", 1920, 1080, {}, {}},
+    };
+    for (int round = 0; round < rounds; ++round)
+        for (Paced& one : paced) {
+            std::vector<std::string> args = one.options;
+            args.insert(args.end(), {"-geometry", std::to_string(one.width) + "x" + std::to_string(one.height)});
+            Shown shown = start_in_window(dpy, args);
+            if (!shown.canvas) {
+                fail(one.name + ": the program's window did not appear");
+                end_program(shown.pid);
+                continue;
+            }
+            {
+                FrameCounter counter(dpy, shown.canvas);
+                if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
+                usleep(useconds_t(settle * 1e6));
+                Span s = measure(&counter, shown.pid, server_pid, span);
+                if (!s.alive) fail(one.name + ": the program ended early");
+                one.total.add(s);
+            }
+            end_program(shown.pid);
+        }
+    std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
+                "%d round(s) of %.0f s each, alternating:\n\n"
+                "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
+                "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
+                rounds, span);
+    for (const Paced& one : paced) {
+        const Span& t = one.total;
+        double fps = double(t.frames) / t.seconds;
+        std::printf("| %s | %.1f | %s | %s | %s | %.2f | %.2f |\n", one.name.c_str(), fps,
+                    percent(t.client, t.seconds).c_str(), percent(t.server, t.seconds).c_str(),
+                    percent(t.client + t.server, t.seconds).c_str(), 1e3 * t.client / double(t.frames),
+                    1e3 * t.server / double(t.frames));
+    }
+    std::fflush(stdout);
+
+    // ---- nobody can see the window ----
+    std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
+                "(clock ticks of %.0f ms: %.1f %% is one tick):\n\n"
+                "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
+                "|---|---|---|---|---|---|\n",
+                span, tick * 1e3, 100 * tick / span);
+    struct Hidden {
+        std::string name;
+        std::vector<std::string> options;
+        enum { unmap_shell, cover, unmap_given } how;
+    };
+    std::vector<Hidden> hidden = {
+        {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
+        {"no cap, 1920x1080, shell unmapped", {"-geometry", "1920x1080"}, Hidden::unmap_shell},
+        {"no cap, 1920x1080, covered whole by another window", {"-geometry", "1920x1080"}, Hidden::cover},
+        {"no cap, -window-id of a 1920x1080 window, that window unmapped", {}, Hidden::unmap_given},
+    };
+    Window root = DefaultRootWindow(dpy);
+    for (const Hidden& one : hidden) {
+        Shown shown;
+        Window given = 0, cover = 0;
+        std::vector<std::string> args = one.options;
+        if (one.how == Hidden::unmap_given) {
+            given = XCreateSimpleWindow(dpy, root, 0, 0, 1920, 1080, 0, 0, 0);
+            XMapWindow(dpy, given);
+            XSync(dpy, False);
+            args.insert(args.end(), {"-window-id", std::to_string(given)});
+            shown.pid = spawn_program(args);
+            shown.canvas = given;
+        } else {
+            shown = start_in_window(dpy, args);
+        }
+        if (!shown.canvas) {
+            fail(one.name + ": the program's window did not appear");
+            end_program(shown.pid);
+            continue;
+        }
+        FrameCounter counter(dpy, shown.canvas);
+        if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
+        Span before = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : 1.0);
+        switch (one.how) {
+        case Hidden::unmap_shell:
+            XUnmapWindow(dpy, shown.shell);
+            break;
+        case Hidden::unmap_given:
+            XUnmapWindow(dpy, given);
+            break;
+        case Hidden::cover: {
+            XWindowAttributes at{};
+            XGetWindowAttributes(dpy, shown.shell, &at);
+            XSetWindowAttributes set{};
+            set.override_redirect = True;
+            set.background_pixel = 0;
+            cover = XCreateWindow(dpy, root, at.x - 10, at.y - 10, unsigned(at.width + 20),
+                                  unsigned(at.height + 20), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &set);
+            XMapRaised(dpy, cover);
+            break;
+        }
+        }
+        XSync(dpy, False);
+        // The frame under way when the window went is let finish.
+        usleep(useconds_t(settle * 1e6));
+        Span s = measure(&counter, shown.pid, server_pid, span);
+        if (!s.alive) fail(one.name + ": the program ended early");
+        long seen = counter.count(true);
+        double shown_again = wall_seconds();
+        if (one.how == Hidden::unmap_shell) XMapWindow(dpy, shown.shell);
+        if (one.how == Hidden::unmap_given) XMapWindow(dpy, given);
+        if (cover) XDestroyWindow(dpy, cover);
+        XSync(dpy, False);
+        bool again = wait_for_frames(counter, seen, 10);
+        double again_ms = (wall_seconds() - shown_again) * 1e3;
+        if (!again) fail(one.name + ": no frames once the window could be seen again");
+        std::printf("| %s | %.1f | %s | %s | %ld | %s |\n", one.name.c_str(),
+                    double(before.frames) / before.seconds, percent(s.client, s.seconds).c_str(),
+                    percent(s.server, s.seconds).c_str(), s.frames,
+                    again ? (std::to_string(long(std::lround(again_ms))) + " ms").c_str() : "never");
+        std::fflush(stdout);
+        end_program(shown.pid);
+        if (given) XDestroyWindow(dpy, given);
+        XSync(dpy, False);
+    }
+
+    // ---- the readout against the benchmark's own count ----
+    std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
+                "last second before the readout's corner was saved:\n\n"
+                "| run | counted frames/s | counted in the last second | readout's corner |\n"
+                "|---|---|---|---|\n",
+                span);
+    struct Readout {
+        std::string name, file;
+        std::vector<std::string> options;
+    };
+    std::vector<Readout> readouts = {
+        {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
+        {"-fps, no cap", "readout-no-cap.ppm", {"-fps", "-geometry", "400x400"}},
+    };
+    for (const Readout& one : readouts) {
+        Shown shown = start_in_window(dpy, one.options);
+        if (!shown.canvas) {
+            fail(one.name + ": the program's window did not appear");
+            end_program(shown.pid);
+            continue;
+        }
+        FrameCounter counter(dpy, shown.canvas);
+        if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
+        // The readout shows figures once a whole second has passed.
+        usleep(useconds_t((smoke ? 0.05 : 1.5) * 1e6));
+        Span s = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : span - 1);
+        Span last = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : 1.0);
+        s.add(last);
+        std::string where = "not saved";
+        if (!smoke) {
+            std::string path = picture_dir + "/" + one.file;
+            if (save_corner(dpy, shown.canvas, 200, 24, path)) where = path;
+            else fail(one.name + ": the readout's corner could not be read");
+        }
+        if (!s.alive) fail(one.name + ": the program ended early");
+        std::printf("| %s | %.1f | %.1f | %s |\n", one.name.c_str(), double(s.frames) / s.seconds,
+                    double(last.frames) / last.seconds, where.c_str());
+        std::fflush(stdout);
+        end_program(shown.pid);
+    }
+}
+
+#endif  // XPRISMOIRE_BENCH_DAMAGE
