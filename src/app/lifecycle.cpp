@@ -1,8 +1,10 @@
 #include "app/lifecycle.h"
 
 #include <fcntl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,7 +36,8 @@ struct Pacing {
     double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
     bool started = false;        // start_frames has run: the program's own loop
     bool registered = false;     // frame_step is the toolkit's work procedure
-    bool timer_set = false;      // a timeout brings it back
+    bool timer_set = false;      // the frame timer brings it back
+    int timer_fd = -1;           // the cap's timer, on the monotonic clock
     long frames = 0;
     FrameMeter meter;
 };
@@ -73,7 +76,13 @@ void request_frames() {
     pacing.registered = true;
 }
 
-static void on_frame_due(XtPointer, XtIntervalId*) {
+// The cap's wait is a timer on a file descriptor that the toolkit's loop
+// sleeps on: its own timeouts, counted in whole milliseconds, wake it a
+// little early and leave it spinning until the moment has come.
+static void on_frame_due(XtPointer, int* fd, XtInputId*) {
+    std::uint64_t expirations = 0;
+    ssize_t ignored = read(*fd, &expirations, sizeof expirations);
+    (void)ignored;
     pacing.timer_set = false;
     request_frames();
 }
@@ -87,6 +96,10 @@ void start_frames() {
         XtAppAddInput(surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
                       on_interrupt_input, nullptr);
     }
+    pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (pacing.timer_fd >= 0)
+        XtAppAddInput(surface.app_context, pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_frame_due, nullptr);
     pacing.started = true;
     request_frames();
     std::signal(SIGINT, on_interrupt);
@@ -139,6 +152,15 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     step("handlers_and_wm");
 }
 
+// Arms the cap's timer for the monotonic moment due; false without one.
+static bool set_frame_timer(double due) {
+    if (pacing.timer_fd < 0) return false;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(due);
+    when.it_value.tv_nsec = static_cast<long>((due - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+    return timerfd_settime(pacing.timer_fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+}
+
 // Whether this call may draw: not while nobody can see the window, and not
 // before the cap allows; then the work procedure leaves the toolkit's loop,
 // which sleeps until an event or the cap's timeout brings it back.
@@ -150,8 +172,7 @@ static bool frame_may_start(double now) {
         pacing.previous_due = due;
         return true;
     }
-    unsigned long ms = static_cast<unsigned long>((due - now) * 1000.0) + 1;
-    XtAppAddTimeOut(surface.app_context, ms, on_frame_due, nullptr);
+    if (!set_frame_timer(due)) return true;  // no timer to sleep on: draw now
     pacing.timer_set = true;
     return false;
 }
