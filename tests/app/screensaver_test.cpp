@@ -77,7 +77,7 @@ TEST(ScreensaverSettings, WellFormed) {
     EXPECT_FALSE(xpath("string(/screensaver/@_label)").empty());
     // The daemon's window, at the saver's own rate unless the slider says
     // otherwise (its argument comes after and wins).
-    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root -max-fps 30");
+    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root -max-fps 30 -compose auto");
     EXPECT_FALSE(words(xpath("string(/screensaver/_description)")).empty());
 }
 
