@@ -186,7 +186,9 @@ void expect_same_frames(const Shown& expected, const Shown& got, int frames) {
 
 TEST_P(ComposerPixels, ShowsThePrescribedPixels) {
     const Case& c = cases[GetParam()];
-    PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth);
+    // -noreset: the two children come one after the other, and a server that
+    // resets when its only client leaves refuses the next while it does.
+    PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth, {"-noreset"});
     ASSERT_FALSE(server.name.empty());
     std::vector<std::string> prescribed_args = c.args, other_args = c.args;
     prescribed_args.insert(prescribed_args.end(), {"-compose", "prescribed"});
@@ -211,7 +213,7 @@ TEST(ComposerChoice, AutoTakesTheRingComposerWhereNoMemoryIsShared) {
         std::vector<std::string> options;
         const char* taken;
     };
-    for (const Server& s : {Server{{}, "client"}, Server{{"-extension", "MIT-SHM"}, "ring"}}) {
+    for (const Server& s : {Server{{"-noreset"}, "client"}, Server{{"-noreset", "-extension", "MIT-SHM"}, "ring"}}) {
         SCOPED_TRACE(s.taken);
         PrivateXvfb server = start_private_xvfb(640, 480, 24, s.options);
         ASSERT_FALSE(server.name.empty());
