@@ -401,7 +401,7 @@ void compare_composers(int rounds) {
     std::printf("\nEvery composer on the same cases, %d round(s), a fresh process for each run, the "
                 "composers' order turned from round to round. Means over the rounds; \"x prescribed\" is "
                 "the median of the rounds' ratios to the prescribed run of the same round, with their "
-                "range:\n\n"
+                "range; frames/s has the rounds' range too:\n\n"
                 "| case | composer | threads | frames/s | frames/s x prescribed | client ms/frame "
                 "| server ms/frame | client+server ms/frame | CPU/frame x prescribed | requests/frame "
                 "| bytes/frame | achieved/bound | lag frames max / mean / at end | lag ms max / mean "
@@ -429,10 +429,17 @@ void compare_composers(int rounds) {
                 bound = text;
             }
             double client = mean_of(mine, "client_cpu"), srv = mean_of(mine, "server_cpu");
-            std::printf("| %s | %s | %.0f | %.1f | %s | %.3f | %.2f | %.2f | %s | %.0f | %.0f | %s "
+            double fps_low = INFINITY, fps_high = 0;
+            for (const Results& r : mine) {
+                fps_low = std::min(fps_low, get(r, "fps"));
+                fps_high = std::max(fps_high, get(r, "fps"));
+            }
+            char fps_text[64];
+            std::snprintf(fps_text, sizeof fps_text, "%.1f (%.1f to %.1f)", mean_of(mine, "fps"), fps_low, fps_high);
+            std::printf("| %s | %s | %.0f | %s | %s | %.3f | %.2f | %.2f | %s | %.0f | %.0f | %s "
                         "| %.0f / %.1f / %.1f | %.0f / %.0f | %.1f | %.1f | %.1f |\n",
                         list[c].name.c_str(), composer_words[which], std::max(1.0, mean_of(mine, "client_threads")),
-                        mean_of(mine, "fps"), which == 0 ? "1" : ratio_text(fps_ratio).c_str(), client * 1e3,
+                        fps_text, which == 0 ? "1" : ratio_text(fps_ratio).c_str(), client * 1e3,
                         srv * 1e3, (client + srv) * 1e3, which == 0 ? "1" : ratio_text(cpu_ratio).c_str(),
                         mean_of(mine, "requests"), mean_of(mine, "bytes"), bound.c_str(), lag_max,
                         mean_of(mine, "lag_mean"), mean_of(mine, "drain_frames"), late_max * 1e3,
