@@ -24,12 +24,15 @@
 #include "app/lifecycle.h"
 #include "base/settings.h"
 #include "bench.h"
+#include "display/client_compose.h"
+#include "display/composer.h"
 #include "display/frame.h"
 #include "display/levels.h"
 #include "display/surface.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
 #include "geometry/compose.h"
+#include "geometry/pooled_raster.h"
 #include "geometry/tiling.h"
 
 namespace {
@@ -224,6 +227,27 @@ void settle() {
 
 void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
 
+// ---- memory ----
+
+// Bytes per pixel of the server's pixmaps at the screen's depth.
+double bytes_per_pixel(Display* dpy, int depth) {
+    int n = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(dpy, &n);
+    double bytes = 4;
+    for (int k = 0; k < n; ++k)
+        if (formats[k].depth == depth) bytes = formats[k].bits_per_pixel / 8.0;
+    if (formats) XFree(formats);
+    return bytes;
+}
+
+// Which of the words of -compose the running composer answers to.
+int composer_index() {
+    const char* words[] = {"prescribed", "client", "ring"};
+    for (int k = 0; k < 3; ++k)
+        if (std::strcmp(active_composer().name, words[k]) == 0) return k;
+    return -1;
+}
+
 }  // namespace
 
 int run_case_process(int argc, char** argv) {
@@ -268,6 +292,23 @@ int run_case_process(int argc, char** argv) {
     put(out, "height", surface.height);
     put(out, "stages", plan.stages_number);
     put(out, "last_points", plan.last_points_number);
+    put(out, "composer", composer_index());
+    put(out, "client_threads", client_compose_threads());
+    // What the level pixmaps take on the server, and what the client
+    // composer adds in the program: its shared segments for level 0 and the
+    // last level (at the server's pixmap format) and one 32-bit buffer per
+    // level for the tiling in memory.
+    double pixel_bytes = bytes_per_pixel(surface.display, surface.screen_depth);
+    double pixmap_bytes = 0;
+    for (const TileLevel& level : tiling.levels) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
+    put(out, "pixmaps_bytes", pixmap_bytes);
+    double client_bytes = 0;
+    if (client_compose_threads() > 0 && !tiling.levels.empty()) {
+        const TileLevel &cell = tiling.levels.front(), &last = tiling.levels.back();
+        client_bytes = (double(cell.w) * cell.h + double(last.w) * last.h) * pixel_bytes +
+                       4.0 * double(levels_pixels(plan));
+    }
+    put(out, "client_buffers_bytes", client_bytes);
 
     // The program's own frames and the bound, in alternating rounds so that
     // a change in the machine's load falls on both alike.

@@ -1,4 +1,4 @@
-// xprismoire-bench [--smoke] [--scale F] [--pacing]
+// xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]
 // xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
@@ -7,6 +7,8 @@
 // slow run at its own pace (-wait), and the frame pacing of the real binary
 // seen from outside (pacing.cpp). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
+// Every composer (-compose prescribed, client, ring) is run on the same frame
+// cases in N interleaved rounds (default 3); --composers runs only that.
 // --pacing runs only the frame pacing. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
 // same server, N times in alternating order, and sets the two side by side.
@@ -235,18 +237,24 @@ std::vector<BenchCase> cases() {
     };
 }
 
-Results run_case(const BenchCase& one, const std::string& binary = "") {
+// One case process. `compose` is the word given with -compose (none: the
+// program's default); `bound` runs the bare loop beside the frames, which
+// sends the prescribed composer's requests and so is meaningful only for it.
+Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
+                 bool bound = true) {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
+    bool exposures = one.exposures && compose.empty();
     std::vector<std::string> args = {
         "--run-case", "--result-fd", "3", "--server-pid", std::to_string(server.pid),
         "--warmup", std::to_string(smoke ? 2 : std::max(5, frames / 10)),
         "--frames", std::to_string(frames),
-        "--bound-frames", std::to_string(frames),
+        "--bound-frames", std::to_string(bound ? frames : 0),
         "--lag-frames", std::to_string(smoke ? 6 : frames),
         "--rounds", std::to_string(smoke ? 1 : 4),
-        "--exposure-rounds", std::to_string(one.exposures ? (smoke ? 1 : 3) : 0),
+        "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0),
         "--", "xprismoire"};
     args.insert(args.end(), one.options.begin(), one.options.end());
+    if (!compose.empty()) args.insert(args.end(), {"-compose", compose});
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
     return run_mode(args, binary);
@@ -275,9 +283,9 @@ void print_case(const BenchCase& one, const Results& r, double raw_rate) {
     std::fflush(stdout);
 }
 
-void check_case(const BenchCase& one, const Results& r) {
+void check_case(const BenchCase& one, const Results& r, bool bound = true) {
     if (!r.count("done")) return fail(one.name + ": the case process failed");
-    for (const char* key : {"fps", "requests", "bytes", "bound_fps", "pixels_copies"})
+    for (const char* key : {"fps", "requests", "bytes", "pixels_copies"})
         if (!(get(r, key) > 0)) return fail(one.name + ": no figure for " + key);
     if (!(get(r, "lag_heard") == get(r, "lag_frames")))
         fail(one.name + ": the server's progress was not heard for every frame");
@@ -285,6 +293,8 @@ void check_case(const BenchCase& one, const Results& r) {
     // come are work for the server and the client for nothing.
     if (get(r, "events") != 0)
         fail(one.name + ": the frames make the server send exposure events");
+    if (!bound) return;
+    if (!(get(r, "bound_fps") > 0)) return fail(one.name + ": no figure for bound_fps");
     // The bound sends the frame's requests plus one round trip; the program
     // sends the same, with or without a round trip of its own.
     double extra = get(r, "bound_requests") - get(r, "requests");
@@ -350,6 +360,97 @@ void compare_against(const std::string& other, int rounds) {
     }
 }
 
+// ---- every composer on the same frames ----
+
+std::vector<BenchCase> composer_cases() {
+    return {
+        {"defaults 400x400", 400, 400, {}, 1500, false},
+        {"defaults 1920x1080", 1920, 1080, {}, 200, false},
+        {"-size 20, 1920x1080", 1920, 1080, {"-size", "20"}, 300, false},
+        {"defaults 2560x1440", 2560, 1440, {}, 120, false},
+        {"defaults 3840x2160", 3840, 2160, {}, 90, false},
+    };
+}
+
+const char* const composer_words[] = {"prescribed", "client", "ring"};
+
+// Each frame case with each composer, a fresh case process each time, in
+// rounds: every round runs every case with the three composers, their order
+// turned by one from round to round, so that a change in the machine's load
+// falls on all alike. Ratios are against the prescribed composer's run of the
+// same case in the same round: the median of the rounds, with their range.
+void compare_composers(int rounds) {
+    std::vector<BenchCase> list = composer_cases();
+    // runs[case][composer][round]
+    std::vector<std::vector<std::vector<Results>>> runs(list.size(), std::vector<std::vector<Results>>(3));
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t c = 0; c < list.size(); ++c)
+            for (int k = 0; k < 3; ++k) {
+                int which = (k + round) % 3;
+                const BenchCase& one = list[c];
+                bool prescribed = which == 0;
+                Results r = run_case(one, "", composer_words[which], prescribed);
+                std::string name = one.name + ", -compose " + composer_words[which];
+                BenchCase named = one;
+                named.name = name;
+                check_case(named, r, prescribed);
+                if (r.count("done") && get(r, "composer") != which)
+                    fail(name + ": the program composed with another composer");
+                runs[c][std::size_t(which)].push_back(r);
+            }
+    std::printf("\nEvery composer on the same cases, %d round(s), a fresh process for each run, the "
+                "composers' order turned from round to round. Means over the rounds; \"x prescribed\" is "
+                "the median of the rounds' ratios to the prescribed run of the same round, with their "
+                "range; frames/s has the rounds' range too:\n\n"
+                "| case | composer | threads | frames/s | frames/s x prescribed | client ms/frame "
+                "| server ms/frame | client+server ms/frame | CPU/frame x prescribed | requests/frame "
+                "| bytes/frame | achieved/bound | lag frames max / mean / at end | lag ms max / mean "
+                "| peak RSS MB | level pixmaps MB (server) | client composer's buffers MB |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                rounds);
+    auto cpu = [](const Results& r) { return get(r, "client_cpu") + get(r, "server_cpu"); };
+    for (std::size_t c = 0; c < list.size(); ++c) {
+        const std::vector<Results>& base = runs[c][0];
+        for (int which = 0; which < 3; ++which) {
+            const std::vector<Results>& mine = runs[c][std::size_t(which)];
+            std::vector<double> fps_ratio, cpu_ratio;
+            double lag_max = 0;
+            for (std::size_t k = 0; k < mine.size() && k < base.size(); ++k) {
+                fps_ratio.push_back(get(mine[k], "fps") / get(base[k], "fps"));
+                cpu_ratio.push_back(cpu(mine[k]) / cpu(base[k]));
+            }
+            for (const Results& r : mine) lag_max = std::max(lag_max, get(r, "lag_max"));
+            double late_max = 0;
+            for (const Results& r : mine) late_max = std::max(late_max, get(r, "late_max"));
+            std::string bound = "-";
+            if (which == 0) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", mean_of(mine, "fps") / mean_of(mine, "bound_fps"));
+                bound = text;
+            }
+            double client = mean_of(mine, "client_cpu"), srv = mean_of(mine, "server_cpu");
+            double fps_low = INFINITY, fps_high = 0;
+            for (const Results& r : mine) {
+                fps_low = std::min(fps_low, get(r, "fps"));
+                fps_high = std::max(fps_high, get(r, "fps"));
+            }
+            char fps_text[64];
+            std::snprintf(fps_text, sizeof fps_text, "%.1f (%.1f to %.1f)", mean_of(mine, "fps"), fps_low, fps_high);
+            std::printf("| %s | %s | %.0f | %s | %s | %.3f | %.2f | %.2f | %s | %.0f | %.0f | %s "
+                        "| %.0f / %.1f / %.1f | %.0f / %.0f | %.1f | %.1f | %.1f |\n",
+                        list[c].name.c_str(), composer_words[which], std::max(1.0, mean_of(mine, "client_threads")),
+                        fps_text, which == 0 ? "1" : ratio_text(fps_ratio).c_str(), client * 1e3,
+                        srv * 1e3, (client + srv) * 1e3, which == 0 ? "1" : ratio_text(cpu_ratio).c_str(),
+                        mean_of(mine, "requests"), mean_of(mine, "bytes"), bound.c_str(), lag_max,
+                        mean_of(mine, "lag_mean"), mean_of(mine, "drain_frames"), late_max * 1e3,
+                        mean_of(mine, "late_mean") * 1e3, mean_of(mine, "rss_kb") / 1024,
+                        mean_of(mine, "pixmaps_bytes") / 1e6,
+                        mean_of(mine, "client_buffers_bytes") / 1e6);
+        }
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,15 +460,16 @@ int main(int argc, char** argv) {
         return run_startup_process(argc - 2, argv + 2);
     std::string against;
     int rounds = 3;
-    bool pacing_only = false;
+    bool pacing_only = false, composers_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--pacing") == 0) pacing_only = true;
+        else if (std::strcmp(argv[i], "--composers") == 0) composers_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--pacing]\n"
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]\n"
                                  "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
             return 2;
         }
@@ -405,6 +507,15 @@ int main(int argc, char** argv) {
         return failures ? 1 : 0;
     }
 
+    if (composers_only) {
+        std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
+        compare_composers(smoke ? 1 : rounds);
+        XCloseDisplay(dpy);
+        stop_server(server);
+        if (failures) std::printf("\n%d check(s) failed\n", failures);
+        return failures ? 1 : 0;
+    }
+
     double raw_before = raw_or_copy_rate(dpy);
     std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
                 raw_before / 1e6);
@@ -433,6 +544,7 @@ int main(int argc, char** argv) {
                         get(r, (p + "server_cpu").c_str()) * 1e3, get(r, (p + "events").c_str()));
         }
     }
+    compare_composers(smoke ? 1 : rounds);
     double raw_after = raw_or_copy_rate(dpy);
     std::printf("\nRaw OR-copy rate after the cases: %.0f Mpixel/s\n", raw_after / 1e6);
 

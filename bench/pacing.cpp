@@ -3,7 +3,8 @@
 // that shows them, its CPU time and the server's read from /proc/PID/stat.
 //
 // - frames/s and CPU with -max-fps 30 and without a cap, at 400x400 and
-//   1920x1080, in alternating rounds;
+//   1920x1080, in alternating rounds; at 1920x1080 under the cap with each
+//   composer (-compose prescribed, client, ring);
 // - CPU while nobody can see the window: its shell unmapped, covered whole by
 //   another window, or the -window-id window unmapped;
 // - the frame rate the benchmark counts beside the one -fps shows, with the
@@ -227,7 +228,9 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
     std::vector<Paced> paced = {
         {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
         {"no cap, 400x400", 400, 400, {}, {}},
-        {"-max-fps 30, 1920x1080", 1920, 1080, {"-max-fps", "30"}, {}},
+        {"-max-fps 30, 1920x1080, -compose prescribed", 1920, 1080, {"-max-fps", "30", "-compose", "prescribed"}, {}},
+        {"-max-fps 30, 1920x1080, -compose client", 1920, 1080, {"-max-fps", "30", "-compose", "client"}, {}},
+        {"-max-fps 30, 1920x1080, -compose ring", 1920, 1080, {"-max-fps", "30", "-compose", "ring"}, {}},
         {"no cap, 1920x1080", 1920, 1080, {}, {}},
     };
     for (int round = 0; round < rounds; ++round)
@@ -263,6 +266,18 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
                     percent(t.client + t.server, t.seconds).c_str(), 1e3 * t.client / double(t.frames),
                     1e3 * t.server / double(t.frames));
     }
+    // The composers under the same cap, against the prescribed one: client
+    // plus server CPU as a share of a core, over the same rounds. The
+    // program's CPU time in /proc/PID/stat is that of all its threads.
+    const Span& prescribed = paced[2].total;
+    double prescribed_share = (prescribed.client + prescribed.server) / prescribed.seconds;
+    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the prescribed composer's:");
+    for (std::size_t k = 2; k <= 4; ++k) {
+        const Span& t = paced[k].total;
+        double share = (t.client + t.server) / t.seconds;
+        std::printf(" %s %.2f;", paced[k].name.c_str() + paced[k].name.rfind(' ') + 1, share / prescribed_share);
+    }
+    std::printf("\n");
     std::fflush(stdout);
 
     // ---- nobody can see the window ----
