@@ -125,6 +125,15 @@ Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
     return shown;
 }
 
+// Whether the program's window came up; if not, the run is noted as failed
+// and the program ended.
+bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail) {
+    if (shown.canvas) return true;
+    fail(name + ": the program's window did not appear");
+    end_program(shown.pid);
+    return false;
+}
+
 // Waits until the counter has seen a frame; false after the limit.
 bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
     double start = wall_seconds();
@@ -238,11 +247,7 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
             std::vector<std::string> args = one.options;
             args.insert(args.end(), {"-geometry", std::to_string(one.width) + "x" + std::to_string(one.height)});
             Shown shown = start_in_window(dpy, args);
-            if (!shown.canvas) {
-                fail(one.name + ": the program's window did not appear");
-                end_program(shown.pid);
-                continue;
-            }
+            if (!came_up(one.name, shown, fail)) continue;
             {
                 FrameCounter counter(dpy, shown.canvas);
                 if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
@@ -312,11 +317,7 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
         } else {
             shown = start_in_window(dpy, args);
         }
-        if (!shown.canvas) {
-            fail(one.name + ": the program's window did not appear");
-            end_program(shown.pid);
-            continue;
-        }
+        if (!came_up(one.name, shown, fail)) continue;
         FrameCounter counter(dpy, shown.canvas);
         if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
         Span before = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : 1.0);
@@ -380,11 +381,7 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
     };
     for (const Readout& one : readouts) {
         Shown shown = start_in_window(dpy, one.options);
-        if (!shown.canvas) {
-            fail(one.name + ": the program's window did not appear");
-            end_program(shown.pid);
-            continue;
-        }
+        if (!came_up(one.name, shown, fail)) continue;
         FrameCounter counter(dpy, shown.canvas);
         if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
         // The readout shows figures once a whole second has passed.
