@@ -52,7 +52,8 @@ struct ClientFrames {
     SharedImage cell;   // level 0, read back from its pixmap
     SharedImage frame;  // the last level, put into its pixmap
     GC put_gc = None;
-    std::vector<PixelBuffer> levels;
+    PooledLevels levels;
+    bool frame_in_place = false;  // the last level is composed in the frame's shared memory
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
 };
@@ -132,6 +133,8 @@ void release_all(const Surface& sf) {
     client.open = false;
 }
 
+bool compose_in_place(XImage* image, PixelBuffer& last);
+
 bool make_all(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
@@ -141,6 +144,7 @@ bool make_all(const Surface& sf, const Tiling& t) {
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
     size_levels(t.plan, client.levels);
+    client.frame_in_place = compose_in_place(client.frame.image, client.levels.levels.back());
     client.pool = std::make_unique<WorkerPool>(
         pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency()));
     client.open = true;
@@ -224,6 +228,15 @@ void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
         for (int x = 0; x < buffer.width; ++x) XPutPixel(image, x, y, buffer.row(y)[x]);
 }
 
+// Where the server's format is the raster's own (32-bit units in the
+// program's byte order) the last level is composed straight into the shared
+// segment, and nothing is converted.
+bool compose_in_place(XImage* image, PixelBuffer& last) {
+    if (native_unit_bits(image) != 32 || image->bytes_per_line % 4 != 0) return false;
+    last.view(reinterpret_cast<std::uint32_t*>(image->data), image->width, image->height, image->bytes_per_line / 4);
+    return true;
+}
+
 bool open_client(const Surface& sf, const Tiling& t) {
     if (!shares_memory(sf.display) || t.levels.empty()) return false;
     return make_all(sf, t);
@@ -237,10 +250,12 @@ void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int a
     // every earlier request, the last frame's put among them, so the shared
     // memory may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
-    LevelRowsHook widen = widen_hook(client.cell.image), narrow = narrow_hook(client.frame.image);
-    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, client.levels.front());
+    std::vector<PixelBuffer>& levels = client.levels.levels;
+    LevelRowsHook widen = widen_hook(client.cell.image);
+    LevelRowsHook narrow = client.frame_in_place ? LevelRowsHook{} : narrow_hook(client.frame.image);
+    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
     compose_levels_pooled(*client.pool, client.layout.stages, client.levels, widen, narrow);
-    if (!narrow.call) buffer_to_image_by_pixel(client.levels.back(), client.frame.image);
+    if (!narrow.call && !client.frame_in_place) buffer_to_image_by_pixel(levels.back(), client.frame.image);
     const TileLevel& last = t.levels.back();
     XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frame.image, 0, 0, 0, 0, last.w, last.h, False);
     show_last_level(sf, t);

@@ -1,8 +1,12 @@
 #include "geometry/pooled_raster.h"
 
-void size_levels(const TilingPlan& plan, std::vector<PixelBuffer>& levels) {
-    levels.resize(plan.levels.size());
-    for (std::size_t i = 0; i < levels.size(); ++i) levels[i].resize(plan.levels[i].w, plan.levels[i].h);
+#include <algorithm>
+
+void size_levels(const TilingPlan& plan, PooledLevels& out) {
+    out.levels.resize(plan.levels.size());
+    for (std::size_t i = 0; i < out.levels.size(); ++i) out.levels[i].resize(plan.levels[i].w, plan.levels[i].h);
+    out.kept.resize(plan.levels.size() - 1);
+    for (std::size_t i = 0; i < out.kept.size(); ++i) out.kept[i].resize(static_cast<std::size_t>(plan.levels[i].h));
 }
 
 std::size_t levels_pixels(const TilingPlan& plan) {
@@ -13,36 +17,102 @@ std::size_t levels_pixels(const TilingPlan& plan) {
 
 namespace {
 
+// A kept run of a source row where it lands in a target row.
+struct Piece {
+    int begin, end;
+    const std::uint32_t* from;  // the source pixel that lands at begin
+};
+// The lattice has at most stacked_lattice_size points, so a target row takes
+// at most that many copies.
+constexpr int max_pieces = stacked_lattice_size * max_kept_runs;
+
+int row_pieces(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
+               const std::vector<KeptRuns>& kept, int target_width, int y, Piece* out) {
+    int n = 0;
+    for (const CopyCorner& c : copies) {
+        int sy = y - c.y;
+        if (sy < 0 || sy >= source.height || n + max_kept_runs > max_pieces) continue;
+        const std::uint32_t* row = source.row(sy);
+        const KeptRuns& runs = kept[static_cast<std::size_t>(sy)];
+        for (int k = 0; k < runs.count; ++k) {
+            int begin = std::max(c.x + runs.runs[k].begin, 0);
+            int end = std::min(c.x + runs.runs[k].end, target_width);
+            if (begin < end) out[n++] = {begin, end, row + (begin - c.x)};
+        }
+    }
+    // Few pieces, mostly in order already.
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0 && out[k - 1].begin > out[k].begin; --k) std::swap(out[k - 1], out[k]);
+    return n;
+}
+
+// Left to right: [0, written) is done, zeros where no piece reached.
+void write_row(std::uint32_t* to, int width, const Piece* pieces, int n) {
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const Piece& p = pieces[i];
+        if (p.begin > written) {
+            std::fill(to + written, to + p.begin, 0u);
+            written = p.begin;
+        }
+        int overlap_end = std::min(p.end, written);
+        for (int x = p.begin; x < overlap_end; ++x) to[x] |= p.from[x - p.begin];
+        if (p.end > written) {
+            std::copy(p.from + (written - p.begin), p.from + (p.end - p.begin), to + written);
+            written = p.end;
+        }
+    }
+    std::fill(to + written, to + width, 0u);
+}
+
+void compose_rows(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
+                  const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end) {
+    Piece pieces[max_pieces];
+    for (int y = row_begin; y < row_end; ++y) {
+        int n = row_pieces(copies, source, kept, target.width, y, pieces);
+        write_row(target.row(y), target.width, pieces, n);
+    }
+}
+
+void find_kept_runs(const std::array<PixelPoint, mask_points_number>& mask, int width,
+                    std::vector<KeptRuns>& kept, int row_begin, int row_end) {
+    for (int y = row_begin; y < row_end; ++y) {
+        KeptRuns& k = kept[static_cast<std::size_t>(y)];
+        k.count = kept_row_runs(mask.data(), y, width, k.runs);
+    }
+}
+
 struct LevelRun {
     const StagesLayout* layout;
-    std::vector<PixelBuffer>* levels;
+    PooledLevels* levels;
     LevelRowsHook fill_cell, take_last;
     int level;
 };
 
 void compose_level_part(void* data, int part, int parts) {
     const LevelRun& r = *static_cast<const LevelRun*>(data);
-    std::vector<PixelBuffer>& levels = *r.levels;
+    std::vector<PixelBuffer>& levels = r.levels->levels;
     int k = r.level, last = static_cast<int>(levels.size()) - 1;
-    PixelBuffer& level = levels[k];
+    PixelBuffer& level = levels[static_cast<std::size_t>(k)];
     RowRange rows = part_rows(part, parts, level.height);
     if (k == 0) {
         if (r.fill_cell.call) r.fill_cell.call(r.fill_cell.data, level, rows.begin, rows.end);
     } else {
-        fill_rows(level, 0, rows.begin, rows.end);
-        copy_stage_rows(*r.layout, k - 1, levels[k - 1], level, rows.begin, rows.end);
+        compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(k - 1)],
+                     r.levels->kept[static_cast<std::size_t>(k - 1)], level, rows.begin, rows.end);
     }
     if (k < last)
-        mask_stage_rows(*r.layout, k, level, rows.begin, rows.end);
+        find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,
+                       r.levels->kept[static_cast<std::size_t>(k)], rows.begin, rows.end);
     else if (r.take_last.call)
         r.take_last.call(r.take_last.data, level, rows.begin, rows.end);
 }
 
 }  // namespace
 
-void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, std::vector<PixelBuffer>& levels,
+void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledLevels& levels,
                            LevelRowsHook fill_cell, LevelRowsHook take_last) {
     LevelRun run{&layout, &levels, fill_cell, take_last, 0};
-    for (run.level = 0; run.level < static_cast<int>(levels.size()); ++run.level)
+    for (run.level = 0; run.level < static_cast<int>(levels.levels.size()); ++run.level)
         pool.run(compose_level_part, &run);
 }

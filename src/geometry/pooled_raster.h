@@ -1,11 +1,16 @@
 // The upper levels of a frame composed by a pool's threads, the same pixels
-// as compose_upper_levels: every level's rows are split between the parts
-// alike, and one run of the pool does level k for every part. A part clears
-// its rows of level k, OR-copies level k - 1 into them and masks them: every
-// copy into a row is made by the part that owns the row, so the mask may
-// follow without waiting, and the end of the run is the barrier before the
-// next level reads level k whole. Nothing allocates once the levels are
-// sized.
+// as compose_upper_levels but with every pixel written once: a level is not
+// masked in place, each row of the next one is put together from the runs
+// of the source rows that the mask keeps. Where one copy reaches a pixel it
+// is a plain copy, where copies overlap they are OR-ed, and what no copy
+// reaches becomes the empty value 0. The pixels are the same because the
+// masked-out pixels are 0, and OR-ing 0 changes nothing.
+//
+// Every level's rows are split between the parts alike, and one run of the
+// pool does level k for every part: a part writes its rows of level k from
+// the whole of level k - 1, then finds the kept runs of those rows for the
+// next stage. The end of the run is the barrier before level k + 1 reads
+// level k. Nothing allocates once the levels are sized.
 #pragma once
 
 #include <vector>
@@ -20,15 +25,26 @@ struct LevelRowsHook {
     void* data = nullptr;
 };
 
-// Every level at the plan's size, level 0 the cell's: the one step that may
-// allocate, before the frames.
-void size_levels(const TilingPlan& plan, std::vector<PixelBuffer>& levels);
+// The kept runs of one row of a source level.
+struct KeptRuns {
+    int count = 0;
+    PixelSpan runs[max_kept_runs];
+};
+
+struct PooledLevels {
+    std::vector<PixelBuffer> levels;          // level 0 the cell's
+    std::vector<std::vector<KeptRuns>> kept;  // of every level but the last, by row
+};
+
+// Every level at the plan's size: the one step that may allocate, before
+// the frames. The last level may then be made a view of other memory.
+void size_levels(const TilingPlan& plan, PooledLevels& out);
 
 // The pixels of every level: their sum is the work that the pool shares.
 std::size_t levels_pixels(const TilingPlan& plan);
 
-// levels as size_levels left them. `fill_cell` writes rows of level 0 before
-// they are masked, `take_last` reads rows of the last level once they are
+// levels as size_levels left them, whatever they hold. `fill_cell` writes
+// rows of level 0, `take_last` reads rows of the last level once they are
 // composed.
-void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, std::vector<PixelBuffer>& levels,
+void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledLevels& levels,
                            LevelRowsHook fill_cell, LevelRowsHook take_last);

@@ -5,7 +5,16 @@
 void PixelBuffer::resize(int w, int h) {
     width = w;
     height = h;
+    viewed = nullptr;
     pixels.resize(static_cast<std::size_t>(w) * h);
+}
+
+void PixelBuffer::view(std::uint32_t* memory, int w, int h, int stride) {
+    width = w;
+    height = h;
+    pixels = {};
+    viewed = memory;
+    viewed_stride = static_cast<std::size_t>(stride);
 }
 
 // ceil(n / d) for d > 0, exactly.
@@ -33,6 +42,19 @@ int polygon_row_spans(const PixelPoint* points, int n, int y, PixelSpan* out) {
     for (int i = 0; i + 1 < count; i += 2)
         if (crossings[i] < crossings[i + 1]) out[spans++] = {crossings[i], crossings[i + 1]};
     return spans;
+}
+
+int kept_row_runs(const PixelPoint polygon[mask_points_number], int y, int width, PixelSpan* out) {
+    PixelSpan ring[max_kept_runs];
+    int ring_count = polygon_row_spans(polygon, mask_points_number, y, ring);
+    int kept = 0, from = 0;
+    for (int k = 0; k < ring_count && from < width; ++k) {
+        int begin = std::clamp(ring[k].begin, 0, width), end = std::clamp(ring[k].end, 0, width);
+        if (begin > from) out[kept++] = {from, begin};
+        from = std::max(from, end);
+    }
+    if (from < width) out[kept++] = {from, width};
+    return kept;
 }
 
 static void clip_rows(const PixelBuffer& buffer, int& row_begin, int& row_end) {

@@ -15,14 +15,27 @@
 #include "geometry/compose.h"
 #include "geometry/tiling.h"
 
+// Row after row of any depth's pixel values, in storage of its own or, as a
+// view, in memory that another owns (a buffer shared with the server), whose
+// rows may be longer than the width.
 struct PixelBuffer {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // row after row, any depth's pixel value
+    std::vector<std::uint32_t> pixels;  // its own storage; empty for a view
 
     void resize(int w, int h);  // keeps the storage when the size is unchanged
-    std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
-    const std::uint32_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
+    // The buffer becomes a view of rows `stride` values apart at `memory`.
+    void view(std::uint32_t* memory, int w, int h, int stride);
+    std::uint32_t* row(int y) { return base() + static_cast<std::size_t>(y) * stride(); }
+    const std::uint32_t* row(int y) const {
+        return const_cast<PixelBuffer*>(this)->row(y);
+    }
     std::uint32_t at(int x, int y) const { return row(y)[x]; }
+
+private:
+    std::uint32_t* base() { return viewed ? viewed : pixels.data(); }
+    std::size_t stride() const { return viewed ? viewed_stride : static_cast<std::size_t>(width); }
+    std::uint32_t* viewed = nullptr;
+    std::size_t viewed_stride = 0;
 };
 
 // Half-open run [begin, end) of a row.
@@ -36,6 +49,12 @@ struct PixelSpan {
 // sorted crossings pair into spans. Spans are not clipped; returns how many
 // (at most n / 2).
 int polygon_row_spans(const PixelPoint* points, int n, int y, PixelSpan* out);
+
+// The runs of row y that the mask keeps: the pixels of [0, width) outside
+// the ring's spans, the cell's hexagon and any corner pixels that the ring
+// misses. At most max_kept_runs; returns how many.
+constexpr int max_kept_runs = mask_points_number / 2 + 1;
+int kept_row_runs(const PixelPoint polygon[mask_points_number], int y, int width, PixelSpan* out);
 
 void fill_rows(PixelBuffer& buffer, std::uint32_t value, int row_begin, int row_end);
 // The even-odd fill of the polygon with a value, clipped to the buffer.

@@ -1,5 +1,6 @@
-// The upper levels composed by a pool's threads are the levels composed on
-// one, pixel for pixel, whatever the number of threads and the plan.
+// The last level composed by a pool's threads, each pixel written once, is
+// the one that masking and OR-copying every level gives, pixel for pixel,
+// whatever the number of threads, the plan and what the buffers held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
     // that the rows do not split evenly.
     const Case cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 5}, {1283, 721, 20}, {400, 400, 1}};
     StagesLayout layout;
-    std::vector<PixelBuffer> expected, got;
+    std::vector<PixelBuffer> expected;
+    PooledLevels got;
     for (const Case& c : cases) {
         TilingPlan plan = compute_plan(c.width, c.height, c.size);
         PixelBuffer cell;
@@ -62,13 +64,25 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
                 compose_upper_levels(plan, layout, expected);
                 // Whatever the buffers held before, as after the last frame.
                 size_levels(plan, got);
-                for (PixelBuffer& level : got) std::fill(level.pixels.begin(), level.pixels.end(), 0xdeadbeefu);
+                for (PixelBuffer& level : got.levels)
+                    std::fill(level.pixels.begin(), level.pixels.end(), 0xdeadbeefu);
                 std::fill(taken.pixels.begin(), taken.pixels.end(), 0xdeadbeefu);
                 compose_levels_pooled(pool, layout, got, {copy_rows, &cell}, {take_rows, &taken});
-                ASSERT_EQ(got.size(), expected.size());
-                for (std::size_t k = 0; k < got.size(); ++k)
-                    EXPECT_TRUE(got[k].pixels == expected[k].pixels) << "level " << k;
+                ASSERT_EQ(got.levels.size(), expected.size());
+                EXPECT_TRUE(got.levels.back().pixels == expected.back().pixels) << "the last level";
                 EXPECT_TRUE(taken.pixels == expected.back().pixels) << "the last level as handed on";
+                // Composed straight into memory shared with the server, whose
+                // rows are longer than the level.
+                const PixelBuffer& last = expected.back();
+                int stride = last.width + 3;
+                std::vector<std::uint32_t> shared(static_cast<std::size_t>(stride) * last.height, 0xdeadbeefu);
+                got.levels.back().view(shared.data(), last.width, last.height, stride);
+                compose_levels_pooled(pool, layout, got, {copy_rows, &cell}, {});
+                bool same = true;
+                for (int y = 0; y < last.height; ++y)
+                    same = same && std::equal(last.row(y), last.row(y) + last.width, got.levels.back().row(y)) &&
+                           shared[static_cast<std::size_t>(y) * stride + last.width] == 0xdeadbeefu;
+                EXPECT_TRUE(same) << "the last level in a view";
             }
         }
     }
