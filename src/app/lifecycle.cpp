@@ -181,6 +181,7 @@ Boolean frame_step(XtPointer) {
     if (interrupt_requested) last_frame_and_exit();
     double now = monotonic_seconds();
     if (!frame_may_start(now)) {
+        active_composer().finish(surface, tiling);
         pacing.registered = false;
         return True;
     }
@@ -191,6 +192,8 @@ Boolean frame_step(XtPointer) {
     XSync(surface.display, False);
     double server_wait = monotonic_seconds() - now;
     active_composer().compose(surface, tiling, elements, rotation.angle);
+    // A frame that a wait follows is shown now, not when the next one comes.
+    if (settings.max_fps > 0 || settings.wait > 0 || settings.quit == 1) active_composer().finish(surface, tiling);
     ++pacing.frames;
     if (settings.fps == 1) {
         count_frame(pacing.meter, now, server_wait);

@@ -1,25 +1,33 @@
 // The client composer: the server still draws the cell (level 0), which is
-// read back through shared memory; the mask and the OR-copies of every stage
-// run in the program's memory (geometry/raster, which matches the server
-// pixel for pixel), and the last level is put into its pixmap from shared
+// read back through shared memory; the mask and the copies of every stage
+// run in the program's memory (geometry/pooled_raster, which matches the
+// server pixel for pixel), and the frame is put on the window from shared
 // memory in one request. A large window then costs the server one plain
 // copy of the frame instead of hundreds of OR-copies.
 //
-// Not a shared pixmap as the window's background: the X server on which
-// this was built keeps such a pixmap, and its segment, attached after the
-// program has freed it and ended, as long as the server runs.
+// Frames are pipelined: a frame is put on the screen once the next frame's
+// cell has been read back, so the server copies one frame while the program
+// composes the next in the other buffer. At most two frames are in flight,
+// and a buffer is written only after a reply has shown that the server is
+// done with it. When frames pause, and at the end, the frame is put at once;
+// at the end it also goes into the last level's pixmap, which becomes the
+// window's background as with the other composers.
+//
+// Not a shared pixmap as the window's background: a window that outlives
+// the program (the root, a screensaver's window) would keep such a pixmap,
+// and its segment, as long as the server runs if the program were killed.
 //
 // Shared segments are marked for removal as soon as both sides have
 // attached, so that the system frees them even if the program dies; they
 // are detached on every rebuild and ending.
 //
-// The masks, copies and pixel conversions of a large frame are shared by
-// rows between a few threads (base/worker_pool, geometry/pooled_raster);
-// they touch only the program's buffers and the segments' memory, never the
-// connection, which stays the main thread's. The pool is made with the
-// buffers and joined with them, on every rebuild and in close(); should the
-// process end through std::exit without close(), as on a lost connection,
-// the pool's destructor joins its idle threads.
+// The copies and pixel conversions of a large frame are shared by rows
+// between a few threads (base/worker_pool); they touch only the program's
+// buffers and the segments' memory, never the connection, which stays the
+// main thread's. The pool is made with the buffers and joined with them, on
+// every rebuild and in close(); should the process end through std::exit
+// without close(), as on a lost connection, the pool's destructor joins its
+// idle threads.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -47,13 +55,19 @@ struct SharedImage {
     XImage* image = nullptr;
 };
 
+// Two frames: while the server puts one on the screen, the next is
+// composed in the other.
+constexpr int frame_buffers_number = 2;
+
 struct ClientFrames {
     bool open = false;
-    SharedImage cell;   // level 0, read back from its pixmap
-    SharedImage frame;  // the last level, put into its pixmap
+    SharedImage cell;                          // level 0, read back from its pixmap
+    SharedImage frames[frame_buffers_number];  // whole frames, put on the window
+    int pending = -1;  // composed and not yet put, or -1
+    int shown = -1;    // put last, or -1
     GC put_gc = None;
     PooledLevels levels;
-    bool frame_in_place = false;  // the last level is composed in the frame's shared memory
+    bool frames_in_place = false;  // the last level is composed in a frame's shared memory
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
 };
@@ -128,23 +142,26 @@ void release_all(const Surface& sf) {
     client.pool.reset();
     if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
     client.put_gc = None;
-    release_shared(sf.display, client.frame);
+    for (SharedImage& frame : client.frames) release_shared(sf.display, frame);
     release_shared(sf.display, client.cell);
+    client.pending = client.shown = -1;
     client.open = false;
 }
 
-bool compose_in_place(XImage* image, PixelBuffer& last);
+bool in_place(const XImage* image);
 
 bool make_all(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
-    if (!make_shared(sf, cell.w, cell.h, client.cell) || !make_shared(sf, last.w, last.h, client.frame)) {
+    bool made = make_shared(sf, cell.w, cell.h, client.cell);
+    for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame);
+    if (!made) {
         release_all(sf);
         return false;
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
     size_levels(t.plan, client.levels);
-    client.frame_in_place = compose_in_place(client.frame.image, client.levels.levels.back());
+    client.frames_in_place = in_place(client.frames[0].image);
     client.pool = std::make_unique<WorkerPool>(
         pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency()));
     client.open = true;
@@ -231,15 +248,41 @@ void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
 // Where the server's format is the raster's own (32-bit units in the
 // program's byte order) the last level is composed straight into the shared
 // segment, and nothing is converted.
-bool compose_in_place(XImage* image, PixelBuffer& last) {
-    if (native_unit_bits(image) != 32 || image->bytes_per_line % 4 != 0) return false;
-    last.view(reinterpret_cast<std::uint32_t*>(image->data), image->width, image->height, image->bytes_per_line / 4);
-    return true;
-}
+bool in_place(const XImage* image) { return native_unit_bits(image) == 32 && image->bytes_per_line % 4 == 0; }
 
 bool open_client(const Surface& sf, const Tiling& t) {
     if (!shares_memory(sf.display) || t.levels.empty()) return false;
     return make_all(sf, t);
+}
+
+void put_frame(const Surface& sf, int index) {
+    XImage* image = client.frames[index].image;
+    XShmPutImage(sf.display, sf.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width, image->height,
+                 False);
+    client.shown = index;
+}
+
+void put_pending(const Surface& sf) {
+    if (client.pending < 0) return;
+    put_frame(sf, client.pending);
+    client.pending = -1;
+}
+
+// The frame is composed into the buffer that the server is not putting on
+// the screen, and put on the window, the last level's pixmap left aside,
+// only when the next frame's cell has been read back or frames pause: the
+// server shows one frame while the program composes the next.
+void compose_into(int index, const StagesLayout& stages) {
+    std::vector<PixelBuffer>& levels = client.levels.levels;
+    XImage* frame = client.frames[index].image;
+    if (client.frames_in_place)
+        levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
+                           frame->bytes_per_line / 4);
+    LevelRowsHook widen = widen_hook(client.cell.image);
+    LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
+    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
+    compose_levels_pooled(*client.pool, stages, client.levels, widen, narrow);
+    if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
 void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
@@ -247,18 +290,27 @@ void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int a
     lay_out_frame(t, e, angle, client.layout);
     draw_cell(sf, t, e, client.layout.elements);
     // A reply: once it is here the server has drawn the cell and finished
-    // every earlier request, the last frame's put among them, so the shared
-    // memory may be written.
+    // every earlier request, so the frame put before the last one is on the
+    // screen and its buffer may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
-    std::vector<PixelBuffer>& levels = client.levels.levels;
-    LevelRowsHook widen = widen_hook(client.cell.image);
-    LevelRowsHook narrow = client.frame_in_place ? LevelRowsHook{} : narrow_hook(client.frame.image);
-    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
-    compose_levels_pooled(*client.pool, client.layout.stages, client.levels, widen, narrow);
-    if (!narrow.call && !client.frame_in_place) buffer_to_image_by_pixel(levels.back(), client.frame.image);
-    const TileLevel& last = t.levels.back();
-    XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frame.image, 0, 0, 0, 0, last.w, last.h, False);
-    show_last_level(sf, t);
+    put_pending(sf);
+    XFlush(sf.display);
+    int index = client.shown == 0 ? 1 : 0;
+    compose_into(index, client.layout.stages);
+    client.pending = index;
+}
+
+void finish_client(const Surface& sf, const Tiling&) {
+    if (!client.open || client.pending < 0) return;
+    put_pending(sf);
+    XFlush(sf.display);
+}
+
+// An exposure: the newest frame, or the last one again.
+void show_client(const Surface& sf, const Tiling& t) {
+    if (!client.open) return show_last_level(sf, t);
+    if (client.pending >= 0) put_pending(sf);
+    else if (client.shown >= 0) put_frame(sf, client.shown);
     XFlush(sf.display);
 }
 
@@ -268,18 +320,27 @@ void rebuild_client(const Surface& sf, const Tiling& t) {
     make_all(sf, t);  // should the server refuse now, the frames go on as prescribed
 }
 
-// The last frame is already in the last level's ordinary pixmap, where the
-// window and a wallpaper taken from it keep it.
-void close_client(const Surface& sf, const Tiling&) {
-    if (client.open) release_all(sf);
+// The last frame goes into the last level's ordinary pixmap, which becomes
+// the window's background as with the other composers, and where a
+// wallpaper is taken from.
+void close_client(const Surface& sf, const Tiling& t) {
+    if (!client.open) return;
+    put_pending(sf);
+    if (client.shown >= 0) {
+        const TileLevel& last = t.levels.back();
+        XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frames[client.shown].image, 0, 0, 0, 0, last.w,
+                     last.h, False);
+        show_last_level(sf, t);
+    }
+    release_all(sf);
 }
 
 }  // namespace
 
 int client_compose_threads() { return client.open ? client.pool->threads() : 0; }
 
-const Composer client_composer = {"client", open_client, compose_client, show_last_level, rebuild_client,
-                                  close_client};
+const Composer client_composer = {"client",       open_client,    compose_client, finish_client,
+                                  show_client,    rebuild_client, close_client};
 
 bool shares_memory(Display* display) { return XShmQueryExtension(display); }
 

@@ -7,9 +7,10 @@
 
 static bool open_prescribed(const Surface&, const Tiling&) { return true; }
 static void keep_prescribed(const Surface&, const Tiling&) {}
+void shown_at_once(const Surface&, const Tiling&) {}
 
-const Composer prescribed_composer = {"prescribed", open_prescribed, compose_frame, show_last_level,
-                                      keep_prescribed, keep_prescribed};
+const Composer prescribed_composer = {"prescribed",    open_prescribed, compose_frame,  shown_at_once,
+                                      show_last_level, keep_prescribed, keep_prescribed};
 
 static const Composer* active = &prescribed_composer;
 

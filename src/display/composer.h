@@ -1,13 +1,12 @@
 // Who composes the tiling of a frame, behind one small table of operations:
 // `prescribed` masks and copies the level pixmaps on the server; `client`
-// reads the drawn cell back, tiles it in the program's memory and shows it
-// by putting it into the last level's pixmap from memory shared with the
-// server (MIT-SHM); `ring` gives the server the prescribed frame's work in a
-// cheaper form, plain copies where a single copy reaches a pixel and OR only
-// along the cells' borders, for displays that share no memory. One composer
-// is chosen
-// once the plan is made and stays for the run; the frame step, the exposure
-// and resize handlers and the way out call it and nothing else.
+// reads the drawn cell back, tiles it in the program's memory and puts the
+// frame on the window from memory shared with the server (MIT-SHM); `ring`
+// gives the server the prescribed frame's work in a cheaper form, plain
+// copies where a single copy reaches a pixel and OR only along the cells'
+// borders, for displays that share no memory. One composer is chosen once
+// the plan is made and stays for the run; the frame step, the exposure and
+// resize handlers and the way out call it and nothing else.
 #pragma once
 
 #include "display/levels.h"
@@ -19,16 +18,24 @@ struct Composer {
     // After the plan is made. False when this way cannot work on this
     // display; it then holds nothing.
     bool (*open)(const Surface& sf, const Tiling& t);
-    // One frame composed and shown as the window's background, flushed.
+    // One frame composed and, flushed, on its way to the screen; a composer
+    // may keep it until the next frame's call or finish, so that the server
+    // shows one frame while the program composes the next.
     void (*compose)(const Surface& sf, const Tiling& t, const Elements& e, int angle);
+    // The frame composed last on its way to the screen, before frames pause.
+    void (*finish)(const Surface& sf, const Tiling& t);
     // The last frame shown again, as after an exposure.
     void (*show)(const Surface& sf, const Tiling& t);
     // After rebuild_tiling: the composer's own buffers for the new plan.
     void (*rebuild)(const Surface& sf, const Tiling& t);
-    // Every ending: all is released, and the last frame stays in the last
-    // level's pixmap, which is left as the window's background.
+    // Every ending: the last frame is shown, all is released, and the frame
+    // stays in the last level's pixmap, which is left as the window's
+    // background.
     void (*close)(const Surface& sf, const Tiling& t);
 };
+
+// finish for the composers that show every frame in its own call.
+void shown_at_once(const Surface& sf, const Tiling& t);
 
 extern const Composer prescribed_composer;
 extern const Composer client_composer;

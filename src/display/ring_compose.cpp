@@ -90,4 +90,5 @@ void close_ring(const Surface& sf, const Tiling&) {
 
 }  // namespace
 
-const Composer ring_composer = {"ring", open_ring, compose_ring, show_last_level, rebuild_ring, close_ring};
+const Composer ring_composer = {"ring", open_ring, compose_ring, shown_at_once, show_last_level, rebuild_ring,
+                                close_ring};

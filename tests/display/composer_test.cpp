@@ -75,6 +75,9 @@ void send_window(int fd) {
     if (!write_all(fd, &threads, sizeof threads)) _exit(5);
     for (int i = 0; i < frames; ++i) {
         frame_step(nullptr);
+        // Frames follow one another here, so a composer may hold the frame
+        // back until the next one; the loop's pause would show it.
+        active_composer().finish(surface, tiling);
         send_window(fd);
     }
     active_composer().close(surface, tiling);
