@@ -171,6 +171,11 @@ const Case cases[] = {
     {"stacked, depth 8", "client", 1920, 1080, 8, {"-root", "-size", "20", "-speed", "4999"}, 2, true},
     {"ring, single plan, depth 8", "ring", 640, 480, 8, {"-speed", "-2711", "-size", "60"}, 4},
     {"ring, stacked, depth 8", "ring", 1920, 1080, 8, {"-root", "-size", "20", "-speed", "1920"}, 2},
+    // Depth 15: two bytes a pixel, the top bit not the pixel's.
+    {"single plan, depth 15", "client", 640, 480, 15, {"-speed", "-2711", "-size", "60"}, 4},
+    {"stacked, depth 15", "client", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "-6913"}, 2, true},
+    {"ring, single plan, depth 15", "ring", 640, 480, 15, {"-speed", "1999"}, 4},
+    {"ring, stacked, depth 15", "ring", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "4999"}, 2},
 };
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
