@@ -176,6 +176,11 @@ const Case cases[] = {
     {"stacked, depth 15", "client", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "-6913"}, 2, true},
     {"ring, single plan, depth 15", "ring", 640, 480, 15, {"-speed", "1999"}, 4},
     {"ring, stacked, depth 15", "ring", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "4999"}, 2},
+    // Depth 30: four bytes a pixel, ten bits a colour, the top two not the pixel's.
+    {"single plan, depth 30", "client", 640, 480, 30, {"-speed", "3001", "-size", "60"}, 4},
+    {"stacked, depth 30", "client", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
+    {"ring, single plan, depth 30", "ring", 640, 480, 30, {"-speed", "-2711"}, 4},
+    {"ring, stacked, depth 30", "ring", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "-3331"}, 2},
 };
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
