@@ -2,7 +2,8 @@
 // once by the prescribed composer and once by another, each in a child that
 // runs the program's front end on a private Xvfb, and the window is read
 // back after every frame. Single and stacked plans, several angles per run,
-// screens of depth 24 and 16; the large frames shared between threads.
+// screens of every depth the server offers with 8, 16 or 32 bits per pixel;
+// the large frames shared between threads.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,21 @@ const Case cases[] = {
     {"ring, tiny cells", "ring", 640, 480, 24, {"-size", "3", "-speed", "1111"}, 3},
     {"ring, stacked, 19 points last", "ring", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
     {"ring, stacked, depth 16", "ring", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "-6913"}, 3},
+    // Depth 8: PseudoColor, a pixel is a colormap cell in one byte.
+    {"single plan, depth 8", "client", 640, 480, 8, {"-speed", "1999"}, 4},
+    {"stacked, depth 8", "client", 1920, 1080, 8, {"-root", "-size", "20", "-speed", "4999"}, 2, true},
+    {"ring, single plan, depth 8", "ring", 640, 480, 8, {"-speed", "-2711", "-size", "60"}, 4},
+    {"ring, stacked, depth 8", "ring", 1920, 1080, 8, {"-root", "-size", "20", "-speed", "1920"}, 2},
+    // Depth 15: two bytes a pixel, the top bit not the pixel's.
+    {"single plan, depth 15", "client", 640, 480, 15, {"-speed", "-2711", "-size", "60"}, 4},
+    {"stacked, depth 15", "client", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "-6913"}, 2, true},
+    {"ring, single plan, depth 15", "ring", 640, 480, 15, {"-speed", "1999"}, 4},
+    {"ring, stacked, depth 15", "ring", 1920, 1080, 15, {"-root", "-size", "20", "-speed", "4999"}, 2},
+    // Depth 30: four bytes a pixel, ten bits a colour, the top two not the pixel's.
+    {"single plan, depth 30", "client", 640, 480, 30, {"-speed", "3001", "-size", "60"}, 4},
+    {"stacked, depth 30", "client", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
+    {"ring, single plan, depth 30", "ring", 640, 480, 30, {"-speed", "-2711"}, 4},
+    {"ring, stacked, depth 30", "ring", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "-3331"}, 2},
 };
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
