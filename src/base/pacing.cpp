@@ -9,6 +9,11 @@ double next_frame_start(double previous_due, double now, int max_fps) {
     return due < now - period ? now : due;
 }
 
+bool frames_paced(int max_fps, int wait) {
+    constexpr int screen_rate = 60;
+    return (max_fps > 0 && max_fps <= screen_rate) || wait >= 1000000 / screen_rate;
+}
+
 bool frames_paused(bool first_frame_drawn, bool root_window, bool mapped, bool fully_obscured) {
     return first_frame_drawn && !root_window && (!mapped || fully_obscured);
 }

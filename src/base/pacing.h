@@ -10,6 +10,11 @@
 // start once its due time is not after now.
 double next_frame_start(double previous_due, double now, int max_fps);
 
+// Whether frames come no faster than a screen shows them: a cap of at most
+// 60 frames a second, or a wait of at least a sixtieth of a second after
+// each (microseconds). Such frames have time to spare.
+bool frames_paced(int max_fps, int wait);
+
 // Whether frames stop: only once the first frame is drawn, never on the root
 // window, and only while the window drawn in is unmapped or fully covered.
 bool frames_paused(bool first_frame_drawn, bool root_window, bool mapped, bool fully_obscured);

@@ -13,9 +13,9 @@ RowRange part_rows(int part, int parts, int rows) {
     return {begin, begin + each + (part < more)};
 }
 
-int pool_threads(std::size_t pixels, unsigned hardware) {
+int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     constexpr std::size_t worth_sharing = std::size_t{1} << 20;
-    if (pixels < worth_sharing || hardware < 2) return 1;
+    if (pixels < worth_sharing || hardware < 2 || paced) return 1;
     return static_cast<int>(std::min(hardware, 4u));
 }
 

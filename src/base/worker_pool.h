@@ -25,9 +25,11 @@ RowRange part_rows(int part, int parts, int rows);
 
 // How many threads share a frame of this many pixels of work: one below
 // about a million, where waking threads costs more than it saves, else as
-// many as the machine has, up to four. `hardware` is what
-// std::thread::hardware_concurrency says (0: not known).
-int pool_threads(std::size_t pixels, unsigned hardware);
+// many as the machine has, up to four. Paced frames (frames_paced) take one
+// thread too: they have time to spare, and more threads only cost more CPU
+// for the same frame. `hardware` is what std::thread::hardware_concurrency
+// says (0: not known).
+int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 
 class WorkerPool {
 public:

@@ -42,6 +42,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/pacing.h"
+#include "base/settings.h"
 #include "base/worker_pool.h"
 #include "display/client_compose.h"
 #include "display/composer.h"
@@ -160,10 +162,11 @@ bool make_all(const Surface& sf, const Tiling& t) {
         return false;
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
-    size_levels(t.plan, client.levels);
-    client.frames_in_place = in_place(client.frames[0].image);
     client.pool = std::make_unique<WorkerPool>(
-        pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency()));
+        pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency(),
+                     frames_paced(settings.max_fps, settings.wait)));
+    size_levels(t.plan, client.pool->threads(), client.levels);
+    client.frames_in_place = in_place(client.frames[0].image);
     client.open = true;
     return true;
 }

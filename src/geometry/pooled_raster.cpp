@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-void size_levels(const TilingPlan& plan, PooledLevels& out) {
+void size_levels(const TilingPlan& plan, int parts, PooledLevels& out) {
     out.levels.resize(plan.levels.size());
     for (std::size_t i = 0; i < out.levels.size(); ++i) out.levels[i].resize(plan.levels[i].w, plan.levels[i].h);
     out.kept.resize(plan.levels.size() - 1);
     for (std::size_t i = 0; i < out.kept.size(); ++i) out.kept[i].resize(static_cast<std::size_t>(plan.levels[i].h));
+    out.pieces_per_part = plan.lattice.size() * max_kept_runs;
+    out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
 }
 
 std::size_t levels_pixels(const TilingPlan& plan) {
@@ -17,21 +19,14 @@ std::size_t levels_pixels(const TilingPlan& plan) {
 
 namespace {
 
-// A kept run of a source row where it lands in a target row.
-struct Piece {
-    int begin, end;
-    const std::uint32_t* from;  // the source pixel that lands at begin
-};
-// The lattice has at most stacked_lattice_size points, so a target row takes
-// at most that many copies.
-constexpr int max_pieces = stacked_lattice_size * max_kept_runs;
+using Piece = RowPiece;
 
 int row_pieces(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
                const std::vector<KeptRuns>& kept, int target_width, int y, Piece* out) {
     int n = 0;
     for (const CopyCorner& c : copies) {
         int sy = y - c.y;
-        if (sy < 0 || sy >= source.height || n + max_kept_runs > max_pieces) continue;
+        if (sy < 0 || sy >= source.height) continue;
         const std::uint32_t* row = source.row(sy);
         const KeptRuns& runs = kept[static_cast<std::size_t>(sy)];
         for (int k = 0; k < runs.count; ++k) {
@@ -66,8 +61,8 @@ void write_row(std::uint32_t* to, int width, const Piece* pieces, int n) {
 }
 
 void compose_rows(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
-                  const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end) {
-    Piece pieces[max_pieces];
+                  const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end,
+                  Piece* pieces) {
     for (int y = row_begin; y < row_end; ++y) {
         int n = row_pieces(copies, source, kept, target.width, y, pieces);
         write_row(target.row(y), target.width, pieces, n);
@@ -99,7 +94,8 @@ void compose_level_part(void* data, int part, int parts) {
         if (r.fill_cell.call) r.fill_cell.call(r.fill_cell.data, level, rows.begin, rows.end);
     } else {
         compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(k - 1)],
-                     r.levels->kept[static_cast<std::size_t>(k - 1)], level, rows.begin, rows.end);
+                     r.levels->kept[static_cast<std::size_t>(k - 1)], level, rows.begin, rows.end,
+                     r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part));
     }
     if (k < last)
         find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,

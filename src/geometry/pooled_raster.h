@@ -31,19 +31,31 @@ struct KeptRuns {
     PixelSpan runs[max_kept_runs];
 };
 
+// A kept run of a source row where it lands in a target row.
+struct RowPiece {
+    int begin, end;
+    const std::uint32_t* from;  // the source pixel that lands at begin
+};
+
 struct PooledLevels {
     std::vector<PixelBuffer> levels;          // level 0 the cell's
     std::vector<std::vector<KeptRuns>> kept;  // of every level but the last, by row
+    // Room for every piece of a target row, for each part: every copy of a
+    // stage may cross a row with all its kept runs.
+    std::vector<RowPiece> pieces;
+    std::size_t pieces_per_part = 0;
 };
 
-// Every level at the plan's size: the one step that may allocate, before
-// the frames. The last level may then be made a view of other memory.
-void size_levels(const TilingPlan& plan, PooledLevels& out);
+// Every level at the plan's size, and room for `parts` parts: the one step
+// that may allocate, before the frames. The last level may then be made a
+// view of other memory.
+void size_levels(const TilingPlan& plan, int parts, PooledLevels& out);
 
 // The pixels of every level: their sum is the work that the pool shares.
 std::size_t levels_pixels(const TilingPlan& plan);
 
-// levels as size_levels left them, whatever they hold. `fill_cell` writes
+// levels as size_levels left them for at least the pool's threads, whatever
+// they hold. `fill_cell` writes
 // rows of level 0, `take_last` reads rows of the last level once they are
 // composed.
 void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledLevels& levels,

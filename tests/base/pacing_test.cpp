@@ -45,6 +45,16 @@ TEST(Pacing, OnlyAFrameNobodySeesWaits) {
     EXPECT_FALSE(frames_paused(true, false, true, false));
 }
 
+TEST(Pacing, FramesNoFasterThanAScreenArePaced) {
+    struct Case {
+        int max_fps, wait;
+        bool paced;
+    };
+    const Case cases[] = {{0, 0, false}, {30, 0, true}, {60, 0, true}, {61, 0, false}, {1000, 0, false},
+                          {0, 16666, true}, {0, 16665, false}, {0, 100000, true}};
+    for (const Case& c : cases) EXPECT_EQ(frames_paced(c.max_fps, c.wait), c.paced) << c.max_fps << ", " << c.wait;
+}
+
 TEST(Pacing, TheReadoutRenewsOnceASecond) {
     FrameMeter meter;
     char text[64];

@@ -38,13 +38,16 @@ TEST(WorkerPool, SmallFramesStayOnOneThread) {
         std::size_t pixels;
         unsigned hardware;
         int threads;
+        bool paced = false;
     };
     const Case cases[] = {
         {640 * 480, 16, 1},        {(1u << 20) - 1, 16, 1}, {1u << 20, 16, 4}, {1920 * 1080, 2, 2},
         {1920 * 1080, 3, 3},       {1920 * 1080, 1, 1},     {1920 * 1080, 0, 1}, {3840 * 2160, 64, 4},
+        {3840 * 2160, 16, 1, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pool_threads(c.pixels, c.hardware), c.threads) << c.pixels << " pixels, " << c.hardware;
+        EXPECT_EQ(pool_threads(c.pixels, c.hardware, c.paced), c.threads)
+            << c.pixels << " pixels, " << c.hardware << (c.paced ? ", paced" : "");
 }
 
 // Each run writes its number into every part's slot; once run returns, every

@@ -63,7 +63,7 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
                 expected[0] = cell;
                 compose_upper_levels(plan, layout, expected);
                 // Whatever the buffers held before, as after the last frame.
-                size_levels(plan, got);
+                size_levels(plan, threads, got);
                 for (PixelBuffer& level : got.levels)
                     std::fill(level.pixels.begin(), level.pixels.end(), 0xdeadbeefu);
                 std::fill(taken.pixels.begin(), taken.pixels.end(), 0xdeadbeefu);
