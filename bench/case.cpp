@@ -295,20 +295,13 @@ int run_case_process(int argc, char** argv) {
     put(out, "composer", composer_index());
     put(out, "client_threads", client_compose_threads());
     // What the level pixmaps take on the server, and what the client
-    // composer adds in the program: its shared segments for level 0 and the
-    // last level (at the server's pixmap format) and one 32-bit buffer per
-    // level for the tiling in memory.
+    // composer adds in the program: its shared segments for level 0 and two
+    // frames (at the server's pixmap format), and its levels in memory.
     double pixel_bytes = bytes_per_pixel(surface.display, surface.screen_depth);
     double pixmap_bytes = 0;
     for (const TileLevel& level : tiling.levels) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
     put(out, "pixmaps_bytes", pixmap_bytes);
-    double client_bytes = 0;
-    if (client_compose_threads() > 0 && !tiling.levels.empty()) {
-        const TileLevel &cell = tiling.levels.front(), &last = tiling.levels.back();
-        client_bytes = (double(cell.w) * cell.h + double(last.w) * last.h) * pixel_bytes +
-                       4.0 * double(levels_pixels(plan));
-    }
-    put(out, "client_buffers_bytes", client_bytes);
+    put(out, "client_buffers_bytes", client_compose_bytes());
 
     // The program's own frames and the bound, in alternating rounds so that
     // a change in the machine's load falls on both alike.

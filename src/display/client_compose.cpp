@@ -165,8 +165,8 @@ bool make_all(const Surface& sf, const Tiling& t) {
     client.pool = std::make_unique<WorkerPool>(
         pool_threads(levels_pixels(t.plan), std::thread::hardware_concurrency(),
                      frames_paced(settings.max_fps, settings.wait)));
-    size_levels(t.plan, client.pool->threads(), client.levels);
     client.frames_in_place = in_place(client.frames[0].image);
+    size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
     client.open = true;
     return true;
 }
@@ -275,12 +275,16 @@ void put_pending(const Surface& sf) {
 // the screen, and put on the window, the last level's pixmap left aside,
 // only when the next frame's cell has been read back or frames pause: the
 // server shows one frame while the program composes the next.
+void view_frame(int index) {
+    XImage* frame = client.frames[index].image;
+    client.levels.levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
+                                     frame->bytes_per_line / 4);
+}
+
 void compose_into(int index, const StagesLayout& stages) {
     std::vector<PixelBuffer>& levels = client.levels.levels;
     XImage* frame = client.frames[index].image;
-    if (client.frames_in_place)
-        levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
-                           frame->bytes_per_line / 4);
+    if (client.frames_in_place) view_frame(index);
     LevelRowsHook widen = widen_hook(client.cell.image);
     LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
     if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
@@ -341,6 +345,16 @@ void close_client(const Surface& sf, const Tiling& t) {
 }  // namespace
 
 int client_compose_threads() { return client.open ? client.pool->threads() : 0; }
+
+double client_compose_bytes() {
+    if (!client.open) return 0;
+    auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
+    double bytes = segment(client.cell);
+    for (const SharedImage& frame : client.frames) bytes += segment(frame);
+    for (const PixelBuffer& level : client.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
+    for (const auto& rows : client.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
+    return bytes + double(client.levels.pieces.capacity() * sizeof(RowPiece));
+}
 
 const Composer client_composer = {"client",       open_client,    compose_client, finish_client,
                                   show_client,    rebuild_client, close_client};

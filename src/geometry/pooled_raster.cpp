@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-void size_levels(const TilingPlan& plan, int parts, PooledLevels& out) {
+void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view) {
     out.levels.resize(plan.levels.size());
-    for (std::size_t i = 0; i < out.levels.size(); ++i) out.levels[i].resize(plan.levels[i].w, plan.levels[i].h);
+    std::size_t owned = out.levels.size() - (last_is_view ? 1 : 0);
+    for (std::size_t i = 0; i < owned; ++i) out.levels[i].resize(plan.levels[i].w, plan.levels[i].h);
     out.kept.resize(plan.levels.size() - 1);
     for (std::size_t i = 0; i < out.kept.size(); ++i) out.kept[i].resize(static_cast<std::size_t>(plan.levels[i].h));
     out.pieces_per_part = plan.lattice.size() * max_kept_runs;

@@ -47,9 +47,10 @@ struct PooledLevels {
 };
 
 // Every level at the plan's size, and room for `parts` parts: the one step
-// that may allocate, before the frames. The last level may then be made a
-// view of other memory.
-void size_levels(const TilingPlan& plan, int parts, PooledLevels& out);
+// that may allocate, before the frames. With `last_is_view` the last level
+// gets no storage: it is to be made a view of other memory before it is
+// composed.
+void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view = false);
 
 // The pixels of every level: their sum is the work that the pool shares.
 std::size_t levels_pixels(const TilingPlan& plan);
