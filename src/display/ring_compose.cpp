@@ -1,11 +1,11 @@
 // The ring composer: the prescribed frame on the server with less work for
-// it. Each stage's source level is masked as prescribed; then the cores of
-// all its copies are copied plainly (GXcopy) into the empty target, each
-// through a clip list that is exactly the core, and after them the borders
-// are OR-ed (GXor) through theirs (geometry/ring says why the pixels are
-// the same). Plain copies are cheaper for the server than OR-ing, and the
-// border leaves out the masked ring, which OR-ing would only add nothing
-// from. The clip lists of a stage are the same for all its copies, placed
+// it. The cores of all the copies of a stage's source level are copied
+// plainly (GXcopy) into the empty target, each through a clip list that is
+// exactly the core, and after them the borders are OR-ed (GXor) through
+// theirs (geometry/ring says why the pixels are the same). Plain copies are
+// cheaper for the server than OR-ing, and neither list holds a pixel of the
+// mask's ring, so the source is never masked: the prescribed frame blacks
+// the ring out only for the OR-copies to add nothing from it. The clip lists of a stage are the same for all its copies, placed
 // by the clip origin, and change with the angle: they are sent once per
 // stage and frame. Needs nothing the server may lack.
 #include <X11/Xlib.h>
@@ -69,7 +69,6 @@ void compose_ring(const Surface& sf, const Tiling& t, const Elements& e, int ang
         const TileLevel& source = t.levels[i];
         const TileLevel& target = t.levels[i + 1];
         const std::vector<CopyCorner>& corners = ring.layout.stages.copies[i];
-        mask_level(sf, t, ring.layout.stages, i);
         copy_through(sf, ring.core_gc, ring.stages[i].core, source, target, corners);
         copy_through(sf, ring.border_gc, ring.stages[i].border, source, target, corners);
     }
