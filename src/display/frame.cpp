@@ -43,7 +43,7 @@ static void draw_elements(const Surface& sf, const Tiling& t, const Elements& e,
     }
 }
 
-void mask_level(const Surface& sf, const Tiling& t, const StagesLayout& layout, int i) {
+static void mask_level(const Surface& sf, const Tiling& t, const StagesLayout& layout, int i) {
     XPoint points[mask_points_number];
     for (int k = 0; k < mask_points_number; ++k) points[k] = {layout.masks[i][k].x, layout.masks[i][k].y};
     XFillPolygon(sf.display, t.levels[i].pixmap, sf.mask_gc, points, mask_points_number, Complex, CoordModeOrigin);

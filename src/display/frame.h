@@ -23,10 +23,8 @@ void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int an
 // Level 0 alone: cleared to the background and the elements drawn into it,
 // not flushed; for the composers that tile it elsewhere.
 void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout);
-// The upper levels filled with the empty value, and level i cut down to its
-// hexagon by the mask polygon: the steps of a frame that other composers
-// share.
+// The upper levels filled with the empty value: a step of a frame that
+// other composers share.
 void clear_upper_levels(const Surface& sf, const Tiling& t);
-void mask_level(const Surface& sf, const Tiling& t, const StagesLayout& layout, int i);
 // The last level as the window's background, repainted at once.
 void show_last_level(const Surface& sf, const Tiling& t);
