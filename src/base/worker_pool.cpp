@@ -1,6 +1,7 @@
 #include "base/worker_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -17,6 +18,14 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     constexpr std::size_t worth_sharing = std::size_t{1} << 20;
     if (pixels < worth_sharing || hardware < 2 || paced) return 1;
     return static_cast<int>(std::min(hardware, 4u));
+}
+
+unsigned usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
 }
 
 // The workers are made with every signal blocked, which they keep: a signal

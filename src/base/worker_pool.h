@@ -27,9 +27,14 @@ RowRange part_rows(int part, int parts, int rows);
 // about a million, where waking threads costs more than it saves, else as
 // many as the machine has, up to four. Paced frames (frames_paced) take one
 // thread too: they have time to spare, and more threads only cost more CPU
-// for the same frame. `hardware` is what std::thread::hardware_concurrency
-// says (0: not known).
+// for the same frame. `hardware` is what usable_processors says (0: not
+// known).
 int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
+
+// The processors this process may run on (its affinity, as taskset or a
+// container's cpuset leaves it), or what std::thread::hardware_concurrency
+// says where that cannot be read.
+unsigned usable_processors();
 
 class WorkerPool {
 public:

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <thread>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -48,6 +50,21 @@ TEST(WorkerPool, SmallFramesStayOnOneThread) {
     for (const Case& c : cases)
         EXPECT_EQ(pool_threads(c.pixels, c.hardware, c.paced), c.threads)
             << c.pixels << " pixels, " << c.hardware << (c.paced ? ", paced" : "");
+}
+
+// A process pinned to fewer processors than the machine has (taskset, a
+// container's cpuset) shares its frames between those only.
+TEST(WorkerPool, CountsOnlyTheProcessorsItMayRunOn) {
+    unsigned pinned = 0;
+    std::thread probe([&pinned] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0) pinned = usable_processors();
+    });
+    probe.join();
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_GE(usable_processors(), 1u);
 }
 
 // Each run writes its number into every part's slot; once run returns, every

@@ -22,6 +22,7 @@
 #include <X11/Xutil.h>
 
 #include "app/lifecycle.h"
+#include "base/worker_pool.h"
 #include "display/client_compose.h"
 #include "display/composer.h"
 #include "display/levels.h"
@@ -217,7 +218,7 @@ TEST_P(ComposerPixels, ShowsThePrescribedPixels) {
     stop_private_xvfb(server);
     EXPECT_EQ(got.composer, c.composer);
     if (std::string(c.composer) == "client") {
-        if (c.shared && std::thread::hardware_concurrency() > 1)
+        if (c.shared && usable_processors() > 1)
             EXPECT_GT(got.threads, 1);
         else
             EXPECT_EQ(got.threads, 1);
