@@ -171,7 +171,10 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
         {
             static WorkerPool pool(4);
             int calls = 0;
-            auto task = [&calls](int part, int) { calls += part == 0; };
+            // Only the caller's part counts: the others must not touch it.
+            auto task = [&calls](int part, int) {
+                if (part == 0) ++calls;
+            };
             pool.run(task);
             std::exit(calls == 1 ? 7 : 8);
         },
