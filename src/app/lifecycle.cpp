@@ -118,6 +118,10 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     auto step = [&](const char* name) {
         if (how.after_step) how.after_step(name);
     };
+    // A connection cut while a request is being written must end the run
+    // through the X library's handler, which says so, not silently by the
+    // signal that such a write raises.
+    std::signal(SIGPIPE, SIG_IGN);
     set_defaults();
     parse_options(argc, argv);
     check_settings();
