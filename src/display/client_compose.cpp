@@ -162,11 +162,11 @@ bool make_all(const Surface& sf, const Tiling& t) {
         return false;
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
-    client.pool = std::make_unique<WorkerPool>(
-        pool_threads(levels_pixels(t.plan), usable_processors(),
-                     frames_paced(settings.max_fps, settings.wait)));
+    bool paced = frames_paced(settings.max_fps, settings.wait);
+    client.pool = std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), paced));
     client.frames_in_place = in_place(client.frames[0].image);
     size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
+    client.levels.stream_last = client.frames_in_place && paced;
     client.open = true;
     return true;
 }

@@ -1,6 +1,12 @@
 #include "geometry/pooled_raster.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view) {
     out.levels.resize(plan.levels.size());
@@ -10,6 +16,9 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
     for (std::size_t i = 0; i < out.kept.size(); ++i) out.kept[i].resize(static_cast<std::size_t>(plan.levels[i].h));
     out.pieces_per_part = plan.lattice.size() * max_kept_runs;
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
+    out.stream_last = false;
+    out.row_room = last_is_view ? static_cast<std::size_t>(plan.levels.back().w) : 0;
+    out.rows.resize(out.row_room * static_cast<std::size_t>(parts));
 }
 
 std::size_t levels_pixels(const TilingPlan& plan) {
@@ -61,13 +70,43 @@ void write_row(std::uint32_t* to, int width, const Piece* pieces, int n) {
     std::fill(to + written, to + width, 0u);
 }
 
+// A row stored with non-temporal stores where the machine has them: the
+// aligned middle in 16-byte blocks, the ends plainly.
+void stream_row(std::uint32_t* to, const std::uint32_t* from, int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    while (x < width && reinterpret_cast<std::uintptr_t>(to + x) % 16 != 0) {
+        to[x] = from[x];
+        ++x;
+    }
+    for (; x + 4 <= width; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof *to);
+}
+
+// Streamed stores are ordered with no lock: they must be visible before the
+// part reports that it is done.
+void end_streaming() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 void compose_rows(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
                   const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end,
-                  Piece* pieces) {
+                  Piece* pieces, std::uint32_t* row) {
     for (int y = row_begin; y < row_end; ++y) {
         int n = row_pieces(copies, source, kept, target.width, y, pieces);
-        write_row(target.row(y), target.width, pieces, n);
+        if (!row) {
+            write_row(target.row(y), target.width, pieces, n);
+            continue;
+        }
+        write_row(row, target.width, pieces, n);
+        stream_row(target.row(y), row, target.width);
     }
+    if (row) end_streaming();
 }
 
 void find_kept_runs(const std::array<PixelPoint, mask_points_number>& mask, int width,
@@ -96,7 +135,10 @@ void compose_level_part(void* data, int part, int parts) {
     } else {
         compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(k - 1)],
                      r.levels->kept[static_cast<std::size_t>(k - 1)], level, rows.begin, rows.end,
-                     r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part));
+                     r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part),
+                     k == last && r.levels->stream_last
+                         ? r.levels->rows.data() + r.levels->row_room * static_cast<std::size_t>(part)
+                         : nullptr);
     }
     if (k < last)
         find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,

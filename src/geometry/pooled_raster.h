@@ -44,12 +44,23 @@ struct PooledLevels {
     // stage may cross a row with all its kept runs.
     std::vector<RowPiece> pieces;
     std::size_t pieces_per_part = 0;
+    // Where the last level is a view of memory that another reads next (the
+    // server), its rows may be put together in a row of each part's own and
+    // streamed out past the caches: the program will not read them again.
+    // That saves the program a third of its work on a frame that waits for
+    // its time, whose memory has gone cold, and costs the server more on
+    // frames that follow one another, which it would find still cached.
+    // The row for each part is sized with the levels.
+    bool stream_last = false;
+    std::vector<std::uint32_t> rows;
+    std::size_t row_room = 0;
 };
 
 // Every level at the plan's size, and room for `parts` parts: the one step
 // that may allocate, before the frames. With `last_is_view` the last level
 // gets no storage: it is to be made a view of other memory before it is
-// composed.
+// composed, and its rows may be streamed there (stream_last, false until
+// the caller sets it).
 void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view = false);
 
 // The pixels of every level: their sum is the work that the pool shares.

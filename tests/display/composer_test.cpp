@@ -154,6 +154,8 @@ const Case cases[] = {
     {"single plan", "client", 640, 480, 24, {"-speed", "1999"}, 6},
     {"single plan, depth 16", "client", 640, 480, 16, {"-speed", "-2711", "-size", "60"}, 5},
     {"four stages", "client", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
+    // Paced frames stream the frame out past the caches, on one thread.
+    {"paced, stacked", "client", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "2221", "-wait", "20000"}, 3},
     {"four stages, depth 16", "client", 640, 480, 16, {"-size", "5", "-speed", "1920"}, 4},
     {"stacked, 19 points last", "client", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3, true},
     {"stacked, depth 16", "client", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "1920"}, 2, true},

@@ -71,11 +71,13 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
                 ASSERT_EQ(got.levels.size(), expected.size());
                 EXPECT_TRUE(got.levels.back().pixels == expected.back().pixels) << "the last level";
                 EXPECT_TRUE(taken.pixels == expected.back().pixels) << "the last level as handed on";
-                // Composed straight into memory shared with the server, whose
-                // rows are longer than the level.
+                // Streamed straight into memory shared with the server, whose
+                // rows are longer than the level and start at every alignment.
                 const PixelBuffer& last = expected.back();
                 int stride = last.width + 3;
                 std::vector<std::uint32_t> shared(static_cast<std::size_t>(stride) * last.height, 0xdeadbeefu);
+                size_levels(plan, threads, got, true);
+                got.stream_last = true;
                 got.levels.back().view(shared.data(), last.width, last.height, stride);
                 compose_levels_pooled(pool, layout, got, {copy_rows, &cell}, {});
                 bool same = true;
