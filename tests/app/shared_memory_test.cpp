@@ -100,6 +100,43 @@ INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
                                          EndingCase{"ConnectionCutThreads", Ending::connection_cut, 1, true}),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// A window that covered the frame and went away leaves the frame as it was,
+// not the empty background: the client composer puts the frame on the
+// window again at the exposure, as the other composers' background does.
+TEST(SharedMemory, AnExposureShowsTheFrameAgain) {
+    for (std::string word : {"client", "prescribed"}) {
+        SCOPED_TRACE(word);
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        // One frame a second: the covering comes and goes between two.
+        Program program(server.name(), {"-compose", word, "-max-fps", "1"});
+        Window canvas = wait_for_canvas(dpy);
+        ASSERT_NE(canvas, None);
+        DamageCounter frames(dpy, canvas);
+        long seen = frames.count();
+        ASSERT_TRUE(wait_until([&] { return frames.count() > seen; }, 5)) << "a new frame";
+        Pixels before = grab_window(dpy, canvas);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(dpy, canvas, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+        Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(before.width),
+                                     static_cast<unsigned>(before.height), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(dpy, cover);
+        XSync(dpy, False);
+        XDestroyWindow(dpy, cover);
+        XSync(dpy, False);
+        // The exposure reaches the program, which answers it at once.
+        ASSERT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values == before.values; }, 0.5))
+            << "the frame is back, not the background";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(10).status, 0);
+    }
+}
+
 TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
     const std::string refusal =
         "xprismoire: -compose client: this display shares no memory with the program; the server composes\n";
