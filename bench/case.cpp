@@ -294,12 +294,13 @@ int run_case_process(int argc, char** argv) {
     put(out, "last_points", plan.last_points_number);
     put(out, "composer", composer_index());
     put(out, "client_threads", client_compose_threads());
-    // What the level pixmaps take on the server, and what the client
+    // What the level pixmaps held take on the server, and what the client
     // composer adds in the program: its shared segments for level 0 and two
     // frames (at the server's pixmap format), and its levels in memory.
     double pixel_bytes = bytes_per_pixel(surface.display, surface.screen_depth);
     double pixmap_bytes = 0;
-    for (const TileLevel& level : tiling.levels) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
+    for (const TileLevel& level : tiling.levels)
+        if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
     put(out, "pixmaps_bytes", pixmap_bytes);
     put(out, "client_buffers_bytes", client_compose_bytes());
 

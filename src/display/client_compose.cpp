@@ -253,9 +253,13 @@ void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
 // segment, and nothing is converted.
 bool in_place(const XImage* image) { return native_unit_bits(image) == 32 && image->bytes_per_line % 4 == 0; }
 
-bool open_client(const Surface& sf, const Tiling& t) {
-    if (!shares_memory(sf.display) || t.levels.empty()) return false;
-    return make_all(sf, t);
+// The server's pixmaps of the middle levels are of no use while the
+// program tiles: the cell is drawn in level 0's and the last frame is left
+// in the last level's.
+bool open_client(const Surface& sf, Tiling& t) {
+    if (!shares_memory(sf.display) || t.levels.empty() || !make_all(sf, t)) return false;
+    release_middle_levels(t, sf);
+    return true;
 }
 
 void put_frame(const Surface& sf, int index) {
@@ -321,10 +325,12 @@ void show_client(const Surface& sf, const Tiling& t) {
     XFlush(sf.display);
 }
 
-void rebuild_client(const Surface& sf, const Tiling& t) {
+void rebuild_client(const Surface& sf, Tiling& t) {
     if (!client.open) return;
     release_all(sf);
-    make_all(sf, t);  // should the server refuse now, the frames go on as prescribed
+    // Should the server refuse now, the frames go on as prescribed, with
+    // the new plan's pixmaps.
+    if (make_all(sf, t)) release_middle_levels(t, sf);
 }
 
 // The last frame goes into the last level's ordinary pixmap, which becomes

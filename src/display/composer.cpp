@@ -5,18 +5,19 @@
 
 #include "display/frame.h"
 
-static bool open_prescribed(const Surface&, const Tiling&) { return true; }
-static void keep_prescribed(const Surface&, const Tiling&) {}
+static bool open_prescribed(const Surface&, Tiling&) { return true; }
+static void keep_prescribed(const Surface&, Tiling&) {}
+static void close_prescribed(const Surface&, const Tiling&) {}
 void shown_at_once(const Surface&, const Tiling&) {}
 
 const Composer prescribed_composer = {"prescribed",    open_prescribed, compose_frame,  shown_at_once,
-                                      show_last_level, keep_prescribed, keep_prescribed};
+                                      show_last_level, keep_prescribed, close_prescribed};
 
 static const Composer* active = &prescribed_composer;
 
 const Composer& active_composer() { return *active; }
 
-void choose_composer(const Surface& sf, const Tiling& t, const char* word) {
+void choose_composer(const Surface& sf, Tiling& t, const char* word) {
     active = &prescribed_composer;
     if (!word || std::strcmp(word, "prescribed") == 0) return;
     if (std::strcmp(word, "auto") == 0) {

@@ -17,7 +17,7 @@ struct Composer {
     const char* name;  // the word of -compose
     // After the plan is made. False when this way cannot work on this
     // display; it then holds nothing.
-    bool (*open)(const Surface& sf, const Tiling& t);
+    bool (*open)(const Surface& sf, Tiling& t);
     // One frame composed and, flushed, on its way to the screen; a composer
     // may keep it until the next frame's call or finish, so that the server
     // shows one frame while the program composes the next.
@@ -27,7 +27,7 @@ struct Composer {
     // The last frame shown again, as after an exposure.
     void (*show)(const Surface& sf, const Tiling& t);
     // After rebuild_tiling: the composer's own buffers for the new plan.
-    void (*rebuild)(const Surface& sf, const Tiling& t);
+    void (*rebuild)(const Surface& sf, Tiling& t);
     // Every ending: the last frame is shown, all is released, and the frame
     // stays in the last level's pixmap, which is left as the window's
     // background.
@@ -51,6 +51,6 @@ bool local_connection(Display* display);
 // client composer on a local display that shares memory, else the ring
 // composer; a composer asked for by name that cannot work here is
 // replaced by the prescribed one, with one line on standard error.
-void choose_composer(const Surface& sf, const Tiling& t, const char* word);
+void choose_composer(const Surface& sf, Tiling& t, const char* word);
 // The composer in use: the prescribed one until choose_composer.
 const Composer& active_composer();

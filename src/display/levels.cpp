@@ -20,8 +20,16 @@ void plan_tiling(Tiling& t, const Surface& sf, int size) {
 }
 
 void rebuild_tiling(Tiling& t, const Surface& sf, int size) {
-    for (const TileLevel& level : t.levels) XFreePixmap(sf.display, level.pixmap);
+    for (const TileLevel& level : t.levels)
+        if (level.pixmap != None) XFreePixmap(sf.display, level.pixmap);
     t.levels.clear();
     t.stages_number = -1;
     plan_tiling(t, sf, size);
+}
+
+void release_middle_levels(Tiling& t, const Surface& sf) {
+    for (std::size_t i = 1; i + 1 < t.levels.size(); ++i) {
+        if (t.levels[i].pixmap != None) XFreePixmap(sf.display, t.levels[i].pixmap);
+        t.levels[i].pixmap = None;
+    }
 }

@@ -29,3 +29,7 @@ extern Tiling tiling;
 void plan_tiling(Tiling& t, const Surface& sf, int size);
 // Frees every pixmap and plans again, whatever the size.
 void rebuild_tiling(Tiling& t, const Surface& sf, int size);
+// For a composer that tiles in the program's memory: the pixmaps of the
+// levels between the cell and the last are freed (None) until the next
+// plan, which makes them all again.
+void release_middle_levels(Tiling& t, const Surface& sf);

@@ -34,7 +34,7 @@ GC copy_gc(const Surface& sf, int function) {
     return XCreateGC(sf.display, sf.top_window, GCFunction | GCGraphicsExposures, &values);
 }
 
-bool open_ring(const Surface& sf, const Tiling& t) {
+bool open_ring(const Surface& sf, Tiling& t) {
     if (t.levels.empty()) return false;
     ring.core_gc = copy_gc(sf, GXcopy);
     ring.border_gc = copy_gc(sf, GXor);
@@ -77,7 +77,7 @@ void compose_ring(const Surface& sf, const Tiling& t, const Elements& e, int ang
 }
 
 // The clip lists follow the plan on every frame; nothing to remake.
-void rebuild_ring(const Surface&, const Tiling&) {}
+void rebuild_ring(const Surface&, Tiling&) {}
 
 void close_ring(const Surface& sf, const Tiling&) {
     if (!ring.open) return;

@@ -10,10 +10,12 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "geometry/tiling.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -132,6 +134,37 @@ TEST(SharedMemory, AnExposureShowsTheFrameAgain) {
         // The exposure reaches the program, which answers it at once.
         ASSERT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values == before.values; }, 0.5))
             << "the frame is back, not the background";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(10).status, 0);
+    }
+}
+
+// The client composer tiles in the program's memory, so the server holds no
+// pixmaps for the levels between the cell and the last, before a resize or
+// after one.
+TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
+    XvfbServer server(1920, 1080);
+    Display* dpy = server.connection();
+    std::map<std::string, int> held;
+    for (std::string word : {"prescribed", "client"}) {
+        Program program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000"});
+        Window canvas = wait_for_canvas(dpy);
+        ASSERT_NE(canvas, None);
+        XWindowAttributes size = attributes_of(dpy, canvas);
+        int middle = compute_plan(size.width, size.height, 20).stages_number - 1;
+        ASSERT_GE(middle, 1) << "a stacked plan";
+        held[word] = client_pixmap_count(dpy, canvas);
+        if (word == "client") {
+            EXPECT_EQ(held["client"], held["prescribed"] - middle);
+            Window shell = find_program_window(dpy);
+            XResizeWindow(dpy, shell, 1500, 900);
+            XSync(dpy, False);
+            EXPECT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 1500; }, 5));
+            size = attributes_of(dpy, canvas);
+            int after = compute_plan(size.width, size.height, 20).stages_number - 1;
+            EXPECT_TRUE(wait_until([&] { return client_pixmap_count(dpy, canvas) == held["client"] - middle + after; }, 5))
+                << "after the resize: " << client_pixmap_count(dpy, canvas);
+        }
         program.signal(SIGINT);
         EXPECT_EQ(program.wait(10).status, 0);
     }
