@@ -275,10 +275,6 @@ void put_pending(const Surface& sf) {
     client.pending = -1;
 }
 
-// The frame is composed into the buffer that the server is not putting on
-// the screen, and put on the window, the last level's pixmap left aside,
-// only when the next frame's cell has been read back or frames pause: the
-// server shows one frame while the program composes the next.
 void view_frame(int index) {
     XImage* frame = client.frames[index].image;
     client.levels.levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
@@ -296,6 +292,10 @@ void compose_into(int index, const StagesLayout& stages) {
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
+// The frame is composed into the buffer that the server is not putting on
+// the screen, and put on the window, the last level's pixmap left aside,
+// only when the next frame's cell has been read back or frames pause: the
+// server shows one frame while the program composes the next.
 void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
     if (!client.open) return compose_frame(sf, t, e, angle);
     lay_out_frame(t, e, angle, client.layout);
