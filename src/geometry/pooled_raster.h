@@ -1,5 +1,5 @@
-// The upper levels of a frame composed by a pool's threads, the same pixels
-// as compose_upper_levels but with every pixel written once: a level is not
+// The upper levels of a frame composed by a pool's threads, the same last
+// level as compose_upper_levels but with every pixel written once: a level is not
 // masked in place, each row of the next one is put together from the runs
 // of the source rows that the mask keeps. Where one copy reaches a pixel it
 // is a plain copy, where copies overlap they are OR-ed, and what no copy
