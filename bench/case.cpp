@@ -22,20 +22,27 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "app/program.h"
 #include "base/settings.h"
 #include "bench.h"
-#include "display/client_compose.h"
 #include "display/composer.h"
 #include "display/frame.h"
-#include "display/levels.h"
+#include "display/tiling.h"
 #include "display/surface.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
-#include "geometry/compose.h"
+#include "geometry/stages.h"
 #include "geometry/pooled_raster.h"
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 
 namespace {
+
+// The one program this case process runs, never destroyed, and its parts.
+Program& program = *new Program{};
+Surface& surface = program.surface;
+Tiling& tiling = program.tiling;
+Elements& elements = program.elements;
+const Settings& settings = program.settings;
 
 // Exposure events of the copies (NoExpose, GraphicsExpose) that the client
 // reads and the toolkit then dispatches to nobody.
@@ -69,7 +76,7 @@ struct Loop {
 void stop_loop(XtPointer, XtIntervalId*) { loop.stop = true; }
 
 Boolean bench_step(XtPointer) {
-    frame_step(nullptr);
+    frame_step(&program);
     if (loop.after_frame) loop.after_frame(loop.done);
     if (++loop.done < loop.target) return False;
     XtAppAddTimeOut(surface.app_context, 0, stop_loop, nullptr);
@@ -242,9 +249,9 @@ double bytes_per_pixel(Display* dpy, int depth) {
 
 // Which of the words of -compose the running composer answers to.
 int composer_index() {
-    const char* words[] = {"prescribed", "client", "ring"};
-    for (int k = 0; k < 3; ++k)
-        if (std::strcmp(active_composer().name, words[k]) == 0) return k;
+    std::vector<std::string> words = composing_words();
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (words[k] == program.composer->word) return static_cast<int>(k);
     return -1;
 }
 
@@ -282,7 +289,7 @@ int run_case_process(int argc, char** argv) {
     // Before anything of X in this process: the watcher has its own connection.
     if (lag_frames > 0) start_watcher(lag_frames);
 
-    start_up(program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
+    start_up(program, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
     install_counters();
 
     FILE* out = fdopen(result_fd, "w");
@@ -293,7 +300,7 @@ int run_case_process(int argc, char** argv) {
     put(out, "stages", plan.stages_number);
     put(out, "last_points", plan.last_points_number);
     put(out, "composer", composer_index());
-    put(out, "client_threads", client_compose_threads());
+    put(out, "client_threads", program.composer->threads());
     // What the level pixmaps held take on the server, and what the client
     // composer adds in the program: its shared segments for level 0 and two
     // frames (at the server's pixmap format), and its levels in memory.
@@ -302,7 +309,7 @@ int run_case_process(int argc, char** argv) {
     for (const TileLevel& level : tiling.levels)
         if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
     put(out, "pixmaps_bytes", pixmap_bytes);
-    put(out, "client_buffers_bytes", client_compose_bytes());
+    put(out, "client_buffers_bytes", program.composer->buffer_bytes());
 
     // The program's own frames and the bound, in alternating rounds so that
     // a change in the machine's load falls on both alike.
@@ -315,7 +322,7 @@ int run_case_process(int argc, char** argv) {
     // The angles the measured frames are drawn at, for the plan's figures and
     // the bound; at most one full turn of bare frames is kept and repeated.
     std::vector<int> angles;
-    for (int k = 0, angle = rotation.angle; k < frames; ++k) {
+    for (int k = 0, angle = program.rotation.angle; k < frames; ++k) {
         angles.push_back(angle);
         angle = next_rotation(angle, settings.speed);
     }

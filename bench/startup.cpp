@@ -12,10 +12,12 @@
 
 #include "app/lifecycle.h"
 #include "bench.h"
-#include "display/surface.h"
+#include "app/program.h"
 
 namespace {
 
+// The one program this process starts, never destroyed.
+Program& program = *new Program{};
 FILE* step_out = nullptr;
 double step_started = 0;
 unsigned long step_requests = 0;
@@ -23,7 +25,8 @@ unsigned long step_requests = 0;
 // Each step's time and requests, as start_up reaches the end of it.
 void time_step(const char* name) {
     double now = wall_seconds();
-    unsigned long sent = surface.display ? NextRequest(surface.display) : 0;
+    Display* display = program.surface.display;
+    unsigned long sent = display ? NextRequest(display) : 0;
     std::fprintf(step_out, "%s %.9g\n", name, now - step_started);
     std::fprintf(step_out, "%s_requests %lu\n", name, sent - step_requests);
     step_requests = sent;
@@ -52,11 +55,11 @@ int run_startup_process(int argc, char** argv) {
     if (exec_time) std::fprintf(out, "exec %.9g\n", entered - std::atof(exec_time));
     step_out = out;
     step_started = wall_seconds();
-    start_up(program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
+    start_up(program, program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
     // The main loop's first idle moment: the first frame, and until the
     // server has shown it.
-    frame_step(nullptr);
-    XSync(surface.display, False);
+    frame_step(&program);
+    XSync(program.surface.display, False);
     time_step("first_frame");
     std::fprintf(out, "done 1\n");
     std::fclose(out);

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 
-Playback playback{};
-
 namespace {
 
 std::int64_t system_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -39,7 +37,7 @@ namespace {
 // The animation that playback points at, or null when the state no longer
 // fits the store (then nothing may be read through it).
 const Animation* playing_animation(const Playback& pb, const Store& st) {
-    if (pb.playing != 1 || !st.animations || pb.current_animation < 0 ||
+    if (!pb.playing || !st.animations || pb.current_animation < 0 ||
         pb.current_animation >= st.animations_number)
         return nullptr;
     const Animation& animation = st.animations[pb.current_animation];
@@ -48,7 +46,9 @@ const Animation* playing_animation(const Playback& pb, const Store& st) {
     return &animation;
 }
 
-// Steps 2 and 3 of a start, shared by the a key and the automatic start.
+// The start of an animation once the a key or the clock asks for one: the
+// animation chosen (the fixed one, or one at random) and its first picture
+// made current.
 // An animation that cannot be played (no pictures, or a picture without
 // lines or circles) is not started and the state stays as it was: a playing
 // animation goes on, an idle kaleidoscope keeps drifting. The same holds for
@@ -59,7 +59,7 @@ void choose_and_start(Playback& pb, const Store& st, int fix, const Clock& clock
     if (index == -1) index = std::rand() % st.animations_number;
     if (!animation_playable(st, index)) return;
     pb.current_animation = index;
-    pb.playing = 1;
+    pb.playing = true;
     pb.current_picture = 0;
     pb.picture_start = clock.now();
 }
@@ -67,7 +67,7 @@ void choose_and_start(Playback& pb, const Store& st, int fix, const Clock& clock
 void advance_picture(Playback& pb, const Animation& animation, const Clock& clock) {
     pb.picture_start = clock.now();
     ++pb.current_picture;
-    if (pb.current_picture >= animation.pictures_number) pb.playing = 0;
+    if (pb.current_picture >= animation.pictures_number) pb.playing = false;
 }
 
 }  // namespace
@@ -78,29 +78,29 @@ void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock)
 }
 
 void next_picture(Playback& pb, const Store& st, const Clock& clock) {
-    if (pb.playing != 1) return;
+    if (!pb.playing) return;
     const Animation* animation = playing_animation(pb, st);
     if (!animation) {
-        pb.playing = 0;
+        pb.playing = false;
         return;
     }
     advance_picture(pb, *animation, clock);
 }
 
 void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock) {
-    if (pb.playing == 1) {
+    if (pb.playing) {
         const Animation* animation = playing_animation(pb, st);
         if (!animation) {
-            pb.playing = 0;
+            pb.playing = false;
             return;
         }
-        // Unsigned on purpose: a negative count holds its picture until a
+        // Unsigned on purpose: a negative hold time holds its picture until a
         // key moves on, and a clock set back (negative elapsed) moves on at
         // once. The subtraction wraps instead of overflowing.
         std::uint64_t elapsed =
             static_cast<std::uint64_t>(clock.now()) - static_cast<std::uint64_t>(pb.picture_start);
-        std::uint64_t count = static_cast<std::uint64_t>(animation->pictures[pb.current_picture].count);
-        if (elapsed <= count) return;
+        std::uint64_t hold = static_cast<std::uint64_t>(animation->pictures[pb.current_picture].hold_seconds);
+        if (elapsed <= hold) return;
         advance_picture(pb, *animation, clock);
         return;
     }

@@ -11,12 +11,11 @@
 #include "elements/elements.h"
 
 struct Playback {
-    int playing;                // 1 while an animation plays
-    int current_animation;      // index into the store's animations
-    int current_picture;        // index into the current animation's pictures
-    std::int64_t picture_start; // the clock when the current picture became current
+    bool playing = false;       // while an animation plays
+    int current_animation = 0;  // index into the store's animations
+    int current_picture = 0;    // index into the current animation's pictures
+    std::int64_t picture_start = 0;  // the clock when the current picture became current
 };
-extern Playback playback;
 
 // The clocks playback reads: whole seconds, and the minute of the local time
 // at such a second (-1 when it has none). Tests give their own.

@@ -13,7 +13,6 @@
 #define XPRISMOIRE_DATA_DIR "/usr/local/lib/X11/XPrismoire/"
 #endif
 
-Store store;
 const char* const animation_data_dir = XPRISMOIRE_DATA_DIR;
 
 namespace {
@@ -114,7 +113,7 @@ void read_store(Store& st, NumberSource in, const char* name) {
 
         for (int j = 0; j < animation.pictures_number; ++j) {
             Picture& picture = animation.pictures[j];
-            picture.count = in.next();
+            picture.hold_seconds = in.next();
             picture.lines_number = in.next();
             picture.circles_number = in.next();
             if (!read_values(in, budget, picture.lines_number, 4, picture.line_data)) {
@@ -216,7 +215,7 @@ void dump_animations(const Store& st, std::FILE* out) {
         for (int j = 0; animation.pictures && j < animation.pictures_number; ++j) {
             const Picture& picture = animation.pictures[j];
             std::fprintf(out, "animations[%d].pictures[%d].count = %" PRId64 "\n", i, j,
-                         picture.count);
+                         picture.hold_seconds);
             std::fprintf(out, "animations[%d].pictures[%d].lines_number = %d\n", i, j,
                          picture.lines_number);
             std::fprintf(out, "animations[%d].pictures[%d].circles_number = %d\n", i, j,

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-// One picture: target positions for the elements, held for count seconds.
+// One picture: target positions for the elements, held for hold_seconds.
 // A value v stands for v / 100 of the cell's circumradius.
 struct Picture {
-    std::int64_t count;        // hold time in seconds, widened with its sign
+    std::int64_t hold_seconds;  // how long it is held, widened with its sign
     int lines_number;          // 1 where the file gives 0; negative as read
     int circles_number;        // likewise
     std::int8_t* line_data;    // 4 x lines_number: x1 y1 x2 y2; null when lines_number < 1
@@ -34,7 +34,6 @@ struct Store {
     Animation* animations = nullptr;  // null when animations_number < 1
     std::size_t memory_budget = default_animation_memory_budget;
 };
-extern Store store;
 
 // Folder tried, with the file name appended, when the name itself does not
 // open. Ends in "/".

@@ -4,12 +4,14 @@
 
 #include <X11/X.h>
 
+#include "app/program.h"
+
 struct KeyAction {
     KeySym keysym;
-    void (*action)();
+    void (*action)(Program& p);
 };
 extern const KeyAction key_actions[];
 // The action bound to a symbol, or nullptr.
-void (*key_action(KeySym keysym))();
+void (*key_action(KeySym keysym))(Program& p);
 // Runs the action bound to the symbol, if any.
-void on_program_key(KeySym keysym);
+void on_program_key(Program& p, KeySym keysym);

@@ -4,6 +4,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,43 +12,27 @@
 
 #include "animation/playback.h"
 #include "animation/store.h"
+#include "app/ending.h"
 #include "app/keys.h"
 #include "base/pacing.h"
 #include "base/resources.h"
-#include "base/settings.h"
-#include "display/composer.h"
+#include "base/settle.h"
+#include "display/connection.h"
 #include "display/draw.h"
 #include "display/events.h"
-#include "display/frame.h"
-#include "display/levels.h"
 #include "display/readout.h"
-#include "display/surface.h"
-#include "display/wallpaper.h"
 #include "display/wm.h"
 #include "elements/drift.h"
-#include "elements/elements.h"
-#include "geometry/angles.h"
 
+// What the SIGINT handler must reach, which a handler can only find at file
+// scope: the note it leaves, and the pipe whose byte wakes the toolkit's
+// loop from its wait. The pipe is set up with the handler.
+namespace {
 volatile std::sig_atomic_t interrupt_requested = 0;
+int interrupt_pipe[2] = {-1, -1};
+}  // namespace
 
-// The frames' pacing: when the last frame started, whether the work procedure
-// is registered, the readout's figures. One instance, this module's.
-struct Pacing {
-    double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
-    bool started = false;        // start_frames has run: the program's own loop
-    bool registered = false;     // frame_step is the toolkit's work procedure
-    bool timer_set = false;      // the frame timer brings it back
-    int timer_fd = -1;           // the cap's timer, on the monotonic clock
-    long frames = 0;
-    FrameMeter meter;
-};
-static Pacing pacing;
-
-// Wakes the toolkit's loop from its wait: the handler writes a byte, the loop
-// sees the pipe readable. Set up with the handler.
-static int interrupt_pipe[2] = {-1, -1};
-
-void on_interrupt(int) {
+static void on_interrupt(int) {
     interrupt_requested = 1;
     if (interrupt_pipe[1] >= 0) {
         char byte = 1;
@@ -56,6 +41,8 @@ void on_interrupt(int) {
     }
 }
 
+static Program& program_of(void* data) { return *static_cast<Program*>(data); }
+
 static double monotonic_seconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -63,58 +50,88 @@ static double monotonic_seconds() {
 }
 
 // One last frame as things stand, then out.
-[[noreturn]] static void last_frame_and_exit() {
-    active_composer().compose(surface, tiling, elements, rotation.angle);
-    exit_program();
+[[noreturn]] static void last_frame_and_exit(Program& p) {
+    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
+    exit_program(p);
 }
 
-static void on_interrupt_input(XtPointer, int*, XtInputId*) { last_frame_and_exit(); }
+static void on_interrupt_input(XtPointer data, int*, XtInputId*) { last_frame_and_exit(program_of(data)); }
 
-void request_frames() {
-    if (!pacing.started || pacing.registered || pacing.timer_set) return;
-    XtAppAddWorkProc(surface.app_context, frame_step, nullptr);
-    pacing.registered = true;
+void request_frames(Program& p) {
+    if (!p.pacing.started || p.pacing.registered || p.pacing.timer_set) return;
+    XtAppAddWorkProc(p.surface.app_context, frame_step, &p);
+    p.pacing.registered = true;
 }
 
 // The cap's wait is a timer on a file descriptor that the toolkit's loop
 // sleeps on: its own timeouts, counted in whole milliseconds, wake it a
 // little early and leave it spinning until the moment has come.
-static void on_frame_due(XtPointer, int* fd, XtInputId*) {
+static void on_frame_due(XtPointer data, int* fd, XtInputId*) {
+    Program& p = program_of(data);
     std::uint64_t expirations = 0;
     ssize_t ignored = read(*fd, &expirations, sizeof expirations);
     (void)ignored;
-    pacing.timer_set = false;
-    request_frames();
+    p.pacing.timer_set = false;
+    request_frames(p);
 }
 
-void start_frames() {
+void start_frames(Program& p) {
     if (pipe(interrupt_pipe) == 0) {
         fcntl(interrupt_pipe[0], F_SETFL, O_NONBLOCK);
         fcntl(interrupt_pipe[1], F_SETFL, O_NONBLOCK);
         fcntl(interrupt_pipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(interrupt_pipe[1], F_SETFD, FD_CLOEXEC);
-        XtAppAddInput(surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
-                      on_interrupt_input, nullptr);
+        XtAppAddInput(p.surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_interrupt_input, &p);
     }
-    pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (pacing.timer_fd >= 0)
-        XtAppAddInput(surface.app_context, pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
-                      on_frame_due, nullptr);
-    pacing.started = true;
-    request_frames();
+    p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (p.pacing.timer_fd >= 0)
+        XtAppAddInput(p.surface.app_context, p.pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_frame_due, &p);
+    p.pacing.started = true;
+    request_frames(p);
     std::signal(SIGINT, on_interrupt);
 }
 
 unsigned seed_from_clock() { return static_cast<unsigned>(std::time(nullptr)); }
 
-static void check_animation_fix() {
-    std::string problem = animation_fix_problem(settings.animation_fix, store.animations_number);
-    if (problem.empty()) return;
-    std::fprintf(stderr, "%s\n", problem.c_str());
+[[noreturn]] static void refuse(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(2);
 }
 
-void start_up(int& argc, char** argv, const StartUp& how) {
+// The event handlers' actions, each handed the Program.
+static void key_pressed(void* data, KeySym keysym) { on_program_key(program_of(data), keysym); }
+static void close_requested(void* data) { exit_program(program_of(data)); }
+static void visibility_changed(void* data) { request_frames(program_of(data)); }
+
+static void exposed(void* data) {
+    Program& p = program_of(data);
+    if (p.tiling.stages_number >= 0) p.composer->show(p.surface, p.tiling);
+}
+
+static void resized(void* data) {
+    Program& p = program_of(data);
+    rebuild_tiling(p.tiling, p.surface, p.settings.size);
+    p.composer->rebuild(p.surface, p.tiling);
+}
+
+// The command line, then the resources for what it did not give, both
+// checked once.
+static void settle_values(Program& p, GivenOptions& given) {
+    merge_resources(given, toolkit_resource, &p.surface);
+    std::string refused = settle_settings(p.settings, given, composer_words());
+    if (!refused.empty()) refuse(refused);
+}
+
+static void load_animation_file(Program& p) {
+    std::string missing = no_file_line(load_animations(p.store, p.settings.animation_file.c_str()));
+    if (!missing.empty()) std::fprintf(stderr, "%s\n", missing.c_str());
+    std::string problem = animation_fix_problem(p.settings.animation_fix, p.store.animations_number);
+    if (!problem.empty()) refuse(problem);
+}
+
+void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     auto step = [&](const char* name) {
         if (how.after_step) how.after_step(name);
     };
@@ -122,42 +139,36 @@ void start_up(int& argc, char** argv, const StartUp& how) {
     // through the X library's handler, which says so, not silently by the
     // signal that such a write raises.
     std::signal(SIGPIPE, SIG_IGN);
-    set_defaults();
-    parse_options(argc, argv);
-    check_settings();
+    if (how.clock) p.clock = *how.clock;
+    set_defaults(p.settings);
+    GivenOptions given;
+    parse_options(argc, argv, given);
     step("settings");
-    open_toolkit(surface, settings, argc, argv);
-    // The resources give the defaults that the command line has not set.
-    std::string refused = apply_resources(settings, toolkit_resource, &surface);
-    if (!refused.empty()) {
-        std::fprintf(stderr, "%s\n", refused.c_str());
-        std::exit(2);
-    }
-    open_windows(surface, settings, argc, argv);
+    open_toolkit(p.surface, p.settings, argc, argv);
+    settle_values(p, given);
+    open_windows(p.surface, p.settings, argc, argv);
     step("open_display");
-    create_gcs(surface);
+    create_gcs(p.surface);
     step("create_gcs");
-    plan_tiling(tiling, surface, settings.size);
-    choose_composer(surface, tiling, settings.compose);
+    plan_tiling(p.tiling, p.surface, p.settings.size);
+    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait)};
+    p.composer = choose_composer(p.surface, p.tiling, p.settings.compose, setup);
     step("plan_tiling");
-    create_elements(elements, settings, how.seed);
-    create_element_gcs(surface, elements);
+    create_elements(p.elements, p.settings, how.seed);
+    create_element_gcs(p.surface, p.elements);
     step("create_elements");
-    if (how.animations) {
-        std::string missing = no_file_line(load_animations(store, settings.animation_file));
-        if (!missing.empty()) std::fprintf(stderr, "%s\n", missing.c_str());
-        check_animation_fix();
-    }
+    if (how.animations) load_animation_file(p);
     step("load_animations");
-    add_event_handlers(surface, {on_program_key, exit_program, request_frames});
-    if (settings.fps == 1) create_readout(surface);
-    set_wm_properties(surface, settings);
-    show_window(surface);
+    p.events = {&p.surface, {&p, key_pressed, close_requested, visibility_changed, exposed, resized}};
+    add_event_handlers(p.events);
+    if (p.settings.fps) create_readout(p.surface);
+    set_wm_properties(p.surface, p.settings);
+    show_window(p.surface);
     step("handlers_and_wm");
 }
 
 // Arms the cap's timer for the monotonic moment due; false without one.
-static bool set_frame_timer(double due) {
+static bool set_frame_timer(Pacing& pacing, double due) {
     if (pacing.timer_fd < 0) return false;
     itimerspec when{};
     when.it_value.tv_sec = static_cast<time_t>(due);
@@ -168,61 +179,59 @@ static bool set_frame_timer(double due) {
 // Whether this call may draw: not while nobody can see the window, and not
 // before the cap allows; then the work procedure leaves the toolkit's loop,
 // which sleeps until an event or the cap's timeout brings it back.
-static bool frame_may_start(double now) {
-    bool root = !surface.own_window && surface.embed_window == None;
-    if (frames_paused(pacing.frames > 0, root, surface.mapped, surface.fully_obscured)) return false;
-    double due = pacing.previous_due < 0 ? now : next_frame_start(pacing.previous_due, now, settings.max_fps);
+static bool frame_may_start(Pacing& pacing, const Surface& sf, int max_fps, double now) {
+    bool root = !sf.own_window && sf.embed_window == None;
+    if (frames_paused(pacing.frames > 0, root, sf.mapped, sf.fully_obscured)) return false;
+    double due = pacing.previous_due < 0 ? now : next_frame_start(pacing.previous_due, now, max_fps);
     if (due <= now) {
         pacing.previous_due = due;
         return true;
     }
-    if (!set_frame_timer(due)) return true;  // no timer to sleep on: draw now
+    if (!set_frame_timer(pacing, due)) return true;  // no timer to sleep on: draw now
     pacing.timer_set = true;
     return false;
 }
 
-Boolean frame_step(XtPointer) {
-    if (interrupt_requested) last_frame_and_exit();
+static void show_readout(Program& p, double now, double server_wait) {
+    count_frame(p.pacing.meter, now, server_wait);
+    char text[64];
+    readout_text(p.pacing.meter, text, sizeof text);
+    draw_readout(p.surface, text);
+}
+
+// The elements move, the picture turns and the animation clock ticks.
+static void move_on(Program& p) {
+    if (p.playback.playing)
+        attract_elements(p.elements, p.playback, p.store, p.settings.size);
+    else
+        drift_elements(p.elements, p.rotation.angle, p.settings.change);
+    advance_rotation(p.rotation, p.settings.speed);
+    animation_clock(p.playback, p.store, p.settings.animation_fix, p.clock);
+}
+
+Boolean frame_step(XtPointer data) {
+    Program& p = program_of(data);
+    const Settings& s = p.settings;
+    if (interrupt_requested) last_frame_and_exit(p);
     double now = monotonic_seconds();
-    if (!frame_may_start(now)) {
-        active_composer().finish(surface, tiling);
-        pacing.registered = false;
+    if (!frame_may_start(p.pacing, p.surface, s.max_fps, now)) {
+        p.composer->finish(p.surface, p.tiling);
+        p.pacing.registered = false;
         return True;
     }
     // The server finishes the last frame before the next is composed: left to
     // itself the client queues frames far faster than a large window is
     // drawn, and the screen falls behind by as many frames as the connection
     // holds, keys and the animation clock with it.
-    XSync(surface.display, False);
+    XSync(p.surface.display, False);
     double server_wait = monotonic_seconds() - now;
-    active_composer().compose(surface, tiling, elements, rotation.angle);
+    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
     // A frame that a wait follows is shown now, not when the next one comes.
-    if (settings.max_fps > 0 || settings.wait > 0 || settings.quit == 1) active_composer().finish(surface, tiling);
-    ++pacing.frames;
-    if (settings.fps == 1) {
-        count_frame(pacing.meter, now, server_wait);
-        char text[64];
-        readout_text(pacing.meter, text, sizeof text);
-        draw_readout(surface, text);
-    }
-    if (playback.playing == 1)
-        attract_elements(elements, playback, store, settings.size);
-    else
-        drift_elements(elements, rotation.angle, settings.change);
-    advance_rotation(rotation, settings.speed);
-    animation_clock(playback, store, settings.animation_fix, system_clock);
-    if (settings.wait > 0) usleep(static_cast<useconds_t>(settings.wait));
-    if (settings.quit == 1) exit_program();
+    if (s.max_fps > 0 || s.wait > 0 || s.quit) p.composer->finish(p.surface, p.tiling);
+    ++p.pacing.frames;
+    if (s.fps) show_readout(p, now, server_wait);
+    move_on(p);
+    if (s.wait > 0) usleep(static_cast<useconds_t>(s.wait));
+    if (s.quit) exit_program(p);
     return False;
-}
-
-void exit_program() {
-    active_composer().close(surface, tiling);
-    if (leaves_wallpaper(settings, surface)) publish_wallpaper(surface, tiling);
-    // The last frame stays on the screen for a moment.
-    sleep(1);
-    free_element_gcs(surface);
-    free_elements(elements);
-    free_animations(store);
-    std::exit(0);
 }

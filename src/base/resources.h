@@ -2,7 +2,8 @@
 // named after its word (-line-thickness: lineThickness, class
 // LineThickness; a flag and its opposite share the flag's), so that
 // "XPrismoire*lines: 200" in the resource database sets the default that
-// the command line still overrides.
+// the command line still overrides. Resources only give words; they are
+// checked with the command line's (base/settle).
 #pragma once
 
 #include <string>
@@ -18,7 +19,5 @@ std::string resource_class(const OptionRow& row);
 // The text of a resource, or nullptr when the database has none.
 using ResourceLookup = const char* (*)(const char* name, const char* class_name, void* context);
 
-// Sets from the resources every value the command line did not give. The
-// first value that cannot be used is the returned line for standard error
-// ("xprismoire: resource ..."); "" when all are usable.
-std::string apply_resources(Settings& s, ResourceLookup lookup, void* context);
+// The resources' words for every row the command line did not give.
+void merge_resources(GivenOptions& given, ResourceLookup lookup, void* context);

@@ -3,48 +3,61 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
-#include "base/numbers.h"
-
-Settings settings;
+// The rows by kind, so that the table reads as one.
+constexpr OptionRow call_row(const char* name, void (*operation)()) {
+    return {name, OptionKind::call, nullptr, nullptr, nullptr, operation, 0, nullptr, 0, 0};
+}
+constexpr OptionRow flag_row(const char* name, OptionKind kind, bool Settings::*flag) {
+    return {name, kind, flag, nullptr, nullptr, nullptr, 0, nullptr, 0, 1};
+}
+constexpr OptionRow integer_row(const char* name, int Settings::*number, int default_number, int minimum,
+                                int maximum) {
+    return {name, OptionKind::integer, nullptr, number, nullptr, nullptr, default_number, nullptr, minimum, maximum};
+}
+constexpr OptionRow string_row(const char* name, std::string Settings::*text, const char* default_text) {
+    return {name, OptionKind::string, nullptr, nullptr, text, nullptr, 0, default_text, 0, 0};
+}
+constexpr OptionKind on = OptionKind::flag_on, off = OptionKind::flag_off;
 
 // The option table. Each row takes all of its occurrences out before the
 // next row looks, so a later row wins over an earlier one (-noroot over
 // -root). Every word is also taken with two hyphens (--root), as programs
-// that start others often write them. Columns: word, kind, field, text field, operation, default,
-// default text, smallest and largest value accepted.
+// that start others often write them. Integers: word, field, default,
+// smallest and largest value accepted.
 const OptionRow option_table[] = {
-    {"-h", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
-    {"-help", call, nullptr, nullptr, print_help, 0, nullptr, 0, 0},
-    {"-version", call, nullptr, nullptr, print_version, 0, nullptr, 0, 0},
-    {"-root", flag_on, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-noroot", flag_off, &Settings::root, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-quit", flag_on, &Settings::quit, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-noquit", flag_off, &Settings::quit, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-lines", integer, &Settings::lines, nullptr, nullptr, 50, nullptr, 0, max_elements},
-    {"-circles", integer, &Settings::circles, nullptr, nullptr, 20, nullptr, 0, max_elements},
+    call_row("-h", print_help),
+    call_row("-help", print_help),
+    call_row("-version", print_version),
+    flag_row("-root", on, &Settings::root),
+    flag_row("-noroot", off, &Settings::root),
+    flag_row("-quit", on, &Settings::quit),
+    flag_row("-noquit", off, &Settings::quit),
+    integer_row("-lines", &Settings::lines, 50, 0, max_elements),
+    integer_row("-circles", &Settings::circles, 20, 0, max_elements),
     // Widths and diameters travel in 16 bits: up to 65535.
-    {"-line-thickness", integer, &Settings::line_thickness, nullptr, nullptr, 5, nullptr, 1, max_drawn_size},
-    {"-circle-size", integer, &Settings::circle_size, nullptr, nullptr, 10, nullptr, 1, max_drawn_size},
+    integer_row("-line-thickness", &Settings::line_thickness, 5, 1, max_drawn_size),
+    integer_row("-circle-size", &Settings::circle_size, 10, 1, max_drawn_size),
     // The cell size divides random draws and sizes the 16-bit levels.
-    {"-size", integer, &Settings::size, nullptr, nullptr, 80, nullptr, 1, max_level_scale},
-    {"-speed", integer, &Settings::speed, nullptr, nullptr, 128, nullptr, no_minimum, no_maximum},
-    {"-change", integer, &Settings::change, nullptr, nullptr, 1000, nullptr, no_minimum, no_maximum},
-    {"-wait", integer, &Settings::wait, nullptr, nullptr, 0, nullptr, 0, no_maximum},
+    integer_row("-size", &Settings::size, 80, 1, max_cell_size),
+    integer_row("-speed", &Settings::speed, 128, no_minimum, no_maximum),
+    integer_row("-change", &Settings::change, 1000, no_minimum, no_maximum),
+    integer_row("-wait", &Settings::wait, 0, 0, no_maximum),
     // Checked once the animations are loaded: it must name one of them.
-    {"-animation-fix", integer, &Settings::animation_fix, nullptr, nullptr, -1, nullptr, no_minimum, no_maximum},
-    {"-animation-file", string, nullptr, &Settings::animation_file, nullptr, 0, "animation.dat", 0, 0},
-    {"-window-id", string, nullptr, &Settings::window_id, nullptr, 0, nullptr, 0, 0},
-    {"-max-fps", integer, &Settings::max_fps, nullptr, nullptr, 0, nullptr, 0, max_frame_rate},
-    {"-fps", flag_on, &Settings::fps, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-nofps", flag_off, &Settings::fps, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-desktop", flag_on, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
-    {"-nodesktop", flag_off, &Settings::desktop, nullptr, nullptr, 0, nullptr, 0, 1},
-    // One of compose_words; checked with the ranges.
-    {"-compose", string, nullptr, &Settings::compose, nullptr, 0, "prescribed", 0, 0},
-    {nullptr, on_off_word, nullptr, nullptr, nullptr, 0, nullptr, 0, 0},
+    integer_row("-animation-fix", &Settings::animation_fix, -1, no_minimum, no_maximum),
+    string_row("-animation-file", &Settings::animation_file, "animation.dat"),
+    string_row("-window-id", &Settings::window_id, ""),
+    integer_row("-max-fps", &Settings::max_fps, 0, 0, max_frame_rate),
+    flag_row("-fps", on, &Settings::fps),
+    flag_row("-nofps", off, &Settings::fps),
+    flag_row("-desktop", on, &Settings::desktop),
+    flag_row("-nodesktop", off, &Settings::desktop),
+    // One of the composers' words.
+    string_row("-compose", &Settings::compose, "prescribed"),
+    {},
 };
+
+int option_rows_number() { return static_cast<int>(std::size(option_table)) - 1; }
 
 const char* const help_text =
     "\n"
@@ -92,13 +105,11 @@ const char* const help_text =
     "MIT licence, with no warranty.\n"
     "\n";
 
-void set_defaults() {
-    settings = Settings{};
-    settings.width = 400;
-    settings.height = 400;
+void set_defaults(Settings& s) {
+    s = Settings{};
     for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->number) settings.*row->number = row->default_number;
-        if (row->text) settings.*row->text = row->default_text;
+        if (row->number) s.*row->number = row->default_number;
+        if (row->text) s.*row->text = row->default_text;
     }
 }
 
@@ -108,81 +119,55 @@ void remove_argument(int& argc, char** argv, int index) {
     argv[argc] = nullptr;
 }
 
-static bool takes_value(OptionKind kind) {
-    return kind == on_off_word || kind == integer || kind == string;
-}
+static bool takes_value(OptionKind kind) { return kind == OptionKind::integer || kind == OptionKind::string; }
 
-// One row's pass: every occurrence leaves the argument list; the value of the
-// last occurrence that had one is returned (nullptr: none had a value).
 static bool names_row(const char* word, const OptionRow& row) {
     if (word[0] == '-' && word[1] == '-') ++word;
     return std::strcmp(word, row.name) == 0;
 }
 
-static const char* take_occurrences(const OptionRow& row, int& argc, char** argv,
-                                    bool& matched) {
-    const char* value = nullptr;
+// One row's pass: every occurrence leaves the argument list; the value of
+// the last occurrence that had one is kept.
+static GivenValue take_occurrences(const OptionRow& row, int& argc, char** argv) {
+    GivenValue given;
     int i = 1;
     while (i < argc) {
         if (!names_row(argv[i], row)) {
             ++i;
             continue;
         }
-        matched = true;
+        given.by = GivenBy::command_line;
         remove_argument(argc, argv, i);
         if (takes_value(row.kind) && i < argc) {
-            value = argv[i];
+            given.has_text = true;
+            given.text = argv[i];
             remove_argument(argc, argv, i);
         }
     }
-    return value;
+    return given;
 }
 
-// Which rows the command line gave, by their place in the table.
-static bool given_rows[64];
-static_assert(std::size(option_table) <= std::size(given_rows), "a flag for every row");
+void parse_options(int& argc, char** argv, GivenOptions& given) {
+    given.rows.assign(static_cast<std::size_t>(option_rows_number()), GivenValue{});
+    for (const OptionRow* row = option_table; row->name; ++row) {
+        GivenValue value = take_occurrences(*row, argc, argv);
+        if (row->kind == OptionKind::call && value.by == GivenBy::command_line) row->operation();
+        given.rows[static_cast<std::size_t>(row - option_table)] = std::move(value);
+    }
+}
 
-bool given_on_command_line(const OptionRow& row) {
+// Whether two rows write one field: a flag and its opposite.
+static bool same_field(const OptionRow& a, const OptionRow& b) {
+    return (a.flag && a.flag == b.flag) || (a.number && a.number == b.number) || (a.text && a.text == b.text);
+}
+
+bool given_on_command_line(const GivenOptions& given, const OptionRow& row) {
     for (const OptionRow* other = option_table; other->name; ++other) {
-        bool same_field = (row.number && other->number == row.number) || (row.text && other->text == row.text);
-        if (same_field && given_rows[other - option_table]) return true;
+        std::size_t index = static_cast<std::size_t>(other - option_table);
+        if (same_field(row, *other) && index < given.rows.size() && given.rows[index].by == GivenBy::command_line)
+            return true;
     }
     return false;
-}
-
-void parse_options(int& argc, char** argv) {
-    for (const OptionRow* row = option_table; row->name; ++row) {
-        bool matched = false;
-        const char* value = take_occurrences(*row, argc, argv, matched);
-        bool& given = given_rows[row - option_table];
-        given = takes_value(row->kind) ? value != nullptr : matched;
-        switch (row->kind) {
-        case flag_on:
-            if (matched) settings.*row->number = 1;
-            break;
-        case flag_off:
-            if (matched) settings.*row->number = 0;
-            break;
-        case call:
-            if (matched) row->operation();
-            break;
-        case integer:
-            // As atoi for every value that fits an int; beyond that atoi is
-            // undefined, so the value saturates to INT_MAX or INT_MIN, which
-            // the range check then names instead of some wrapped number.
-            if (value) settings.*row->number = token_value(value);
-            break;
-        case string:
-            if (value) settings.*row->text = value;
-            break;
-        case on_off_word:
-            if (value && (!std::strcmp(value, "on") || !std::strcmp(value, "ON")))
-                settings.*row->number = 1;
-            else if (value && (!std::strcmp(value, "off") || !std::strcmp(value, "OFF")))
-                settings.*row->number = 0;
-            break;
-        }
-    }
 }
 
 void print_version() {
@@ -202,38 +187,4 @@ void report_unknown_parameters(int& argc, char** argv) {
         std::fprintf(stderr, "ERROR : Unknown Parameter : %s\n", argv[1]);
         remove_argument(argc, argv, 1);
     }
-}
-
-const char* const compose_words[] = {"prescribed", "client", "ring", "auto", nullptr};
-
-static bool is_compose_word(const char* word) {
-    for (const char* const* w = compose_words; *w; ++w)
-        if (std::strcmp(word, *w) == 0) return true;
-    return false;
-}
-
-std::string settings_problem(const Settings& s) {
-    for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->kind != integer) continue;
-        int value = s.*row->number;
-        if (value >= row->minimum && value <= row->maximum) continue;
-        char line[160];
-        if (row->maximum == no_maximum)
-            std::snprintf(line, sizeof line, "xprismoire: %s %d: the value must be at least %d", row->name,
-                          value, row->minimum);
-        else
-            std::snprintf(line, sizeof line, "xprismoire: %s %d: the value must be from %d to %d", row->name,
-                          value, row->minimum, row->maximum);
-        return line;
-    }
-    if (s.compose && !is_compose_word(s.compose))
-        return std::string("xprismoire: -compose ") + s.compose + ": must be prescribed, client, ring or auto";
-    return "";
-}
-
-void check_settings() {
-    std::string problem = settings_problem(settings);
-    if (problem.empty()) return;
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::exit(2);
 }

@@ -2,46 +2,47 @@
 // that knows each option: its word, its kind, the field it writes, its
 // default and the values it accepts. The parser walks it to take the
 // program's own options out of the command line before the toolkit sees
-// them, set_defaults walks it for the start values, and the range check
-// walks it once the command line is read. Also the help text and the report
-// of the words that nobody took.
+// them, set_defaults walks it for the start values, and settle_settings
+// walks it once the command line and the resources are merged, the one place
+// a value is checked. Also the help text and the report of the words that
+// nobody took.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Settings {
-    int width;           // size asked for the window of its own
-    int height;
-    int root;            // 1: draw on the root window
-    int quit;            // 1: one frame, then exit
-    int lines;           // number of line elements
-    int circles;         // number of circle elements
-    int line_thickness;  // line widths are drawn from 0 .. line_thickness - 1
-    int circle_size;     // diameters are drawn from 0 .. circle_size - 1
-    int size;            // circumradius of the centre cell in pixels
-    int speed;           // rotation step per frame, 1/64 degree
-    int change;          // drift factor in millionths
-    int wait;            // pause after each frame, microseconds
-    int animation_fix;   // index of the animation always played, -1: random
-    const char* animation_file;
-    const char* window_id;  // a window to draw in instead of the root window
-    int max_fps;         // frames start at most this often a second, 0: no cap
-    int fps;             // 1: show the frame rate in a corner
-    int desktop;         // 1: a desktop window of the screen's size
-    const char* compose; // who composes the upper levels: prescribed, client, ring or auto
+    int width = 400;         // size asked for the window of its own
+    int height = 400;
+    bool root = false;       // draw on the root window
+    bool quit = false;       // one frame, then exit
+    int lines = 0;           // number of line elements
+    int circles = 0;         // number of circle elements
+    int line_thickness = 0;  // line widths are drawn from 0 .. line_thickness - 1
+    int circle_size = 0;     // diameters are drawn from 0 .. circle_size - 1
+    int size = 0;            // circumradius of the centre cell in pixels
+    int speed = 0;           // rotation step per frame, 1/64 degree
+    int change = 0;          // drift factor in millionths
+    int wait = 0;            // pause after each frame, microseconds
+    int animation_fix = 0;   // index of the animation always played, -1: random
+    std::string animation_file;
+    std::string window_id;   // a window to draw in instead of the root window; empty: none
+    int max_fps = 0;         // frames start at most this often a second, 0: no cap
+    bool fps = false;        // show the frame rate in a corner
+    bool desktop = false;    // a desktop window of the screen's size
+    std::string compose;     // who composes the upper levels: a word of the composers' table
+
+    bool operator==(const Settings&) const = default;
 };
 
-extern Settings settings;
-
-enum OptionKind : std::int16_t {
-    on_off_word = 0,
-    flag_on = 1,
-    flag_off = 2,
-    integer = 3,
-    string = 4,
-    call = 5,
+enum class OptionKind : std::int16_t {
+    flag_on = 1,   // sets its flag
+    flag_off = 2,  // clears it
+    integer = 3,   // takes the next word, a whole number
+    string = 4,    // takes the next word as it is
+    call = 5,      // calls its operation
 };
 
 // An integer row whose values are not bounded above (or below).
@@ -49,18 +50,21 @@ constexpr int no_maximum = INT_MAX;
 constexpr int no_minimum = INT_MIN;
 
 struct OptionRow {
-    const char* name;             // nullptr ends the table
+    const char* name;                // nullptr ends the table
     OptionKind kind;
-    int Settings::*number;        // written by flags and integers
-    const char* Settings::*text;  // written by string
-    void (*operation)();          // called by call
-    int default_number;           // flags and integers
-    const char* default_text;     // strings
-    int minimum, maximum;         // integers: the values the program can use
+    bool Settings::*flag;            // written by flag_on and flag_off
+    int Settings::*number;           // written by integer
+    std::string Settings::*text;     // written by string
+    void (*operation)();             // called by call
+    int default_number;              // integers
+    const char* default_text;        // strings
+    int minimum, maximum;            // integers: the values the program can use
 };
 
 extern const OptionRow option_table[];
 extern const char* const help_text;
+// The table's rows, the end row not counted.
+int option_rows_number();
 
 // Highest frame-rate cap accepted; 0 is no cap.
 constexpr int max_frame_rate = 1000;
@@ -70,25 +74,32 @@ constexpr int max_elements = 10000;
 // Largest bound for line widths and circle diameters, which are drawn from
 // 0 to the bound - 1 and which the X protocol carries in 16 bits.
 constexpr int max_drawn_size = 65536;
-// Largest cell circumradius: a level's pixmap (2 * scale + 3) and the outer
-// outline of its mask (about 1.633 * scale beyond the centre) must stay
-// within the 16-bit coordinates of the X protocol.
-constexpr int max_level_scale = 12443;
+// Largest cell circumradius: the cell is the plan's first level, so this is
+// the largest level scale the tiling can carry (max_level_scale, which the
+// tiling's tests hold it to).
+constexpr int max_cell_size = 12443;
 
-// The words -compose takes, nullptr-terminated.
-extern const char* const compose_words[];
+// What the command line and the resources said of one row, word for word,
+// before anything of it is checked.
+enum class GivenBy { nobody, command_line, resource };
+struct GivenValue {
+    GivenBy by = GivenBy::nobody;
+    bool has_text = false;  // false: a flag, or a value option with no word after it
+    std::string text;
+};
+// One per row of option_table, in its order.
+struct GivenOptions {
+    std::vector<GivenValue> rows;
+};
 
-void set_defaults();
-void parse_options(int& argc, char** argv);
+// Every field its default, width and height the window's asked size.
+void set_defaults(Settings& s);
+// Takes the program's options out of the command line; -h, -help and
+// -version are acted on at once.
+void parse_options(int& argc, char** argv, GivenOptions& given);
 void remove_argument(int& argc, char** argv, int index);
-// Whether the last parse_options set the row's field (any row writing it).
-bool given_on_command_line(const OptionRow& row);
+// Whether the command line gave the row's field, by this row or its opposite.
+bool given_on_command_line(const GivenOptions& given, const OptionRow& row);
 [[noreturn]] void print_help();
 [[noreturn]] void print_version();  // "xprismoire VERSION"
 void report_unknown_parameters(int& argc, char** argv);
-
-// The first value that the program cannot use, as one line for standard
-// error ("xprismoire: ..."), or an empty string when all are usable.
-std::string settings_problem(const Settings& s);
-// Refuses unusable values: prints the line and exits with status 2.
-void check_settings();

@@ -15,10 +15,10 @@ bool parse_window_id(const char* text, unsigned long* out) {
     return true;
 }
 
-const char* embed_request(const Settings& s, const char* environment_value) {
-    if (s.window_id) return s.window_id;
-    if (s.root == 1 && environment_value && *environment_value) return environment_value;
-    return nullptr;
+std::string embed_request(const Settings& s, const char* environment_value) {
+    if (!s.window_id.empty()) return s.window_id;
+    if (s.root && environment_value && *environment_value) return environment_value;
+    return "";
 }
 
 std::optional<unsigned long> wallpaper_to_release(std::optional<unsigned long> root_pixmap_id,

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "base/settings.h"
 
 // A window id as daemons write it: decimal or 0x hexadecimal, the whole
 // text, a resource id of at most 29 bits and not 0.
 bool parse_window_id(const char* text, unsigned long* out);
-// The text naming the window to draw in, or nullptr: -window-id first, then
-// the daemon's variable, which counts only with -root.
-const char* embed_request(const Settings& s, const char* environment_value);
+// The text naming the window to draw in, or "": -window-id first, then the
+// daemon's variable, which counts only with -root.
+std::string embed_request(const Settings& s, const char* environment_value);
 
 // The earlier wallpaper pixmap to release: only one that both properties
 // (_XROOTPMAP_ID and ESETROOT_PMAP_ID) name, the sign that a wallpaper

@@ -43,9 +43,7 @@
 #include <vector>
 
 #include "base/pacing.h"
-#include "base/settings.h"
 #include "base/worker_pool.h"
-#include "display/client_compose.h"
 #include "display/composer.h"
 #include "display/frame.h"
 #include "geometry/pooled_raster.h"
@@ -72,9 +70,12 @@ struct ClientFrames {
     bool frames_in_place = false;  // the last level is composed in a frame's shared memory
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
+    bool paced = false;  // frames with time to spare: one thread, rows streamed
 };
-ClientFrames client;
 
+// Whether the server refused to attach: the X error handler that notes it
+// is called with nothing of the program's but the display, so it is kept
+// at file scope.
 bool attach_failed = false;
 int note_attach_failure(Display*, XErrorEvent*) {
     attach_failed = true;
@@ -140,7 +141,7 @@ void release_shared(Display* d, SharedImage& s) {
     drop_image(s);
 }
 
-void release_all(const Surface& sf) {
+void release_all(ClientFrames& client, const Surface& sf) {
     client.pool.reset();
     if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
     client.put_gc = None;
@@ -152,21 +153,21 @@ void release_all(const Surface& sf) {
 
 bool in_place(const XImage* image);
 
-bool make_all(const Surface& sf, const Tiling& t) {
+bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
     bool made = make_shared(sf, cell.w, cell.h, client.cell);
     for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame);
     if (!made) {
-        release_all(sf);
+        release_all(client, sf);
         return false;
     }
     client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
-    bool paced = frames_paced(settings.max_fps, settings.wait);
-    client.pool = std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), paced));
+    client.pool =
+        std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
     client.frames_in_place = in_place(client.frames[0].image);
     size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
-    client.levels.stream_last = client.frames_in_place && paced;
+    client.levels.stream_last = client.frames_in_place && client.paced;
     client.open = true;
     return true;
 }
@@ -253,38 +254,29 @@ void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
 // segment, and nothing is converted.
 bool in_place(const XImage* image) { return native_unit_bits(image) == 32 && image->bytes_per_line % 4 == 0; }
 
-// The server's pixmaps of the middle levels are of no use while the
-// program tiles: the cell is drawn in level 0's and the last frame is left
-// in the last level's.
-bool open_client(const Surface& sf, Tiling& t) {
-    if (!shares_memory(sf.display) || t.levels.empty() || !make_all(sf, t)) return false;
-    release_middle_levels(t, sf);
-    return true;
-}
-
-void put_frame(const Surface& sf, int index) {
+void put_frame(ClientFrames& client, const Surface& sf, int index) {
     XImage* image = client.frames[index].image;
     XShmPutImage(sf.display, sf.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width, image->height,
                  False);
     client.shown = index;
 }
 
-void put_pending(const Surface& sf) {
+void put_pending(ClientFrames& client, const Surface& sf) {
     if (client.pending < 0) return;
-    put_frame(sf, client.pending);
+    put_frame(client, sf, client.pending);
     client.pending = -1;
 }
 
-void view_frame(int index) {
+void view_frame(ClientFrames& client, int index) {
     XImage* frame = client.frames[index].image;
     client.levels.levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
                                      frame->bytes_per_line / 4);
 }
 
-void compose_into(int index, const StagesLayout& stages) {
+void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     std::vector<PixelBuffer>& levels = client.levels.levels;
     XImage* frame = client.frames[index].image;
-    if (client.frames_in_place) view_frame(index);
+    if (client.frames_in_place) view_frame(client, index);
     LevelRowsHook widen = widen_hook(client.cell.image);
     LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
     if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
@@ -292,78 +284,102 @@ void compose_into(int index, const StagesLayout& stages) {
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
+class ClientComposer : public Composer {
+public:
+    explicit ClientComposer(bool paced) { client_.paced = paced; }
+    bool open(const Surface& sf, Tiling& t) override;
+    void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override;
+    void finish(const Surface& sf, const Tiling& t) override;
+    void show(const Surface& sf, const Tiling& t) override;
+    void rebuild(const Surface& sf, Tiling& t) override;
+    void close(const Surface& sf, const Tiling& t) override;
+    int threads() const override { return client_.open ? client_.pool->threads() : 0; }
+    double buffer_bytes() const override;
+
+private:
+    ClientFrames client_;
+};
+
+// The server's pixmaps of the middle levels are of no use while the
+// program tiles: the cell is drawn in level 0's and the last frame is left
+// in the last level's.
+bool ClientComposer::open(const Surface& sf, Tiling& t) {
+    if (!shares_memory(sf.display) || t.levels.empty() || !make_all(client_, sf, t)) return false;
+    release_middle_levels(t, sf);
+    return true;
+}
+
 // The frame is composed into the buffer that the server is not putting on
 // the screen, and put on the window, the last level's pixmap left aside,
 // only when the next frame's cell has been read back or frames pause: the
 // server shows one frame while the program composes the next.
-void compose_client(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
-    if (!client.open) return compose_frame(sf, t, e, angle);
-    lay_out_frame(t, e, angle, client.layout);
-    draw_cell(sf, t, e, client.layout.elements);
+void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
+    if (!client_.open) return compose_frame(sf, t, e, angle, client_.layout);
+    lay_out_frame(t, e, angle, client_.layout);
+    draw_cell(sf, t, e, client_.layout.elements);
     // A reply: once it is here the server has drawn the cell and finished
     // every earlier request, so the frame put before the last one is on the
     // screen and its buffer may be written.
-    XShmGetImage(sf.display, t.levels.front().pixmap, client.cell.image, 0, 0, AllPlanes);
-    put_pending(sf);
+    XShmGetImage(sf.display, t.levels.front().pixmap, client_.cell.image, 0, 0, AllPlanes);
+    put_pending(client_, sf);
     XFlush(sf.display);
-    int index = client.shown == 0 ? 1 : 0;
-    compose_into(index, client.layout.stages);
-    client.pending = index;
+    int index = client_.shown == 0 ? 1 : 0;
+    compose_into(client_, index, client_.layout.stages);
+    client_.pending = index;
 }
 
-void finish_client(const Surface& sf, const Tiling&) {
-    if (!client.open || client.pending < 0) return;
-    put_pending(sf);
+void ClientComposer::finish(const Surface& sf, const Tiling&) {
+    if (!client_.open || client_.pending < 0) return;
+    put_pending(client_, sf);
     XFlush(sf.display);
 }
 
 // An exposure: the newest frame, or the last one again.
-void show_client(const Surface& sf, const Tiling& t) {
-    if (!client.open) return show_last_level(sf, t);
-    if (client.pending >= 0) put_pending(sf);
-    else if (client.shown >= 0) put_frame(sf, client.shown);
+void ClientComposer::show(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return show_last_level(sf, t);
+    if (client_.pending >= 0) put_pending(client_, sf);
+    else if (client_.shown >= 0) put_frame(client_, sf, client_.shown);
     XFlush(sf.display);
 }
 
-void rebuild_client(const Surface& sf, Tiling& t) {
-    if (!client.open) return;
-    release_all(sf);
-    // Should the server refuse now, the frames go on as prescribed, with
+void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
+    if (!client_.open) return;
+    release_all(client_, sf);
+    // Should the server refuse now, the frames go on on the server, with
     // the new plan's pixmaps.
-    if (make_all(sf, t)) release_middle_levels(t, sf);
+    if (make_all(client_, sf, t)) release_middle_levels(t, sf);
 }
 
 // The last frame goes into the last level's ordinary pixmap, which becomes
 // the window's background as with the other composers, and where a
 // wallpaper is taken from.
-void close_client(const Surface& sf, const Tiling& t) {
-    if (!client.open) return;
-    put_pending(sf);
-    if (client.shown >= 0) {
+void ClientComposer::close(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return;
+    put_pending(client_, sf);
+    if (client_.shown >= 0) {
         const TileLevel& last = t.levels.back();
-        XShmPutImage(sf.display, last.pixmap, client.put_gc, client.frames[client.shown].image, 0, 0, 0, 0, last.w,
-                     last.h, False);
+        XShmPutImage(sf.display, last.pixmap, client_.put_gc, client_.frames[client_.shown].image, 0, 0, 0, 0,
+                     last.w, last.h, False);
         show_last_level(sf, t);
     }
-    release_all(sf);
+    release_all(client_, sf);
+}
+
+double ClientComposer::buffer_bytes() const {
+    if (!client_.open) return 0;
+    auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
+    double bytes = segment(client_.cell);
+    for (const SharedImage& frame : client_.frames) bytes += segment(frame);
+    for (const PixelBuffer& level : client_.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
+    for (const auto& rows : client_.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
+    return bytes + double(client_.levels.pieces.capacity() * sizeof(RowPiece));
 }
 
 }  // namespace
 
-int client_compose_threads() { return client.open ? client.pool->threads() : 0; }
-
-double client_compose_bytes() {
-    if (!client.open) return 0;
-    auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
-    double bytes = segment(client.cell);
-    for (const SharedImage& frame : client.frames) bytes += segment(frame);
-    for (const PixelBuffer& level : client.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
-    for (const auto& rows : client.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
-    return bytes + double(client.levels.pieces.capacity() * sizeof(RowPiece));
+std::unique_ptr<Composer> make_client_composer(const ComposerSetup& setup) {
+    return std::make_unique<ClientComposer>(setup.frames_paced);
 }
-
-const Composer client_composer = {"client",       open_client,    compose_client, finish_client,
-                                  show_client,    rebuild_client, close_client};
 
 bool shares_memory(Display* display) { return XShmQueryExtension(display); }
 

@@ -1,45 +1,72 @@
-// Who composes the tiling of a frame, behind one small table of operations:
-// `prescribed` masks and copies the level pixmaps on the server; `client`
-// reads the drawn cell back, tiles it in the program's memory and puts the
-// frame on the window from memory shared with the server (MIT-SHM); `ring`
-// gives the server the prescribed frame's work in a cheaper form, plain
-// copies where a single copy reaches a pixel and OR only along the cells'
-// borders, for displays that share no memory. One composer is chosen once
-// the plan is made and stays for the run; the frame step, the exposure and
-// resize handlers and the way out call it and nothing else.
+// Who composes the tiling of a frame: one interface, and a table of the
+// composers by the word of -compose. The table is the one source of the
+// words, of what each does (for the help and the man page), of the choice
+// and of the benchmark's lists; a composer is one row and its file. Each
+// composer keeps its own buffers in its own record. One composer is chosen
+// once the plan is made and stays for the run; the frame step, the
+// exposure and resize actions and the way out call it and nothing else.
 #pragma once
 
-#include "display/levels.h"
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "display/surface.h"
+#include "display/tiling.h"
 #include "elements/elements.h"
 
-struct Composer {
-    const char* name;  // the word of -compose
+class Composer {
+public:
+    virtual ~Composer() = default;
     // After the plan is made. False when this way cannot work on this
     // display; it then holds nothing.
-    bool (*open)(const Surface& sf, Tiling& t);
+    virtual bool open(const Surface& sf, Tiling& t) = 0;
     // One frame composed and, flushed, on its way to the screen; a composer
     // may keep it until the next frame's call or finish, so that the server
     // shows one frame while the program composes the next.
-    void (*compose)(const Surface& sf, const Tiling& t, const Elements& e, int angle);
-    // The frame composed last on its way to the screen, before frames pause.
-    void (*finish)(const Surface& sf, const Tiling& t);
+    virtual void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) = 0;
+    // The frame composed last on its way to the screen, before frames
+    // pause; nothing for the composers that show every frame in its call.
+    virtual void finish(const Surface&, const Tiling&) {}
     // The last frame shown again, as after an exposure.
-    void (*show)(const Surface& sf, const Tiling& t);
+    virtual void show(const Surface& sf, const Tiling& t);
     // After rebuild_tiling: the composer's own buffers for the new plan.
-    void (*rebuild)(const Surface& sf, Tiling& t);
+    virtual void rebuild(const Surface&, Tiling&) {}
     // Every ending: the last frame is shown, all is released, and the frame
     // stays in the last level's pixmap, which is left as the window's
     // background.
-    void (*close)(const Surface& sf, const Tiling& t);
+    virtual void close(const Surface&, const Tiling&) {}
+    // For the tests and the benchmark: how many of the program's threads
+    // share a frame (0 where the server does the work), and the memory of
+    // the composer's own buffers.
+    virtual int threads() const { return 0; }
+    virtual double buffer_bytes() const { return 0; }
+
+    const char* word = nullptr;  // of -compose, set when chosen
 };
 
-// finish for the composers that show every frame in its own call.
-void shown_at_once(const Surface& sf, const Tiling& t);
+// What a composer is made for: frames with time to spare (frames_paced)
+// take fewer threads.
+struct ComposerSetup {
+    bool frames_paced = false;
+};
 
-extern const Composer prescribed_composer;
-extern const Composer client_composer;
-extern const Composer ring_composer;
+struct ComposerRow {
+    const char* word;  // of -compose; nullptr ends the table
+    const char* what;  // what it does, for the help and the man page
+    // Makes the composer; nullptr for `auto`, which picks one of the rows
+    // that it tries.
+    std::unique_ptr<Composer> (*make)(const ComposerSetup& setup);
+    bool tried_by_auto;  // in the table's order
+    bool local_only;     // auto tries it only where the server runs on this machine
+    const char* unusable;  // why, when it was asked for by name and cannot work here
+};
+extern const ComposerRow composer_table[];
+
+// Every word -compose takes, in the table's order.
+std::vector<std::string> composer_words();
+// The composers that compose (every row but auto), for the benchmark.
+std::vector<std::string> composing_words();
 
 // Whether the display has MIT-SHM (whether it can attach the program's
 // segments is found out by attaching them), and whether it runs on this
@@ -47,10 +74,8 @@ extern const Composer ring_composer;
 bool shares_memory(Display* display);
 bool local_connection(Display* display);
 
-// Opens the composer that the word of -compose asks for. `auto` takes the
-// client composer on a local display that shares memory, else the ring
-// composer; a composer asked for by name that cannot work here is
-// replaced by the prescribed one, with one line on standard error.
-void choose_composer(const Surface& sf, Tiling& t, const char* word);
-// The composer in use: the prescribed one until choose_composer.
-const Composer& active_composer();
+// Opens the composer that the word asks for. `auto` takes the first row it
+// tries that opens; a composer asked for by name that cannot work here is
+// replaced by the first row's, with one line on standard error.
+std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
+                                          const ComposerSetup& setup);

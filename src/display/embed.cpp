@@ -1,14 +1,21 @@
 #include "display/embed.h"
 
+#include <X11/Intrinsic.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/window_ids.h"
-#include "display/composer.h"
-#include "display/events.h"
-#include "display/levels.h"
 
-static bool window_refused;
+// What the X error handlers below must reach. They are called by the X
+// library with nothing of the program's but the display, so this is kept
+// at file scope: whether the window asked about was refused, and the
+// window taken over with the handler that was in place before.
+namespace {
+bool window_refused = false;
+Window watched_window = None;
+XErrorHandler default_error_handler = nullptr;
+}  // namespace
 
 static int note_refusal(Display*, XErrorEvent*) {
     window_refused = true;
@@ -27,35 +34,31 @@ static bool query_window(Display* display, Window window, XWindowAttributes* att
     return ok && !window_refused;
 }
 
-// The window's owner may destroy it at any moment, its program having quit:
-// then this program has nothing left to draw in.
-[[noreturn]] static void window_gone(Window window) {
+void embed_window_gone(Window window) {
     std::fprintf(stderr, "xprismoire: the window 0x%lx is gone\n", window);
     std::exit(1);
 }
-
-static XErrorHandler default_error_handler = nullptr;
 
 // A request that names the window after it went, before its DestroyNotify
 // is read, fails with one of these errors; any other error is reported as
 // the X library always does.
 static int on_error(Display* display, XErrorEvent* error) {
-    bool about_window = error->resourceid == surface.embed_window &&
+    bool about_window = error->resourceid == watched_window &&
                         (error->error_code == BadWindow || error->error_code == BadDrawable);
-    if (about_window) window_gone(surface.embed_window);
+    if (about_window) embed_window_gone(watched_window);
     return default_error_handler(display, error);
 }
 
-void open_embed_window(Surface& sf, const char* text) {
+void open_embed_window(Surface& sf, const std::string& text) {
     unsigned long window = None;
     XWindowAttributes attributes;
-    if (!parse_window_id(text, &window)) {
+    if (!parse_window_id(text.c_str(), &window)) {
         std::fprintf(stderr, "xprismoire: window id \"%s\": expected a decimal or 0x hexadecimal window id\n",
-                     text);
+                     text.c_str());
         std::exit(2);
     }
     if (!query_window(sf.display, window, &attributes)) {
-        std::fprintf(stderr, "xprismoire: window id %s: no such window on this display\n", text);
+        std::fprintf(stderr, "xprismoire: window id %s: no such window on this display\n", text.c_str());
         std::exit(2);
     }
     // Everything else behaves as on the root window.
@@ -69,18 +72,6 @@ void open_embed_window(Surface& sf, const char* text) {
     XSelectInput(sf.display, window, StructureNotifyMask | VisibilityChangeMask);
     sf.mapped = attributes.map_state != IsUnmapped;
     XtRegisterDrawable(sf.display, window, sf.label_widget);
+    watched_window = window;
     default_error_handler = XSetErrorHandler(on_error);
-}
-
-void on_embed_configure(Widget, XtPointer, XEvent* event, Boolean*) {
-    if (event->type == DestroyNotify && event->xdestroywindow.window == surface.embed_window)
-        window_gone(surface.embed_window);
-    if (event->xany.window == surface.embed_window && note_visibility(surface, *event)) return;
-    if (event->type != ConfigureNotify || event->xconfigure.window != surface.embed_window) return;
-    const XConfigureEvent& configure = event->xconfigure;
-    if (configure.width == surface.width && configure.height == surface.height) return;
-    surface.width = configure.width;
-    surface.height = configure.height;
-    rebuild_tiling(tiling, surface, settings.size);
-    active_composer().rebuild(surface, tiling);
 }

@@ -1,75 +1,89 @@
 #include "display/events.h"
 
-#include "display/composer.h"
+#include "display/connection.h"
 #include "display/embed.h"
-#include "display/frame.h"
 
-static EventActions actions;
+static EventRouting& routing_of(XtPointer client_data) { return *static_cast<EventRouting*>(client_data); }
 
-void on_key(Widget, XtPointer, XEvent* event, Boolean*) {
+static void on_key(Widget, XtPointer client_data, XEvent* event, Boolean*) {
     if (event->type != KeyPress) return;
+    EventRouting& r = routing_of(client_data);
     // Index 0: the key's plain symbol, so Shift, Lock and the rest do not
     // matter.
-    actions.key(XLookupKeysym(&event->xkey, 0));
+    r.actions.key(r.actions.program, XLookupKeysym(&event->xkey, 0));
 }
 
-void on_expose(Widget, XtPointer, XEvent* event, Boolean*) {
-    if (event->type != Expose || tiling.stages_number < 0) return;
-    active_composer().show(surface, tiling);
+static void on_expose(Widget, XtPointer client_data, XEvent* event, Boolean*) {
+    if (event->type != Expose) return;
+    EventRouting& r = routing_of(client_data);
+    r.actions.exposed(r.actions.program);
 }
 
-bool note_visibility(Surface& sf, const XEvent& event) {
+// Map, unmap and visibility events of the window drawn in: true when the
+// event was one of them.
+static bool note_visibility(EventRouting& routing, const XEvent& event) {
+    Surface& sf = *routing.surface;
     switch (event.type) {
-    case MapNotify:
-        sf.mapped = true;
-        break;
-    case UnmapNotify:
-        sf.mapped = false;
-        break;
-    case VisibilityNotify:
-        sf.fully_obscured = event.xvisibility.state == VisibilityFullyObscured;
-        break;
-    default:
-        return false;
+    case MapNotify: sf.mapped = true; break;
+    case UnmapNotify: sf.mapped = false; break;
+    case VisibilityNotify: sf.fully_obscured = event.xvisibility.state == VisibilityFullyObscured; break;
+    default: return false;
     }
-    if (actions.visibility) actions.visibility();
+    if (routing.actions.visibility) routing.actions.visibility(routing.actions.program);
     return true;
 }
 
-void on_visibility(Widget, XtPointer, XEvent* event, Boolean*) { note_visibility(surface, *event); }
+static void on_visibility(Widget, XtPointer client_data, XEvent* event, Boolean*) {
+    note_visibility(routing_of(client_data), *event);
+}
 
-void on_structure(Widget, XtPointer, XEvent* event, Boolean*) {
-    if (note_visibility(surface, *event)) return;
+// The program's own window: a configure event of the shell resizes the
+// label's window to it.
+static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
+    EventRouting& r = routing_of(client_data);
+    Surface& sf = *r.surface;
+    if (note_visibility(r, *event)) return;
     if (event->type == ConfigureNotify) {
-        on_resize();
+        read_shell_size(sf);
+        XResizeWindow(sf.display, sf.canvas_window, sf.width, sf.height);
+        r.actions.resized(r.actions.program);
     } else if (event->type == ClientMessage) {
         const XClientMessageEvent& message = event->xclient;
-        if (message.message_type == surface.wm_protocols_atom &&
-            static_cast<Atom>(message.data.l[0]) == surface.wm_delete_window_atom)
-            actions.close();
+        if (message.message_type == sf.wm_protocols_atom &&
+            static_cast<Atom>(message.data.l[0]) == sf.wm_delete_window_atom)
+            r.actions.close(r.actions.program);
     }
 }
 
-void on_resize() {
-    read_shell_size(surface);
-    XResizeWindow(surface.display, surface.canvas_window, surface.width, surface.height);
-    rebuild_tiling(tiling, surface, settings.size);
-    active_composer().rebuild(surface, tiling);
+// Someone else's window: it may go, and it changes size as its owner likes.
+static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
+    EventRouting& r = routing_of(client_data);
+    Surface& sf = *r.surface;
+    if (event->type == DestroyNotify && event->xdestroywindow.window == sf.embed_window)
+        embed_window_gone(sf.embed_window);
+    if (event->xany.window == sf.embed_window && note_visibility(r, *event)) return;
+    if (event->type != ConfigureNotify || event->xconfigure.window != sf.embed_window) return;
+    const XConfigureEvent& configure = event->xconfigure;
+    if (configure.width == sf.width && configure.height == sf.height) return;
+    sf.width = configure.width;
+    sf.height = configure.height;
+    r.actions.resized(r.actions.program);
 }
 
-void add_event_handlers(Surface& sf, EventActions wanted) {
-    actions = wanted;
-    XtAddEventHandler(sf.shell_widget, ExposureMask, False, on_expose, nullptr);
+void add_event_handlers(EventRouting& routing) {
+    Surface& sf = *routing.surface;
+    XtPointer data = &routing;
+    XtAddEventHandler(sf.shell_widget, ExposureMask, False, on_expose, data);
     if (sf.embed_window != None)
-        XtAddEventHandler(sf.label_widget, StructureNotifyMask | VisibilityChangeMask, False, on_embed_configure,
-                          nullptr);
+        XtAddEventHandler(sf.label_widget, StructureNotifyMask | VisibilityChangeMask, False, on_embed_structure,
+                          data);
     if (!sf.own_window) return;
-    XtAddEventHandler(sf.shell_widget, KeyPressMask, False, on_key, nullptr);
-    XtAddEventHandler(sf.shell_widget, StructureNotifyMask, True, on_structure, nullptr);
+    XtAddEventHandler(sf.shell_widget, KeyPressMask, False, on_key, data);
+    XtAddEventHandler(sf.shell_widget, StructureNotifyMask, True, on_structure, data);
     // The label's window covers the shell's, so key presses over the window
     // and its exposures are reported to the label; it gets the same handlers.
-    XtAddEventHandler(sf.label_widget, ExposureMask, False, on_expose, nullptr);
-    XtAddEventHandler(sf.label_widget, KeyPressMask, False, on_key, nullptr);
+    XtAddEventHandler(sf.label_widget, ExposureMask, False, on_expose, data);
+    XtAddEventHandler(sf.label_widget, KeyPressMask, False, on_key, data);
     // Whether anyone can see the frames: the label's window, which shows them.
-    XtAddEventHandler(sf.label_widget, VisibilityChangeMask, False, on_visibility, nullptr);
+    XtAddEventHandler(sf.label_widget, VisibilityChangeMask, False, on_visibility, data);
 }

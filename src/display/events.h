@@ -1,29 +1,32 @@
 // What the server and the window manager tell the program between frames:
-// key presses (handed to the program's key table), exposures (the last frame
-// is shown again), configure events (the tiling is planned anew) and the
-// close request.
+// key presses, exposures, configure events of the window drawn in (its new
+// size), map, unmap and visibility changes, and the close request. The
+// handlers keep the Surface up to date and hand the rest to the program's
+// actions; they decide nothing themselves.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
-#include "display/levels.h"
 #include "display/surface.h"
 
-// What the program does on a key, by its unshifted symbol, on the window
-// manager's close request, and when the window drawn in is mapped, unmapped,
-// covered or uncovered.
+// What the program does on a key, by its unshifted symbol; on the window
+// manager's close request; when the window drawn in is mapped, unmapped,
+// covered or uncovered; when it is exposed; and when its size has changed
+// (the Surface holds the new one). `program` is handed to each.
 struct EventActions {
-    void (*key)(KeySym keysym);
-    void (*close)();
-    void (*visibility)();
+    void* program = nullptr;
+    void (*key)(void* program, KeySym keysym) = nullptr;
+    void (*close)(void* program) = nullptr;
+    void (*visibility)(void* program) = nullptr;
+    void (*exposed)(void* program) = nullptr;
+    void (*resized)(void* program) = nullptr;
 };
 
-void add_event_handlers(Surface& sf, EventActions actions);
-void on_expose(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
-void on_key(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
-void on_structure(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
-void on_resize();
-// Map, unmap and visibility events of the window drawn in: true when the
-// event was one of them.
-bool note_visibility(Surface& sf, const XEvent& event);
-void on_visibility(Widget widget, XtPointer client_data, XEvent* event, Boolean* continue_dispatch);
+// The handlers' client data: the surface they keep up to date and what
+// they call. It must live as long as the handlers.
+struct EventRouting {
+    Surface* surface = nullptr;
+    EventActions actions;
+};
+
+void add_event_handlers(EventRouting& routing);

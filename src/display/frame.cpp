@@ -77,8 +77,7 @@ void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const Fra
     XFlush(sf.display);
 }
 
-void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
-    static FrameLayout layout;  // reused: a frame allocates nothing once the sizes settle
+void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle, FrameLayout& layout) {
     lay_out_frame(t, e, angle, layout);
     send_frame(sf, t, e, layout);
 }

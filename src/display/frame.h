@@ -5,11 +5,11 @@
 // benchmark sends the same layouts without the rest of the program.
 #pragma once
 
-#include "display/levels.h"
+#include "display/tiling.h"
 #include "display/surface.h"
 #include "elements/elements.h"
 #include "elements/images.h"
-#include "geometry/compose.h"
+#include "geometry/stages.h"
 
 struct FrameLayout {
     ElementsLayout elements;
@@ -19,7 +19,9 @@ struct FrameLayout {
 void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& out);
 // The frame's requests, flushed.
 void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout);
-void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle);
+// The frame laid out in `layout`, which keeps its room from frame to frame,
+// and sent: the server masks and OR-copies every level.
+void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle, FrameLayout& layout);
 // Level 0 alone: cleared to the background and the elements drawn into it,
 // not flushed; for the composers that tile it elsewhere.
 void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout);

@@ -7,7 +7,7 @@
 #include "base/window_ids.h"
 
 bool leaves_wallpaper(const Settings& s, const Surface& sf) {
-    return s.quit == 1 && !sf.own_window && sf.embed_window == None;
+    return s.quit && !sf.own_window && sf.embed_window == None;
 }
 
 static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, Atom property) {

@@ -4,7 +4,8 @@
 // desktop, replacing (and releasing) the wallpaper published before.
 #pragma once
 
-#include "display/levels.h"
+#include "display/tiling.h"
+#include "base/settings.h"
 #include "display/surface.h"
 
 // Whether this run leaves a wallpaper behind: one frame on the real root.

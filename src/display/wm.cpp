@@ -45,9 +45,10 @@ static void set_hints(const Surface& sf, Pixmap icon) {
 
 // The title the user gave (-title, or the title resource), or nullptr.
 static const char* given_title(const Surface& sf) {
-    static String title = nullptr;
-    static XtResource resource = {const_cast<char*>(XtNtitle), const_cast<char*>(XtCTitle), XtRString,
-                                  sizeof(String), 0, XtRString, nullptr};
+    // The text is the resource database's, which outlives the call.
+    String title = nullptr;
+    XtResource resource = {const_cast<char*>(XtNtitle), const_cast<char*>(XtCTitle), XtRString, sizeof(String), 0,
+                           XtRString, nullptr};
     XtGetApplicationResources(sf.shell_widget, &title, &resource, 1, nullptr, 0);
     return title && *title ? title : nullptr;
 }
@@ -112,7 +113,7 @@ void set_wm_properties(Surface& sf, const Settings& s) {
     sf.icon_pixmap = create_icon_pixmap(sf);
     set_hints(sf, sf.icon_pixmap);
     set_extended_names(sf, name);
-    if (s.desktop == 1) set_desktop_properties(sf);
+    if (s.desktop) set_desktop_properties(sf);
 }
 
 void show_window(const Surface& sf) {

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include "base/settings.h"
 #include "display/surface.h"
 
 // Name (the -title when one is given, else XPrismoire), icon name, the

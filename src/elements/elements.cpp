@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-Elements elements;
-
 const char* const color_names[color_count] = {
     "black", "white",  "blue",  "red",     "green",       "yellow",
     "orange", "pink",  "magenta", "cyan",  "brown",       "gray",

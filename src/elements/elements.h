@@ -13,12 +13,16 @@ struct LineElement {
     double x1, y1, x2, y2;
     int color;  // index into color_names
     int width;  // line width in pixels, 0 for the server's thin line
+
+    bool operator==(const LineElement&) const = default;
 };
 
 struct CircleElement {
     double x, y;
     int diameter;
     int color;
+
+    bool operator==(const CircleElement&) const = default;
 };
 
 // settings.lines lines and settings.circles circles, one instance.
@@ -26,7 +30,6 @@ struct Elements {
     std::vector<LineElement> lines;
     std::vector<CircleElement> circles;
 };
-extern Elements elements;
 
 constexpr int color_count = 18;
 extern const char* const color_names[color_count];

@@ -58,8 +58,8 @@ bool clip_segment(Vec2& a, Vec2& b, double limit) {
 Turns turns_of(int angle) {
     Turns t;
     unit_vector(angle, &t.u0);
-    unit_vector(angle + 7680, &t.u1);
-    unit_vector(angle + 15360, &t.u2);
+    unit_vector(angle + third_turn, &t.u1);
+    unit_vector(angle + 2 * third_turn, &t.u2);
     return t;
 }
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-Rotation rotation{};
-
 void unit_vector(int angle, Vec2* out) {
     double r = angle * radians_per_unit;
     out->x = std::cos(r);

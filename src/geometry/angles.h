@@ -1,6 +1,7 @@
 // Angles and turning: angles are integers in 1/64 degree (23040 to a full
 // turn, the unit of X's arcs); every turn in the program is one product of a
-// point with a unit vector. Owns the rotation, the turn of the whole picture.
+// point with a unit vector. The rotation, the turn of the whole picture, is
+// a record of the program's.
 #pragma once
 
 struct Vec2 {
@@ -8,14 +9,20 @@ struct Vec2 {
 };
 
 constexpr int full_turn = 23040;
+constexpr int third_turn = full_turn / 3;  // 120 degrees
+constexpr int sixth_turn = full_turn / 6;  // 60 degrees: from one corner of a hexagon to the next
 constexpr double radians_per_unit = 0.000272707695624114;  // 2 pi / 23040
+// sqrt(3) and sqrt(3) / 2, each one unit in the last place below the exact
+// double: every lattice point and mask outline has always been computed
+// with these, and a position that truncates to a pixel can move by one
+// with the exact ones.
 constexpr double sqrt3 = 1.732050807568877;
+constexpr double half_sqrt3 = 0.8660254037844385;
 
 // The turn of the whole picture.
 struct Rotation {
-    int angle;  // 1/64 degree
+    int angle = 0;  // 1/64 degree
 };
-extern Rotation rotation;
 
 void unit_vector(int angle, Vec2* out);
 void rotate_point(Vec2* out, double x, double y, double c, double s);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/compose.h"
-#include "geometry/tiling.h"
+#include "geometry/stages.h"
+#include "geometry/plan.h"
 
 // Row after row of any depth's pixel values, in storage of its own or, as a
 // view, in memory that another owns (a buffer shared with the server), whose

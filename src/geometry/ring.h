@@ -23,8 +23,8 @@
 
 #include <vector>
 
-#include "geometry/compose.h"
-#include "geometry/tiling.h"
+#include "geometry/stages.h"
+#include "geometry/plan.h"
 
 constexpr double ring_core_inset = 3.0;
 constexpr int core_points_number = 6;

@@ -56,8 +56,8 @@ TEST_F(AnimationDataFile, LoadsPlayableFiguresInsideTheCell) {
         for (int j = 0; j < a.pictures_number; ++j) {
             SCOPED_TRACE("picture " + std::to_string(j));
             const Picture& p = a.pictures[j];
-            EXPECT_GE(p.count, 1);
-            EXPECT_LE(p.count, 10);
+            EXPECT_GE(p.hold_seconds, 1);
+            EXPECT_LE(p.hold_seconds, 10);
             EXPECT_LE(p.lines_number, 30);
             EXPECT_LE(p.circles_number, 30);
             for (int k = 0; k < 2 * p.lines_number; ++k)

@@ -112,7 +112,7 @@ TEST_F(AnimationPlayback, ClockLeavesAPictureOnlyWhenItsTimeIsUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count) + " at " + std::to_string(c.now));
         read_text("1 2 " + std::to_string(c.count) + " 1 1 0 0 0 0 0 0  1 1 1 0 0 0 0 0 0");
-        if (c.count == big) st.animations[0].pictures[0].count = big;  // beyond the file's ints
+        if (c.count == big) st.animations[0].pictures[0].hold_seconds = big;  // beyond the file's ints
         pb.playing = 1;
         pb.current_animation = 0;
         pb.current_picture = 0;

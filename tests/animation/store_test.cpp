@@ -19,7 +19,7 @@ namespace {
 using scratch::StoreTest;
 
 struct ExpectedPicture {
-    std::int64_t count;
+    std::int64_t hold_seconds;
     int lines_number;
     int circles_number;
     std::vector<int> line_data;    // empty: no data
@@ -52,7 +52,7 @@ void expect_store(const Store& st, int number, const std::vector<ExpectedAnimati
             SCOPED_TRACE("picture " + std::to_string(j));
             const Picture& p = a.pictures[j];
             const ExpectedPicture& e = expected[i].pictures[j];
-            EXPECT_EQ(p.count, e.count);
+            EXPECT_EQ(p.hold_seconds, e.hold_seconds);
             EXPECT_EQ(p.lines_number, e.lines_number);
             EXPECT_EQ(p.circles_number, e.circles_number);
             std::vector<int> lines, circles;
@@ -276,7 +276,7 @@ protected:
     void load(const char* name) { load_animations(st, name, data_text_.c_str()); }
     std::int64_t loaded_count() const {
         if (st.animations_number != 1 || !st.animations[0].pictures) return -1;
-        return st.animations[0].pictures[0].count;
+        return st.animations[0].pictures[0].hold_seconds;
     }
 
     std::filesystem::path root_, work_, data_, saved_cwd_;

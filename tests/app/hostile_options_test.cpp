@@ -51,37 +51,48 @@ struct OptionCases {
     std::vector<Case> cases;
 };
 
+// The refusal of a value: the option and the value as given (a long one cut
+// short, an empty one as ""), or that none was given, and the rule.
 std::string range(const std::string& option, const std::string& value, const char* rule) {
-    return option + " " + value + ": the value must be " + rule;
+    std::string given = value.empty() ? "\"\"" : value.size() > 80 ? value.substr(0, 80) + "..." : value;
+    return option + " " + given + ": the value must be " + rule;
+}
+std::string no_value(const std::string& option, const char* rule) {
+    return option + " with no value: the value must be " + rule;
 }
 
 // The same table for the two element counts.
 std::vector<Case> count_cases(const std::string& o) {
-    return {runs({o, "junk"}),
-            runs({o}),
-            refused({o, huge}, range(o, "2147483647", "from 0 to 10000")),
-            refused({o, minus_huge}, range(o, "-2147483648", "from 0 to 10000")),
-            refused({o, "-7"}, range(o, "-7", "from 0 to 10000")),
+    const char* rule = "from 0 to 10000";
+    return {refused({o, "junk"}, range(o, "junk", rule)),
+            refused({o}, no_value(o, rule)),
+            refused({o, huge}, range(o, huge, rule)),
+            refused({o, minus_huge}, range(o, minus_huge, rule)),
+            refused({o, "-7"}, range(o, "-7", rule)),
+            refused({o, "12abc"}, range(o, "12abc", rule)),
             runs({o, "0"}),
-            refused({o, "2147483647"}, range(o, "2147483647", "from 0 to 10000"))};
+            refused({o, "2147483647"}, range(o, "2147483647", rule))};
 }
 
 // The same for the two bounds of random draws.
 std::vector<Case> bound_cases(const std::string& o) {
-    return {refused({o, "junk"}, range(o, "0", "from 1 to 65536")),
-            runs({o}),
-            refused({o, huge}, range(o, "2147483647", "from 1 to 65536")),
-            refused({o, minus_huge}, range(o, "-2147483648", "from 1 to 65536")),
-            refused({o, "-7"}, range(o, "-7", "from 1 to 65536")),
-            refused({o, "0"}, range(o, "0", "from 1 to 65536")),
+    const char* rule = "from 1 to 65536";
+    return {refused({o, "junk"}, range(o, "junk", rule)),
+            refused({o}, no_value(o, rule)),
+            refused({o, huge}, range(o, huge, rule)),
+            refused({o, minus_huge}, range(o, minus_huge, rule)),
+            refused({o, "-7"}, range(o, "-7", rule)),
+            refused({o, "0"}, range(o, "0", rule)),
             runs({o, "65536"}),
-            refused({o, "65537"}, range(o, "65537", "from 1 to 65536"))};
+            refused({o, "65537"}, range(o, "65537", rule))};
 }
 
 // Values that any int will do for.
 std::vector<Case> free_cases(const std::string& o) {
-    return {runs({o, "junk"}), runs({o}),        runs({o, huge}), runs({o, minus_huge}),
-            runs({o, "-7"}),   runs({o, "0"}),   runs({o, "-2147483648"})};
+    const char* rule = "a whole number";
+    return {refused({o, "junk"}, range(o, "junk", rule)), refused({o}, no_value(o, rule)),
+            refused({o, huge}, range(o, huge, rule)), refused({o, minus_huge}, range(o, minus_huge, rule)),
+            runs({o, "-7"}), runs({o, "0"}), runs({o, "-2147483648"})};
 }
 
 std::string fix_rule(const std::string& value) {
@@ -93,63 +104,64 @@ std::string window_rule(const std::string& value) {
     return "window id \"" + value + "\": expected a decimal or 0x hexadecimal window id";
 }
 
-std::string compose_rule(const std::string& value) {
-    return "-compose " + value + ": must be prescribed, client, ring or auto";
-}
+const char* const compose_words = "prescribed, client, ring or auto";
 
 // Filled in by the fixture: the animation file the -animation-fix cases load.
 std::string two_animations_file;
 
 std::vector<OptionCases> option_cases() {
     const std::string& file = two_animations_file;
-    const std::string s = "-size";
+    const std::string s = "-size", w = "-wait", f = "-animation-fix", c = "-compose";
     return {
         {"Lines", count_cases("-lines")},
         {"Circles", count_cases("-circles")},
         {"LineThickness", bound_cases("-line-thickness")},
         {"CircleSize", bound_cases("-circle-size")},
         {"Size",
-         {refused({s, "junk"}, range(s, "0", "from 1 to 12443")), runs({s}),
-          refused({s, huge}, range(s, "2147483647", "from 1 to 12443")),
-          refused({s, minus_huge}, range(s, "-2147483648", "from 1 to 12443")),
+         {refused({s, "junk"}, range(s, "junk", "from 1 to 12443")),
+          refused({s}, no_value(s, "from 1 to 12443")),
+          refused({s, huge}, range(s, huge, "from 1 to 12443")),
+          refused({s, minus_huge}, range(s, minus_huge, "from 1 to 12443")),
           refused({s, "-7"}, range(s, "-7", "from 1 to 12443")),
           refused({s, "0"}, range(s, "0", "from 1 to 12443")), runs({s, "1"})}},
         {"Speed", free_cases("-speed")},
         {"Change", free_cases("-change")},
         {"Wait",
-         {runs({"-wait", "junk"}), runs({"-wait"}), pauses({"-wait", huge}),
-          refused({"-wait", minus_huge}, range("-wait", "-2147483648", "at least 0")),
-          refused({"-wait", "-7"}, range("-wait", "-7", "at least 0")), runs({"-wait", "0"}),
-          pauses({"-wait", "2147483647"})}},
+         {refused({w, "junk"}, range(w, "junk", "at least 0")), refused({w}, no_value(w, "at least 0")),
+          refused({w, huge}, range(w, huge, "at least 0")),
+          refused({w, minus_huge}, range(w, minus_huge, "at least 0")),
+          refused({w, "-7"}, range(w, "-7", "at least 0")), runs({w, "0"}), pauses({w, "2147483647"})}},
         {"AnimationFix",
-         {runs({"-animation-file", file, "-animation-fix", "junk"}),
-          runs({"-animation-file", file, "-animation-fix"}),
-          refused({"-animation-file", file, "-animation-fix", huge}, fix_rule("2147483647")),
-          refused({"-animation-file", file, "-animation-fix", minus_huge}, fix_rule("-2147483648")),
-          refused({"-animation-file", file, "-animation-fix", "-7"}, fix_rule("-7")),
-          runs({"-animation-file", file, "-animation-fix", "1"}),
-          refused({"-animation-file", file, "-animation-fix", "2"}, fix_rule("2")),
+         {refused({"-animation-file", file, f, "junk"}, range(f, "junk", "a whole number")),
+          refused({"-animation-file", file, f}, no_value(f, "a whole number")),
+          refused({"-animation-file", file, f, huge}, range(f, huge, "a whole number")),
+          refused({"-animation-file", file, f, "2147483647"}, fix_rule("2147483647")),
+          refused({"-animation-file", file, f, "-2147483648"}, fix_rule("-2147483648")),
+          refused({"-animation-file", file, f, "-7"}, fix_rule("-7")),
+          runs({"-animation-file", file, f, "1"}),
+          refused({"-animation-file", file, f, "2"}, fix_rule("2")),
           // No animations: there is nothing the index could name.
-          finds_no_file({"-animation-file", "/nonexistent/none.dat", "-animation-fix", huge},
-                        "/nonexistent/none.dat")}},
+          finds_no_file({"-animation-file", "/nonexistent/none.dat", f, "2147483647"}, "/nonexistent/none.dat")}},
         {"AnimationFile",
          {finds_no_file({"-animation-file", "junk"}, "junk"),
-          finds_no_file({"-animation-file"}, "animation.dat"),
+          refused({"-animation-file"}, no_value("-animation-file", "a name")),
           finds_no_file({"-animation-file", long_name}, long_name), finds_no_file({"-animation-file", ""}, ""),
           runs({"-animation-file", "."}), runs({"-animation-file", "/dev/null"}),
-          finds_no_file({"-animation-file", "-lines"}, "animation.dat")}},
+          // -lines takes its word out first, and has no value left.
+          refused({"-animation-file", "-lines"}, no_value("-lines", "from 0 to 10000"))}},
         {"WindowId",
-         {refused({"-window-id", "junk"}, window_rule("junk")), runs({"-window-id"}),
+         {refused({"-window-id", "junk"}, window_rule("junk")),
+          refused({"-window-id"}, no_value("-window-id", "a name")),
           refused({"-window-id", huge}, window_rule(huge)),
           refused({"-window-id", "-7"}, window_rule("-7")),
           refused({"-window-id", "0"}, window_rule("0")),
           refused({"-window-id", "0x1fffffff"}, "window id 0x1fffffff: no such window on this display")}},
         {"Compose",
-         {refused({"-compose", "junk"}, compose_rule("junk")), runs({"-compose"}),
-          refused({"-compose", long_name}, compose_rule(long_name)),
-          refused({"-compose", ""}, compose_rule("")), runs({"-compose", "prescribed"}),
-          runs({"-compose", "client"}), runs({"-compose", "auto"}),
-          runs({"-compose", "ring"})}},
+         {refused({c, "junk"}, range(c, "junk", compose_words)), refused({c}, no_value(c, compose_words)),
+          refused({c, long_name}, range(c, long_name, compose_words)),
+          refused({c, ""}, range(c, "", compose_words)), runs({c, "prescribed"}),
+          runs({c, "client"}), runs({c, "auto"}),
+          runs({c, "ring"})}},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

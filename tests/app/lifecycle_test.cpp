@@ -34,15 +34,20 @@ TEST(Refusal, UnusableValuesGetOneLineAndStatusTwo) {
     const std::vector<Case> cases = {
         {{"-size", "0"}, "xprismoire: -size 0: the value must be from 1 to 12443\n"},
         {{"-size", "20000"}, "xprismoire: -size 20000: the value must be from 1 to 12443\n"},
+        {{"-size", "abc"}, "xprismoire: -size abc: the value must be from 1 to 12443\n"},
+        {{"-size"}, "xprismoire: -size with no value: the value must be from 1 to 12443\n"},
         {{"-line-thickness", "0"}, "xprismoire: -line-thickness 0: the value must be from 1 to 65536\n"},
-        {{"-circle-size", "x"}, "xprismoire: -circle-size 0: the value must be from 1 to 65536\n"},
+        {{"-circle-size", "x"}, "xprismoire: -circle-size x: the value must be from 1 to 65536\n"},
         {{"-lines", "-3"}, "xprismoire: -lines -3: the value must be from 0 to 10000\n"},
+        {{"-lines", "1e3"}, "xprismoire: -lines 1e3: the value must be from 0 to 10000\n"},
         {{"-circles", "99999"}, "xprismoire: -circles 99999: the value must be from 0 to 10000\n"},
         {{"-wait", "-1"}, "xprismoire: -wait -1: the value must be at least 0\n"},
     };
+    // The values are checked once the resources are read too, so with a
+    // display; nothing is drawn and no window appears.
+    XvfbServer server(320, 240);
     for (const Case& c : cases) {
-        // No display at all: the values are refused before one is opened.
-        RunResult run = run_program("", c.args);
+        RunResult run = run_program(server.name(), c.args);
         EXPECT_EQ(run.status, 2) << c.line;
         EXPECT_EQ(run.err, c.line);
     }

@@ -19,14 +19,14 @@
 #include <X11/Xlib.h>
 
 #include "app/lifecycle.h"
-#include "display/surface.h"
 
 namespace {
 
 constexpr unsigned pinned_seed = 20261218;
 
 // Start-up as main() runs it, with the seed fixed and no animation file.
-void start_program(int& argc, char** argv) { start_up(argc, argv, {pinned_seed, false, nullptr}); }
+Program& program = *new Program{};
+void start_program(int& argc, char** argv) { start_up(program, argc, argv, {pinned_seed, false, nullptr}); }
 
 RequestStream stream;
 int report_fd = -1;
@@ -44,11 +44,11 @@ void report_stream() {
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     start_program(argc, argv.data());
-    XSync(surface.display, False);
-    watch_requests(surface.display, &stream);
+    XSync(program.surface.display, False);
+    watch_requests(program.surface.display, &stream);
     // -quit ends inside the frame step, through exit_program.
     std::atexit(report_stream);
-    for (int i = 0; i < frames; ++i) frame_step(nullptr);
+    for (int i = 0; i < frames; ++i) frame_step(&program);
     std::exit(0);
 }
 

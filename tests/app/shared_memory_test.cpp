@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 #include "support/xvfb.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/resources.h"
+#include "base/settle.h"
 
 namespace {
 
@@ -20,17 +21,29 @@ const char* from_map(const char* name, const char* class_name, void* context) {
     return by_class != db.end() ? by_class->second.c_str() : nullptr;
 }
 
-void parse(const std::vector<std::string>& given) {
-    set_defaults();
-    // The settings keep pointers into the words, as into argv.
-    static std::vector<std::string> words;
-    words = given;
+const std::vector<std::string> compose_words = {"prescribed", "client", "ring", "auto"};
+
+// The command line, then the resources for what it did not give, checked
+// once, as start-up does it.
+struct Settled {
+    Settings settings;
+    std::string problem;
+};
+
+Settled settle(const std::vector<std::string>& args, const Database& db) {
+    std::vector<std::string> words = args;
     words.insert(words.begin(), "xprismoire");
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
-    parse_options(argc, argv.data());
+    Settled out;
+    set_defaults(out.settings);
+    GivenOptions given;
+    parse_options(argc, argv.data(), given);
+    merge_resources(given, from_map, const_cast<Database*>(&db));
+    out.problem = settle_settings(out.settings, given, compose_words);
+    return out;
 }
 
 }  // namespace
@@ -54,57 +67,61 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
     // A usable value for each option, unlike its default.
     Database db;
     std::map<std::string, int> numbers;
+    std::map<std::string, std::string> texts;
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (!has_resource(*row)) continue;
         std::string name = resource_name(*row);
-        if (row->kind == string) {
-            db[name] = "from-" + name;
-        } else if (row->kind == integer) {
+        if (row->kind == OptionKind::string) {
+            texts[name] = row->text == &Settings::compose ? "ring" : "from-" + name;
+            db[name] = texts[name];
+        } else if (row->kind == OptionKind::integer) {
             int value = row->default_number == row->minimum ? row->minimum + 1 : row->minimum;
             if (row->minimum == no_minimum) value = row->default_number + 7;
             numbers[name] = value;
             db[name] = std::to_string(value);
         } else {
-            numbers[name] = 1;
             db[name] = "True";
         }
     }
-    parse({});
-    Settings s = settings;
-    ASSERT_EQ(apply_resources(s, from_map, &db), "");
+    Settled got = settle({}, db);
+    ASSERT_EQ(got.problem, "");
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (!has_resource(*row)) continue;
         std::string name = resource_name(*row);
-        if (row->kind == string)
-            EXPECT_EQ(std::string(s.*row->text), "from-" + name);
+        if (row->kind == OptionKind::string)
+            EXPECT_EQ(got.settings.*row->text, texts[name]);
+        else if (row->kind == OptionKind::integer)
+            EXPECT_EQ(got.settings.*row->number, numbers[name]) << name;
         else
-            EXPECT_EQ(s.*row->number, numbers[name]) << name;
+            EXPECT_TRUE(got.settings.*row->flag) << name;
     }
 
     // The command line wins, a flag's opposite too.
-    parse({"-lines", "3", "-noroot", "-animation-file", "mine.dat"});
-    s = settings;
-    ASSERT_EQ(apply_resources(s, from_map, &db), "");
-    EXPECT_EQ(s.lines, 3);
-    EXPECT_EQ(s.root, 0);
-    EXPECT_STREQ(s.animation_file, "mine.dat");
-    EXPECT_EQ(s.circles, numbers["circles"]) << "the others still come from the resources";
+    got = settle({"-lines", "3", "-noroot", "-animation-file", "mine.dat"}, db);
+    ASSERT_EQ(got.problem, "");
+    EXPECT_EQ(got.settings.lines, 3);
+    EXPECT_FALSE(got.settings.root);
+    EXPECT_EQ(got.settings.animation_file, "mine.dat");
+    EXPECT_EQ(got.settings.circles, numbers["circles"]) << "the others still come from the resources";
 }
 
+// A resource's value is checked as the command line's is, with the same
+// form of message; a value that cannot be used is never taken silently.
 TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
     struct Case {
         Database db;
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{{"size", "0"}}, "xprismoire: resource size \"0\": the value must be from 1 to 12443"},
-        {{{"Wait", "-5"}}, "xprismoire: resource wait \"-5\": the value must be at least 0"},
-        {{{"root", "maybe"}}, "xprismoire: resource root \"maybe\": must be true or false"},
-        {{{"fps", "off"}, {"quit", "yes"}}, ""},
+        {{{"size", "0"}}, "xprismoire: resource size 0: the value must be from 1 to 12443"},
+        {{{"Wait", "-5"}}, "xprismoire: resource wait -5: the value must be at least 0"},
+        {{{"root", "maybe"}}, "xprismoire: resource root maybe: the value must be true or false"},
+        {{{"compose", "bogus"}}, "xprismoire: resource compose bogus: the value must be prescribed, client, ring or auto"},
+        {{{"maxFps", "fast"}}, "xprismoire: resource maxFps fast: the value must be from 0 to 1000"},
+        {{{"size", "40px"}}, "xprismoire: resource size 40px: the value must be from 1 to 12443"},
+        {{{"lines", "abc"}}, "xprismoire: resource lines abc: the value must be from 0 to 10000"},
+        {{{"lines", ""}}, "xprismoire: resource lines \"\": the value must be from 0 to 10000"},
+        {{{"fps", "off"}, {"quit", "yes"}, {"size", " 40 "}}, ""},
     };
-    for (const Case& c : cases) {
-        parse({});
-        Settings s = settings;
-        EXPECT_EQ(apply_resources(s, from_map, const_cast<Database*>(&c.db)), c.line);
-    }
+    for (const Case& c : cases) EXPECT_EQ(settle({}, c.db).problem, c.line);
 }

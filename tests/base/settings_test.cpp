@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "base/settings.h"
+#include "base/settle.h"
 
 #include <climits>
+#include <ostream>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -13,16 +15,13 @@
 
 namespace {
 
-struct ParseCase {
-    const char* what;
-    std::vector<std::string> args;
-    Settings expected;  // starts from the defaults, changed by `change`
-    std::vector<std::string> left;  // what the toolkit gets after the name
-};
+// The words -compose takes; the composers' table gives them to the program.
+const std::vector<std::string> compose_words = {"prescribed", "client", "ring", "auto"};
 
 Settings defaults() {
-    set_defaults();
-    return settings;
+    Settings s;
+    set_defaults(s);
+    return s;
 }
 
 Settings with(void (*change)(Settings&)) {
@@ -31,75 +30,143 @@ Settings with(void (*change)(Settings&)) {
     return s;
 }
 
-void expect_same(const Settings& a, const Settings& b, const char* what) {
-    SCOPED_TRACE(what);
-    EXPECT_EQ(a.root, b.root);
-    EXPECT_EQ(a.quit, b.quit);
-    EXPECT_EQ(a.lines, b.lines);
-    EXPECT_EQ(a.circles, b.circles);
-    EXPECT_EQ(a.line_thickness, b.line_thickness);
-    EXPECT_EQ(a.circle_size, b.circle_size);
-    EXPECT_EQ(a.size, b.size);
-    EXPECT_EQ(a.speed, b.speed);
-    EXPECT_EQ(a.change, b.change);
-    EXPECT_EQ(a.wait, b.wait);
-    EXPECT_EQ(a.animation_fix, b.animation_fix);
-    EXPECT_STREQ(a.animation_file, b.animation_file);
+// The command line parsed and checked as start-up does it, with no
+// resources: the settings, what is left for the toolkit, and the refusal.
+struct Parsed {
+    Settings settings;
+    std::vector<std::string> left;
+    std::string problem;
+    bool ends_with_null = false;
+};
+
+Parsed parse(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"xprismoire"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    Parsed out;
+    set_defaults(out.settings);
+    GivenOptions given;
+    parse_options(argc, argv.data(), given);
+    out.problem = settle_settings(out.settings, given, compose_words);
+    out.left.assign(argv.begin() + 1, argv.begin() + argc);
+    out.ends_with_null = argv[argc] == nullptr;
+    return out;
+}
+
+void PrintTo(const Settings& s, std::ostream* os) {
+    *os << "root " << s.root << " quit " << s.quit << " lines " << s.lines << " circles " << s.circles
+        << " line_thickness " << s.line_thickness << " circle_size " << s.circle_size << " size " << s.size
+        << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
+        << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
+        << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
+        << s.compose << "\"";
 }
 
 }  // namespace
 
 TEST(SettingsParse, OptionTableRules) {
+    struct ParseCase {
+        const char* what;
+        std::vector<std::string> args;
+        Settings expected;              // starts from the defaults, changed by `change`
+        std::vector<std::string> left;  // what the toolkit gets after the name
+    };
     const std::vector<ParseCase> cases = {
         {"no arguments", {}, defaults(), {}},
         {"values", {"-lines", "30", "-size", "60"}, with([](Settings& s) { s.lines = 30; s.size = 60; }), {}},
         {"last occurrence wins", {"-lines", "5", "-lines", "7"}, with([](Settings& s) { s.lines = 7; }), {}},
-        {"value missing at the end", {"-lines"}, defaults(), {}},
         {"earlier value kept when the last has none", {"-lines", "9", "-lines"},
          with([](Settings& s) { s.lines = 9; }), {}},
         {"-noroot beats -root", {"-root", "-noroot"}, defaults(), {}},
         {"-noroot beats -root in either order", {"-noroot", "-root"}, defaults(), {}},
         {"-noquit beats -quit", {"-noquit", "-quit"}, defaults(), {}},
         {"toolkit options pass untouched", {"-geometry", "640x300", "-root"},
-         with([](Settings& s) { s.root = 1; }), {"-geometry", "640x300"}},
+         with([](Settings& s) { s.root = true; }), {"-geometry", "640x300"}},
         {"other letter case is not ours", {"-ROOT"}, defaults(), {"-ROOT"}},
         {"two hyphens are the same word", {"--root", "--size", "40", "-lines", "3", "--lines", "7"},
-         with([](Settings& s) { s.root = 1; s.size = 40; s.lines = 7; }), {}},
+         with([](Settings& s) { s.root = true; s.size = 40; s.lines = 7; }), {}},
         {"two hyphens before a toolkit word or none stay", {"--geometry", "10x10", "---root", "--"}, defaults(),
          {"--geometry", "10x10", "---root", "--"}},
-        {"a name takes the next word whatever it is", {"-lines", "-circles", "5"},
-         with([](Settings& s) { s.lines = 0; }), {"5"}},
         {"file name", {"-animation-file", "figures.dat"},
          with([](Settings& s) { s.animation_file = "figures.dat"; }), {}},
-        {"not a number is 0", {"-wait", "soon"}, with([](Settings& s) { s.wait = 0; }), {}},
-        {"digits then letters", {"-speed", "12abc"}, with([](Settings& s) { s.speed = 12; }), {}},
-        {"leading blanks and a sign", {"-change", "  -40"}, with([](Settings& s) { s.change = -40; }), {}},
-        {"values beyond int saturate", {"-lines", "99999999999999999999", "-wait", "-2147483649",
-                                        "-speed", "2147483647", "-change", "-2147483648"},
-         with([](Settings& s) { s.lines = INT_MAX; s.wait = INT_MIN; s.speed = INT_MAX; s.change = INT_MIN; }),
-         {}},
+        {"blanks around a number and a sign", {"-change", "  -40 ", "-speed", "+12"},
+         with([](Settings& s) { s.change = -40; s.speed = 12; }), {}},
+        {"the ends of int", {"-speed", "2147483647", "-change", "-2147483648"},
+         with([](Settings& s) { s.speed = 2147483647; s.change = -2147483647 - 1; }), {}},
         {"every value option", {"-circles", "3", "-line-thickness", "2", "-circle-size", "4", "-wait", "10",
-                                 "-animation-fix", "1", "-quit"},
+                                 "-animation-fix", "1", "-quit", "-window-id", "0x400001", "-max-fps", "30",
+                                 "-fps", "-desktop", "-compose", "ring"},
          with([](Settings& s) {
-             s.circles = 3; s.line_thickness = 2; s.circle_size = 4; s.wait = 10; s.animation_fix = 1; s.quit = 1;
+             s.circles = 3; s.line_thickness = 2; s.circle_size = 4; s.wait = 10; s.animation_fix = 1; s.quit = true;
+             s.window_id = "0x400001"; s.max_fps = 30; s.fps = true; s.desktop = true; s.compose = "ring";
          }),
          {}},
         {"unknown words stay in order", {"one", "-lines", "4", "two"}, with([](Settings& s) { s.lines = 4; }),
          {"one", "two"}},
     };
     for (const ParseCase& c : cases) {
-        std::vector<std::string> words = {"xprismoire"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        int argc = static_cast<int>(words.size());
-        set_defaults();
-        parse_options(argc, argv.data());
-        expect_same(settings, c.expected, c.what);
-        std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
-        EXPECT_EQ(left, c.left) << c.what;
-        EXPECT_EQ(argv[argc], nullptr) << c.what;
+        Parsed got = parse(c.args);
+        EXPECT_EQ(got.problem, "") << c.what;
+        EXPECT_EQ(got.settings, c.expected) << c.what;
+        EXPECT_EQ(got.left, c.left) << c.what;
+        EXPECT_TRUE(got.ends_with_null) << c.what;
+    }
+}
+
+// A number with anything after it, or none, is refused, naming the word as
+// it was given, and so is a value option with no word after it.
+TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
+    struct RefusedCase {
+        std::vector<std::string> args;
+        const char* line;
+        std::vector<std::string> left;
+    };
+    const std::vector<RefusedCase> cases = {
+        {{"-lines"}, "xprismoire: -lines with no value: the value must be from 0 to 10000", {}},
+        {{"-lines", "-circles", "5"}, "xprismoire: -lines -circles: the value must be from 0 to 10000", {"5"}},
+        {{"-wait", "soon"}, "xprismoire: -wait soon: the value must be at least 0", {}},
+        {{"-speed", "12abc"}, "xprismoire: -speed 12abc: the value must be a whole number", {}},
+        {{"-lines", "1e3"}, "xprismoire: -lines 1e3: the value must be from 0 to 10000", {}},
+        {{"-size", "abc"}, "xprismoire: -size abc: the value must be from 1 to 12443", {}},
+        {{"-size", ""}, "xprismoire: -size \"\": the value must be from 1 to 12443", {}},
+        {{"-size", "-"}, "xprismoire: -size -: the value must be from 1 to 12443", {}},
+        {{"-lines", "99999999999999999999"},
+         "xprismoire: -lines 99999999999999999999: the value must be from 0 to 10000", {}},
+        {{"-change", "2147483648"}, "xprismoire: -change 2147483648: the value must be a whole number", {}},
+        {{"-max-fps", "fast"}, "xprismoire: -max-fps fast: the value must be from 0 to 1000", {}},
+        {{"-animation-file"}, "xprismoire: -animation-file with no value: the value must be a name", {}},
+        {{"-compose"}, "xprismoire: -compose with no value: the value must be prescribed, client, ring or auto",
+         {}},
+        // The first refusal in the table's order is the one reported.
+        {{"-size", "0", "-lines", "x"}, "xprismoire: -lines x: the value must be from 0 to 10000", {}},
+    };
+    for (const RefusedCase& c : cases) {
+        Parsed got = parse(c.args);
+        EXPECT_EQ(got.problem, c.line) << c.args.front();
+        EXPECT_EQ(got.left, c.left) << c.args.front();
+    }
+}
+
+TEST(SettingsParse, WholeNumbers) {
+    struct NumberCase {
+        const char* text;
+        bool whole;
+        int value;
+    };
+    const std::vector<NumberCase> cases = {
+        {"0", true, 0},       {"-0", true, 0},     {"+7", true, 7},    {" 12\t", true, 12},
+        {"-2147483648", true, -2147483647 - 1},  {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"", false, 0}, {" ", false, 0},
+        {"+", false, 0},      {"1 2", false, 0},   {"0x10", false, 0}, {"1.0", false, 0},
+        {"--1", false, 0},    {"1-", false, 0},
+    };
+    for (const NumberCase& c : cases) {
+        int value = -99;
+        EXPECT_EQ(whole_number(c.text, &value), c.whole) << '"' << c.text << '"';
+        if (c.whole) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
     }
 }
 
@@ -116,39 +183,37 @@ TEST(SettingsParse, UnknownWordsReportedInOrderAndRemoved) {
 
 TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
     struct RangeCase {
-        int Settings::*field;
-        int value;
+        const char* option;
+        const char* value;
         const char* message;  // empty: accepted
     };
     const std::vector<RangeCase> cases = {
-        {&Settings::size, 1, ""},
-        {&Settings::size, 12443, ""},
-        {&Settings::size, 0, "xprismoire: -size 0: the value must be from 1 to 12443"},
-        {&Settings::size, 12444, "xprismoire: -size 12444: the value must be from 1 to 12443"},
-        {&Settings::size, -5, "xprismoire: -size -5: the value must be from 1 to 12443"},
-        {&Settings::line_thickness, 0, "xprismoire: -line-thickness 0: the value must be from 1 to 65536"},
-        {&Settings::circle_size, -1, "xprismoire: -circle-size -1: the value must be from 1 to 65536"},
-        {&Settings::line_thickness, 1, ""},
-        {&Settings::circle_size, 65536, ""},
-        {&Settings::line_thickness, 65537, "xprismoire: -line-thickness 65537: the value must be from 1 to 65536"},
-        {&Settings::lines, 0, ""},
-        {&Settings::lines, 10000, ""},
-        {&Settings::lines, -1, "xprismoire: -lines -1: the value must be from 0 to 10000"},
-        {&Settings::circles, 10001, "xprismoire: -circles 10001: the value must be from 0 to 10000"},
-        {&Settings::wait, -1, "xprismoire: -wait -1: the value must be at least 0"},
-        {&Settings::wait, 2147483647, ""},
-        {&Settings::speed, -2147483647 - 1, ""},
-        {&Settings::change, 2147483647, ""},
+        {"-size", "1", ""},
+        {"-size", "12443", ""},
+        {"-size", "0", "xprismoire: -size 0: the value must be from 1 to 12443"},
+        {"-size", "12444", "xprismoire: -size 12444: the value must be from 1 to 12443"},
+        {"-size", "-5", "xprismoire: -size -5: the value must be from 1 to 12443"},
+        {"-line-thickness", "0", "xprismoire: -line-thickness 0: the value must be from 1 to 65536"},
+        {"-circle-size", "-1", "xprismoire: -circle-size -1: the value must be from 1 to 65536"},
+        {"-line-thickness", "1", ""},
+        {"-circle-size", "65536", ""},
+        {"-line-thickness", "65537", "xprismoire: -line-thickness 65537: the value must be from 1 to 65536"},
+        {"-lines", "0", ""},
+        {"-lines", "10000", ""},
+        {"-lines", "-1", "xprismoire: -lines -1: the value must be from 0 to 10000"},
+        {"-circles", "10001", "xprismoire: -circles 10001: the value must be from 0 to 10000"},
+        {"-wait", "-1", "xprismoire: -wait -1: the value must be at least 0"},
+        {"-wait", "2147483647", ""},
+        {"-max-fps", "1000", ""},
+        {"-max-fps", "1001", "xprismoire: -max-fps 1001: the value must be from 0 to 1000"},
+        {"-speed", "-2147483648", ""},
+        {"-change", "2147483647", ""},
     };
-    for (const RangeCase& c : cases) {
-        Settings s = defaults();
-        s.*c.field = c.value;
-        EXPECT_EQ(settings_problem(s), c.message) << c.value;
-    }
-    EXPECT_EQ(settings_problem(defaults()), "");
+    for (const RangeCase& c : cases) EXPECT_EQ(parse({c.option, c.value}).problem, c.message) << c.value;
+    EXPECT_EQ(parse({}).problem, "");
 }
 
-TEST(SettingsRanges, ComposeTakesOnlyItsFourWords) {
+TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
     struct WordCase {
         const char* word;
         const char* message;  // empty: accepted
@@ -158,16 +223,16 @@ TEST(SettingsRanges, ComposeTakesOnlyItsFourWords) {
         {"client", ""},
         {"ring", ""},
         {"auto", ""},
-        {"", "xprismoire: -compose : must be prescribed, client, ring or auto"},
-        {"Client", "xprismoire: -compose Client: must be prescribed, client, ring or auto"},
-        {"clients", "xprismoire: -compose clients: must be prescribed, client, ring or auto"},
+        {"", "xprismoire: -compose \"\": the value must be prescribed, client, ring or auto"},
+        {"Client", "xprismoire: -compose Client: the value must be prescribed, client, ring or auto"},
+        {"clients", "xprismoire: -compose clients: the value must be prescribed, client, ring or auto"},
     };
     for (const WordCase& c : cases) {
-        Settings s = defaults();
-        s.compose = c.word;
-        EXPECT_EQ(settings_problem(s), c.message) << c.word;
+        Parsed got = parse({"-compose", c.word});
+        EXPECT_EQ(got.problem, c.message) << c.word;
+        if (!*c.message) EXPECT_EQ(got.settings.compose, c.word);
     }
-    EXPECT_STREQ(defaults().compose, "prescribed");
+    EXPECT_EQ(defaults().compose, "prescribed");
 }
 
 namespace {
@@ -360,24 +425,24 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
         SCOPED_TRACE(entry.text);
         std::smatch m;
         if (std::regex_search(entry.text, m, number)) {
-            ASSERT_EQ(row->kind, integer) << word;
+            ASSERT_EQ(row->kind, OptionKind::integer) << word;
             EXPECT_EQ(std::stoi(m[1].str()), row->default_number) << word;
             stated.insert(word);
         } else if (entry.text.find("(Default)") != std::string::npos) {
             // A flag marked as the default: the setting starts as it sets it.
-            ASSERT_TRUE(row->kind == flag_on || row->kind == flag_off) << word;
-            EXPECT_EQ(start.*row->number, row->kind == flag_on ? 1 : 0) << word;
+            ASSERT_TRUE(row->kind == OptionKind::flag_on || row->kind == OptionKind::flag_off) << word;
+            EXPECT_EQ(start.*row->flag, row->kind == OptionKind::flag_on) << word;
             stated.insert(word);
-        } else if (row->kind == string && std::regex_search(entry.text, m, word_in_parentheses)) {
+        } else if (row->kind == OptionKind::string && std::regex_search(entry.text, m, word_in_parentheses)) {
             ASSERT_NE(row->default_text, nullptr) << word;
             EXPECT_EQ(m[1].str(), row->default_text) << word;
-            EXPECT_STREQ(start.*row->text, row->default_text) << word;
+            EXPECT_EQ(start.*row->text, row->default_text) << word;
             stated.insert(word);
         }
     }
     // Every number option the help text lists states its default.
     for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->kind == integer && !unlisted_in_help(row->name)) {
+        if (row->kind == OptionKind::integer && !unlisted_in_help(row->name)) {
             EXPECT_EQ(stated.count(row->name), 1u) << row->name << ": no default in the help text";
         }
     }
@@ -392,7 +457,7 @@ TEST(SettingsTexts, DefaultsAndRangesTheManPageStatesAreTheTables) {
         for (const std::string& word : tag_words(entry.tag)) {
             std::string plain = std::regex_replace(word, std::regex(R"(\\-)"), "-");
             const OptionRow* row = row_named(plain);
-            if (!row || row->kind != integer) continue;
+            if (!row || row->kind != OptionKind::integer) continue;
             SCOPED_TRACE(plain);
             std::smatch m;
             if (std::regex_search(entry.text, m, stated_default)) {

@@ -29,15 +29,15 @@ TEST(WindowIds, WindowIdsAsDaemonsWriteThem) {
 
 TEST(WindowIds, WhichWindowIsAskedFor) {
     Settings s{};
-    EXPECT_EQ(embed_request(s, "0x5"), nullptr) << "the variable counts only with -root";
-    s.root = 1;
-    EXPECT_STREQ(embed_request(s, "0x5"), "0x5");
-    EXPECT_EQ(embed_request(s, ""), nullptr);
-    EXPECT_EQ(embed_request(s, nullptr), nullptr);
+    EXPECT_EQ(embed_request(s, "0x5"), "") << "the variable counts only with -root";
+    s.root = true;
+    EXPECT_EQ(embed_request(s, "0x5"), "0x5");
+    EXPECT_EQ(embed_request(s, ""), "");
+    EXPECT_EQ(embed_request(s, nullptr), "");
     s.window_id = "77";
-    EXPECT_STREQ(embed_request(s, "0x5"), "77") << "the option wins over the variable";
-    s.root = 0;
-    EXPECT_STREQ(embed_request(s, nullptr), "77");
+    EXPECT_EQ(embed_request(s, "0x5"), "77") << "the option wins over the variable";
+    s.root = false;
+    EXPECT_EQ(embed_request(s, nullptr), "77");
 }
 
 TEST(WindowIds, OnlyAPixmapBothPropertiesNameIsReleased) {

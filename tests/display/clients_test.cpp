@@ -241,9 +241,21 @@ TEST(Resources, TheDatabaseGivesDefaultsTheCommandLineOverrides) {
     Pixels drawn = grab_window(dpy, DefaultRootWindow(dpy));
     EXPECT_LT(drawn.count(blue), drawn.values.size()) << "the command line's lines";
 
-    run = run_program(server.name(), {"-xrm", "*size: 0"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "xprismoire: resource size \"0\": the value must be from 1 to 12443\n");
+    // A resource's value is checked as the command line's is: none slips
+    // through to run with a value nobody asked for.
+    const struct {
+        const char* resource;
+        const char* line;
+    } refused[] = {
+        {"*size: 0", "xprismoire: resource size 0: the value must be from 1 to 12443\n"},
+        {"*compose: bogus", "xprismoire: resource compose bogus: the value must be prescribed, client, ring or auto\n"},
+        {"*maxFps: fast", "xprismoire: resource maxFps fast: the value must be from 0 to 1000\n"},
+    };
+    for (const auto& r : refused) {
+        run = run_program(server.name(), {"-xrm", r.resource});
+        EXPECT_EQ(run.status, 2) << r.resource;
+        EXPECT_EQ(run.err, r.line);
+    }
     run = run_program(server.name(), {"-xrm", "*size: 0", "-size", "40"});
     EXPECT_EQ(run.status, 0) << run.err;
 }

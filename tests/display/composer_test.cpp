@@ -23,9 +23,8 @@
 
 #include "app/lifecycle.h"
 #include "base/worker_pool.h"
-#include "display/client_compose.h"
 #include "display/composer.h"
-#include "display/levels.h"
+#include "display/tiling.h"
 #include "display/surface.h"
 
 namespace {
@@ -45,7 +44,10 @@ bool write_all(int fd, const void* data, std::size_t n) {
 
 // The drawing area as it is on the screen: width, height, then one value
 // per pixel.
+Program& program = *new Program{};
+
 void send_window(int fd) {
+    const Surface& surface = program.surface;
     XSync(surface.display, False);
     XImage* image = XGetImage(surface.display, surface.canvas_window, 0, 0, surface.width, surface.height,
                               AllPlanes, ZPixmap);
@@ -69,21 +71,22 @@ void send_window(int fd) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
-    start_up(argc, argv.data(), {seed, false, nullptr});
+    start_up(program, argc, argv.data(), {seed, false, nullptr});
+    Composer& composer = *program.composer;
     char name[16] = {};
-    std::strncpy(name, active_composer().name, sizeof name - 1);
+    std::strncpy(name, composer.word, sizeof name - 1);
     if (!write_all(fd, name, sizeof name)) _exit(5);
-    std::int32_t threads = client_compose_threads();
+    std::int32_t threads = composer.threads();
     if (!write_all(fd, &threads, sizeof threads)) _exit(5);
     for (int i = 0; i < frames; ++i) {
-        frame_step(nullptr);
+        frame_step(&program);
         // Frames follow one another here, so a composer may hold the frame
         // back until the next one; the loop's pause would show it.
-        active_composer().finish(surface, tiling);
+        composer.finish(program.surface, program.tiling);
         send_window(fd);
     }
-    active_composer().close(surface, tiling);
-    XClearWindow(surface.display, surface.canvas_window);
+    composer.close(program.surface, program.tiling);
+    XClearWindow(program.surface.display, program.surface.canvas_window);
     send_window(fd);
     _exit(0);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 #include "support/xvfb.h"
 
 namespace {

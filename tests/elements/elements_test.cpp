@@ -4,10 +4,20 @@
 #include "elements/elements.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "elements/drift.h"
 #include "elements/images.h"
+
+// Readable failures for the element comparisons.
+void PrintTo(const LineElement& l, std::ostream* os) {
+    *os << "line (" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") colour " << l.color << " width "
+        << l.width;
+}
+void PrintTo(const CircleElement& c, std::ostream* os) {
+    *os << "circle (" << c.x << ", " << c.y << ") diameter " << c.diameter << " colour " << c.color;
+}
 
 TEST(Elements, LineAndCircleDrawOrder) {
     struct Case {
@@ -180,22 +190,8 @@ TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
         std::srand(seed);
         ASSERT_EQ(e.lines.size(), 4u);
         ASSERT_EQ(e.circles.size(), 3u);
-        for (const LineElement& got : e.lines) {
-            LineElement want = random_line(80, 5);
-            EXPECT_EQ(got.x1, want.x1);
-            EXPECT_EQ(got.y1, want.y1);
-            EXPECT_EQ(got.x2, want.x2);
-            EXPECT_EQ(got.y2, want.y2);
-            EXPECT_EQ(got.color, want.color);
-            EXPECT_EQ(got.width, want.width);
-        }
-        for (const CircleElement& got : e.circles) {
-            CircleElement want = random_circle(80, 10);
-            EXPECT_EQ(got.x, want.x);
-            EXPECT_EQ(got.y, want.y);
-            EXPECT_EQ(got.diameter, want.diameter);
-            EXPECT_EQ(got.color, want.color);
-        }
+        for (const LineElement& got : e.lines) EXPECT_EQ(got, random_line(80, 5));
+        for (const CircleElement& got : e.circles) EXPECT_EQ(got, random_circle(80, 10));
     }
     s.lines = s.circles = 0;
     create_elements(e, s, 5);

@@ -1,8 +1,9 @@
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 int lattice_size(int rings) { return 3 * rings * (rings + 1) + 1; }
 
@@ -15,8 +16,8 @@ void fill_lattice(int rings, Vec2* out) {
         double r = i;
         for (int j = 0; j < 6; ++j) {
             Vec2 corner_dir, step_dir, p, d;
-            unit_vector(j * 3840, &corner_dir);
-            unit_vector(j * 3840 + 7680, &step_dir);
+            unit_vector(j * sixth_turn, &corner_dir);
+            unit_vector(j * sixth_turn + third_turn, &step_dir);
             rotate_point(&p, r * sqrt3, 0, corner_dir.x, corner_dir.y);
             rotate_point(&d, sqrt3, 0, step_dir.x, step_dir.y);
             for (int t = 0; t < i; ++t)
@@ -30,8 +31,8 @@ void fill_plan_lattice(const TilingPlan& plan, Vec2* out) {
     int next = plan.rings + 1, k = lattice_size(plan.rings);
     for (int j = 0; j < 6 && k < plan.points_number; ++j) {
         Vec2 corner_dir, step_dir, p, d;
-        unit_vector(j * 3840, &corner_dir);
-        unit_vector(j * 3840 + 7680, &step_dir);
+        unit_vector(j * sixth_turn, &corner_dir);
+        unit_vector(j * sixth_turn + third_turn, &step_dir);
         rotate_point(&p, next * sqrt3, 0, corner_dir.x, corner_dir.y);
         rotate_point(&d, sqrt3, 0, step_dir.x, step_dir.y);
         for (int t = 1; t < next && k < plan.points_number; ++t) out[k++] = {d.x * t + p.x, d.y * t + p.y};
@@ -65,7 +66,7 @@ static TilingPlan stages_for(int width, int height, int size) {
         plan.levels = {cell_level(size), window_level(width, height, 0)};
         return plan;
     }
-    double a = std::log(reach / (s * 0.8660254037844385)) / 0.6931471805599453;
+    double a = std::log(reach / (s * half_sqrt3)) / std::numbers::ln2;
     int b = a >= 0 ? static_cast<int>(a) + 1 : 0;
     // A drawing area too large for the 16-bit levels gets the largest plan
     // that fits; the covered hexagon then stops short of the far corners.

@@ -1,5 +1,6 @@
-// The level pixmaps of the tiling plan: one per level, made when the plan is
-// made and freed only when it is made anew (a resize). The one owner of them.
+// The tiling: the plan for the drawing area with the level pixmaps, one per
+// level, made when the plan is made and freed only when it is made anew (a
+// resize). The one owner of them.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "display/surface.h"
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 
 struct TileLevel {
     Pixmap pixmap;
@@ -19,11 +20,9 @@ struct TileLevel {
 
 struct Tiling {
     TilingPlan plan;
-    std::vector<TileLevel> levels;      // plan.stages_number + 1, empty before the first plan
-    std::vector<Vec2> rotated_lattice;  // scratch of every frame
+    std::vector<TileLevel> levels;  // plan.stages_number + 1, empty before the first plan
     int stages_number = -1;
 };
-extern Tiling tiling;
 
 // The plan for the surface's size and the cell size, with its pixmaps.
 void plan_tiling(Tiling& t, const Surface& sf, int size);

@@ -1,4 +1,4 @@
-#include "display/surface.h"
+#include "display/connection.h"
 
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Label.h>
@@ -7,11 +7,6 @@
 
 #include "base/window_ids.h"
 #include "display/embed.h"
-
-// Never destroyed: however the process ends (an X error, a refused value, a
-// window gone), what hangs on the connection stays reachable to the end,
-// the X library's records of the graphics contexts among it.
-Surface& surface = *new Surface{};
 
 void read_shell_size(Surface& sf) {
     Dimension w = 0, h = 0;
@@ -49,15 +44,15 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     sf.own_window = false;
     sf.mapped = true;  // until the server says otherwise
     sf.fully_obscured = false;
-    if (const char* embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW"))) {
+    if (std::string embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW")); !embed.empty()) {
         open_embed_window(sf, embed);
-    } else if (s.root == 1) {
+    } else if (s.root) {
         sf.top_window = sf.canvas_window = sf.root_window;
         sf.width = DisplayWidth(sf.display, sf.screen_number);
         sf.height = DisplayHeight(sf.display, sf.screen_number);
     } else {
         // A desktop covers the whole screen from its corner.
-        if (s.desktop == 1)
+        if (s.desktop)
             XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
                           XtNheight, DisplayHeight(sf.display, sf.screen_number), nullptr);
         // Mapped once the window manager's properties are set (show_window).
@@ -89,14 +84,4 @@ void create_gcs(Surface& sf) {
     // this the server would send a NoExpose event for every copy, which the
     // client must read and drop.
     XSetGraphicsExposures(d, sf.or_gc, False);
-}
-
-void open_display(Surface& sf, const Settings& s, int& argc, char** argv) {
-    open_toolkit(sf, s, argc, argv);
-    open_windows(sf, s, argc, argv);
-}
-
-void init_display(Surface& sf, const Settings& s, int& argc, char** argv) {
-    open_display(sf, s, argc, argv);
-    create_gcs(sf);
 }

@@ -1,10 +1,7 @@
-#include "display/levels.h"
-
-Tiling tiling;
+#include "display/tiling.h"
 
 void plan_tiling(Tiling& t, const Surface& sf, int size) {
     t.plan = compute_plan(sf.width, sf.height, size);
-    t.rotated_lattice.assign(t.plan.lattice.size(), Vec2{});
     t.stages_number = t.plan.stages_number;
     t.levels.clear();
     for (const LevelShape& shape : t.plan.levels) {

@@ -1,7 +1,7 @@
 // gtest before the X headers: X defines None, which gtest uses as a name.
 #include <gtest/gtest.h>
 
-#include "geometry/compose.h"
+#include "geometry/stages.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,11 +1,15 @@
 // gtest before the X headers: X defines None, which gtest uses as a name.
 #include <gtest/gtest.h>
 
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
+#include "base/settings.h"
 
 #include <cmath>
 #include <vector>
 
+
+// The cell is the plan's first level: -size may be no larger than a level.
+static_assert(max_cell_size == max_level_scale);
 namespace {
 
 struct PlanCase {

@@ -1,14 +1,14 @@
-#include "geometry/compose.h"
+#include "geometry/stages.h"
 
 #include <algorithm>
 
 const Vec2 mask_shape[mask_points_number] = {
     {0, -1},
-    {-0.8660254037844385, -0.5},
-    {-0.8660254037844385, 0.5},
+    {-half_sqrt3, -0.5},
+    {-half_sqrt3, 0.5},
     {0, 1},
-    {0.8660254037844385, 0.5},
-    {0.8660254037844385, -0.5},
+    {half_sqrt3, 0.5},
+    {half_sqrt3, -0.5},
     {0, -1},
     {0, -1.6329931618554523},
     {-1.414213562373095, -0.8164965809277261},

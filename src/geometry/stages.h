@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/angles.h"
-#include "geometry/tiling.h"
+#include "geometry/plan.h"
 
 // Unit hexagon (corner up, counter-clockwise from the top) and a larger one
 // at sqrt(8/3) whose ring, filled even-odd, blacks out what lies outside the

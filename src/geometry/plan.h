@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/settings.h"
 #include "geometry/angles.h"
 
 // Largest pixmap side the X protocol's signed 16-bit coordinates can address.
 constexpr int max_pixmap_side = 32767;
+// Largest level scale: a level's pixmap (2 * scale + 3) and the outer
+// outline of its mask (about 1.633 * scale beyond the centre) must stay
+// within those coordinates.
+constexpr int max_level_scale = 12443;
 constexpr int single_plan_max_rings = 10;
 // The stacked plans' lattice: two rings and the third ring's points beside
 // its corners.

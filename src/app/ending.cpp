@@ -1,0 +1,19 @@
+#include "app/ending.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "display/draw.h"
+#include "display/wallpaper.h"
+
+void exit_program(Program& p) {
+    p.composer->close(p.surface, p.tiling);
+    if (leaves_wallpaper(p.settings, p.surface)) publish_wallpaper(p.surface, p.tiling);
+    // The last frame stays on the screen for a moment.
+    sleep(1);
+    free_element_gcs(p.surface);
+    free_elements(p.elements);
+    free_animations(p.store);
+    std::exit(0);
+}

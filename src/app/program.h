@@ -1,0 +1,46 @@
+// The program's state, in one record: the settings, the connection and its
+// windows, the tiling, the elements, the animation store and playback, the
+// picture's turn, the frames' pacing and the composer in use with its
+// buffers. main makes the one instance; the toolkit's callbacks get it as
+// their client data, and every function below takes only the parts it
+// works on.
+#pragma once
+
+#include <memory>
+
+#include "animation/playback.h"
+#include "animation/store.h"
+#include "base/pacing.h"
+#include "base/settings.h"
+#include "display/composer.h"
+#include "display/events.h"
+#include "display/surface.h"
+#include "display/tiling.h"
+#include "elements/elements.h"
+#include "geometry/angles.h"
+
+// The frames' pacing: when the last frame started, whether the work
+// procedure is registered, the readout's figures.
+struct Pacing {
+    double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
+    bool started = false;      // start_frames has run: the program's own loop
+    bool registered = false;   // frame_step is the toolkit's work procedure
+    bool timer_set = false;    // the frame timer brings it back
+    int timer_fd = -1;         // the cap's timer, on the monotonic clock
+    long frames = 0;
+    FrameMeter meter;
+};
+
+struct Program {
+    Settings settings;
+    Surface surface;
+    Tiling tiling;
+    Elements elements;
+    Store store;
+    Playback playback;
+    Rotation rotation;
+    Pacing pacing;
+    std::unique_ptr<Composer> composer;
+    Clock clock = system_clock;  // what playback reads the time from
+    EventRouting events;         // the event handlers' client data
+};

@@ -1,0 +1,27 @@
+// The one check of every value: once the command line and the resources are
+// merged (GivenOptions), each value is converted and checked against its
+// row of the option table, whichever source gave it, with one form of
+// message that names the value as it was given. The rest of the program
+// trusts the settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+
+// A whole number as the options take it: an optional sign and decimal
+// digits, blanks around them allowed, nothing else; false for anything
+// else or a value beyond int.
+bool whole_number(const std::string& text, int* out);
+
+// The words a boolean resource takes, as the toolkit's own: true, on, yes,
+// 1 and false, off, no, 0 in any letter case; -1 for any other word.
+int boolean_word(const std::string& text);
+
+// The values given, checked and stored into s, which holds the defaults:
+// the first value the program cannot use is returned as one line for
+// standard error ("xprismoire: -size abc: the value must be from 1 to
+// 12443"), and "" when all are usable. `compose_words` are the words
+// -compose takes, from the composers' table.
+std::string settle_settings(Settings& s, const GivenOptions& given, const std::vector<std::string>& compose_words);
