@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -7,6 +8,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+#include "display/composer.h"
 
 namespace {
 
@@ -96,6 +99,41 @@ TEST(ManPage, DocumentsEveryProgramOption) {
     const auto documented = documented_options(lines);
     for (const char* word : option_words)
         EXPECT_EQ(documented.count(word), 1u) << word << " has no entry under OPTIONS";
+}
+
+// The composers' table is the one source of -compose's words: the man page's
+// entry and the README's row name every one of them, and nothing else.
+TEST(ManPage, ComposeNamesEveryWordOfTheComposersTable) {
+    const auto lines = read_lines(man_page);
+    std::set<std::string> man_words;
+    bool in_entry = false;
+    for (const std::string& line : lines) {
+        if (line.rfind(".BI \\-compose", 0) == 0) {
+            in_entry = true;
+            continue;
+        }
+        if (in_entry && (line.rfind(".TP", 0) == 0 || line.rfind(".SH", 0) == 0)) break;
+        // A word of its own is set in bold: .B word or .BR word,
+        if (in_entry && (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0)) {
+            std::istringstream split(line);
+            std::string macro, word;
+            split >> macro >> word;
+            while (!word.empty() && (word.back() == ',' || word.back() == '.' || word.back() == ';')) word.pop_back();
+            if (word.rfind("\\-", 0) != 0) man_words.insert(word);  // not an option word
+        }
+    }
+    std::ifstream readme_file(XPRISMOIRE_SOURCE_DIR "/README.md");
+    std::string readme_row;
+    for (std::string line; std::getline(readme_file, line);)
+        if (line.rfind("| `-compose W`", 0) == 0) readme_row = line;
+    ASSERT_FALSE(readme_row.empty()) << "no -compose row in the README's table";
+    const std::vector<std::string> words = composer_words();
+    for (const std::string& word : words) {
+        EXPECT_EQ(man_words.count(word), 1u) << word << " is not in the man page's -compose entry";
+        EXPECT_NE(readme_row.find("`" + word + "`"), std::string::npos) << word << " is not in the README";
+    }
+    for (const std::string& word : man_words)
+        EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word << " is no composer";
 }
 
 }  // namespace

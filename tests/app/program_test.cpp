@@ -1,0 +1,68 @@
+// The program's state lives in its one record, passed down: the program's
+// own writable objects are only what the signal handler and the X error
+// handlers must reach, which cannot be handed anything of the program's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The names of the objects in the binary's writable data (.data, .bss),
+// demangled, as objdump lists its symbol table.
+std::set<std::string> writable_objects(const std::string& binary) {
+    std::string command = "objdump -t -C '" + binary + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::set<std::string> names;
+    if (!pipe) return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        std::istringstream fields(text);
+        std::string address, flags, kind, section;
+        fields >> address >> flags;
+        if (flags.size() == 1 && flags != "O") fields >> kind;  // the binding, then the kind
+        else kind = flags;
+        if (kind != "O") continue;
+        fields >> section;
+        if (section != ".data" && section != ".bss") continue;
+        std::string size, name;
+        fields >> size;
+        std::getline(fields >> std::ws, name);
+        names.insert(name);
+    }
+    pclose(pipe);
+    return names;
+}
+
+// What the C and C++ runtimes, the sanitizers and the libraries put there
+// (copies of library objects the program names, such as the label
+// widget's class).
+bool from_elsewhere(const std::string& name) {
+    return name.empty() || name[0] == '_' || name[0] == '.' || name.find('@') != std::string::npos ||
+           name.rfind("completed.", 0) == 0 || name.rfind("DW.ref.", 0) == 0 || name == "labelWidgetClass";
+}
+
+}  // namespace
+
+TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
+    const std::set<std::string> allowed = {
+        // The SIGINT handler's note and the pipe that wakes the loop.
+        "(anonymous namespace)::interrupt_requested",
+        "(anonymous namespace)::interrupt_pipe",
+        // The X error handlers of the shared memory attach and of the
+        // window drawn in.
+        "(anonymous namespace)::attach_failed",
+        "(anonymous namespace)::window_refused",
+        "(anonymous namespace)::watched_window",
+        "(anonymous namespace)::default_error_handler",
+    };
+    std::set<std::string> own;
+    for (const std::string& name : writable_objects(XPRISMOIRE_BINARY))
+        if (!from_elsewhere(name)) own.insert(name);
+    ASSERT_FALSE(own.empty()) << "no symbols read from " << XPRISMOIRE_BINARY;
+    for (const std::string& name : own) EXPECT_EQ(allowed.count(name), 1u) << name << " is writable and global";
+}
