@@ -3,6 +3,10 @@
 // run by the toolkit's event loop, as in the program. Then, on the same
 // connection and server, the bare requests of the same frames, and a run that
 // watches how far the client gets ahead of the server.
+//
+// The steps, and the figures they report, come in the order of the tables in
+// RESULTS.md: the case and its memory, the frames against their bound, the
+// pixels of the plan, the copies' graphics exposures, the lag.
 
 #include <X11/Intrinsic.h>
 #include <X11/Xatom.h>
@@ -37,12 +41,43 @@
 
 namespace {
 
-// The one program this case process runs, never destroyed, and its parts.
+// The one program this case process runs, made once and never destroyed, as
+// main makes it.
 Program& program = *new Program{};
-Surface& surface = program.surface;
-Tiling& tiling = program.tiling;
-Elements& elements = program.elements;
-const Settings& settings = program.settings;
+
+// ---- what the driver asks of this process ----
+
+struct CaseOptions {
+    int result_fd = 1, warmup = 10, frames = 100, bound_frames = 100, lag_frames = 100;
+    int rounds = 1, exposure_rounds = 0;
+    pid_t server_pid = -1;
+    std::vector<std::string> program_words;  // the program's command line, after "--"
+};
+
+// The benchmark's own "--key value" pairs, then "--" and the program's
+// words; false if they cannot be read.
+bool read_case_options(int argc, char** argv, CaseOptions& options) {
+    int i = 0;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
+        if (i + 1 >= argc) return false;
+        int value = std::atoi(argv[i + 1]);
+        std::string key = argv[i];
+        if (key == "--result-fd") options.result_fd = value;
+        else if (key == "--server-pid") options.server_pid = value;
+        else if (key == "--warmup") options.warmup = value;
+        else if (key == "--frames") options.frames = value;
+        else if (key == "--bound-frames") options.bound_frames = value;
+        else if (key == "--lag-frames") options.lag_frames = value;
+        else if (key == "--rounds") options.rounds = std::max(1, value);
+        else if (key == "--exposure-rounds") options.exposure_rounds = value;
+        else return false;
+    }
+    if (i >= argc) return false;
+    options.program_words.assign(argv + i + 1, argv + argc);
+    return true;
+}
+
+// ---- the program's frames, in the toolkit's loop ----
 
 // Exposure events of the copies (NoExpose, GraphicsExpose) that the client
 // reads and the toolkit then dispatches to nobody.
@@ -58,9 +93,9 @@ Boolean count_graphics_expose(XEvent* event) {
 }
 
 void install_counters() {
-    count_bytes_sent(surface.display);
-    previous_no_expose = XtSetEventDispatcher(surface.display, NoExpose, count_no_expose);
-    previous_graphics_expose = XtSetEventDispatcher(surface.display, GraphicsExpose, count_graphics_expose);
+    count_bytes_sent(program.surface.display);
+    previous_no_expose = XtSetEventDispatcher(program.surface.display, NoExpose, count_no_expose);
+    previous_graphics_expose = XtSetEventDispatcher(program.surface.display, GraphicsExpose, count_graphics_expose);
 }
 
 // The toolkit's loop runs the frames: frame_step is the work procedure, and
@@ -79,16 +114,91 @@ Boolean bench_step(XtPointer) {
     frame_step(&program);
     if (loop.after_frame) loop.after_frame(loop.done);
     if (++loop.done < loop.target) return False;
-    XtAppAddTimeOut(surface.app_context, 0, stop_loop, nullptr);
+    XtAppAddTimeOut(program.surface.app_context, 0, stop_loop, nullptr);
     return True;
 }
 
 void run_frames(int n, void (*after_frame)(int) = nullptr) {
     if (n <= 0) return;
     loop = {n, 0, false, after_frame};
-    XtAppAddWorkProc(surface.app_context, bench_step, nullptr);
-    while (!loop.stop) XtAppProcessEvent(surface.app_context, XtIMAll);
+    XtAppAddWorkProc(program.surface.app_context, bench_step, nullptr);
+    while (!loop.stop) XtAppProcessEvent(program.surface.app_context, XtIMAll);
 }
+
+// Waits for the server and lets the toolkit dispatch what it sent, so that
+// a measurement starts with nothing left over.
+void settle() {
+    XSync(program.surface.display, False);
+    while (XtAppPending(program.surface.app_context) & XtIMXEvent) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
+}
+
+void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
+
+// The program set up as its main() does, with the benchmark's counters on
+// its connection.
+void start_program(const std::vector<std::string>& program_words) {
+    // The words live as long as the process: the settings keep pointers
+    // into them, and the option parser takes words out of the list.
+    static std::vector<std::string> words;
+    static std::vector<char*> program_argv;
+    words = program_words;
+    for (std::string& word : words) program_argv.push_back(word.data());
+    program_argv.push_back(nullptr);
+    int program_argc = int(program_argv.size()) - 1;
+    start_up(program, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
+    install_counters();
+}
+
+// ---- the case: its plan, its composer, its memory ----
+
+// Bytes per pixel of the server's pixmaps at the screen's depth.
+double bytes_per_pixel(Display* dpy, int depth) {
+    int n = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(dpy, &n);
+    double bytes = 4;
+    for (int k = 0; k < n; ++k)
+        if (formats[k].depth == depth) bytes = formats[k].bits_per_pixel / 8.0;
+    if (formats) XFree(formats);
+    return bytes;
+}
+
+// Which of the words of -compose the running composer answers to.
+int composer_index() {
+    std::vector<std::string> words = composing_words();
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (words[k] == program.composer->word) return static_cast<int>(k);
+    return -1;
+}
+
+void report_case(FILE* out, const TilingPlan& plan) {
+    put(out, "width", program.surface.width);
+    put(out, "height", program.surface.height);
+    put(out, "stages", plan.stages_number);
+    put(out, "last_points", plan.last_points_number);
+    put(out, "composer", composer_index());
+    put(out, "client_threads", program.composer->threads());
+    // What the level pixmaps held take on the server, and what the client
+    // composer adds in the program: its shared segments for level 0 and two
+    // frames (at the server's pixmap format), and its levels in memory.
+    double pixel_bytes = bytes_per_pixel(program.surface.display, program.surface.screen_depth);
+    double pixmap_bytes = 0;
+    for (const TileLevel& level : program.tiling.levels)
+        if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
+    put(out, "pixmaps_bytes", pixmap_bytes);
+    put(out, "client_buffers_bytes", program.composer->buffer_bytes());
+}
+
+// The warm-up frames; the peak RSS is taken after them, before the
+// benchmark's own tables are built.
+void warm_up(FILE* out, int warmup) {
+    run_frames(warmup);
+    settle();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    put(out, "rss_kb", double(usage.ru_maxrss));
+}
+
+// ---- the frames against the bound: the same requests without the rest of the program ----
 
 struct Sample {
     double wall, cpu, server;
@@ -116,7 +226,108 @@ struct Totals {
 
 Sample sample() {
     return {wall_seconds(), own_cpu_seconds(), process_cpu_seconds(server_pid),
-            NextRequest(surface.display), bench_bytes_sent, exposure_events};
+            NextRequest(program.surface.display), bench_bytes_sent, exposure_events};
+}
+
+
+// The program's frames, n of them: from before them to the server having
+// done them.
+void time_frames(Totals& into, int n) {
+    Sample a = sample();
+    run_frames(n);
+    Sample b = sample();
+    settle();
+    into.add(a, b, sample(), n);
+}
+
+// The angles the measured frames are drawn at, for the plan's figures and
+// the bound.
+std::vector<int> measured_angles(int frames) {
+    std::vector<int> angles;
+    for (int k = 0, angle = program.rotation.angle; k < frames; ++k) {
+        angles.push_back(angle);
+        angle = next_rotation(angle, program.settings.speed);
+    }
+    return angles;
+}
+
+// The frames' layouts are computed beforehand and sent by the program's own
+// sending code, so the bound cannot drift apart from the frames.
+FrameLayout bare_frame(int angle) {
+    FrameLayout layout;
+    lay_out_frame(program.tiling, program.elements, angle, layout);
+    return layout;
+}
+
+void issue(const FrameLayout& f) { send_frame(program.surface, program.tiling, program.elements, f); }
+
+// At most one full turn of bare frames is kept and repeated; a few are sent
+// before the measurement, as the program's frames have their warm-up.
+std::vector<FrameLayout> bare_frames(const std::vector<int>& angles, int bound_frames) {
+    std::vector<FrameLayout> bare;
+    if (bound_frames <= 0) return bare;
+    std::size_t distinct = std::min<std::size_t>(angles.size(), 180);
+    for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(angles[k]));
+    for (int k = 0; k < std::min(bound_frames, 5); ++k) {
+        issue(bare[std::size_t(k) % bare.size()]);
+        XSync(program.surface.display, True);
+    }
+    return bare;
+}
+
+// The bare frames, m of them from `next` on, one round trip each.
+void time_bare_frames(Totals& into, const std::vector<FrameLayout>& bare, std::size_t& next, int m) {
+    Sample a = sample();
+    for (int k = 0; k < m; ++k) {
+        issue(bare[next++ % bare.size()]);
+        // Any exposure events are read here and dropped, as the program's loop does.
+        XSync(program.surface.display, True);
+    }
+    Sample b = sample();
+    into.add(a, b, b, m);
+}
+
+// This round's share of a total spread over the rounds.
+int share_of_round(int total, int round, int rounds) {
+    return total * (round + 1) / rounds - total * round / rounds;
+}
+
+struct FramesAndBound {
+    Totals real, bound;
+};
+
+// The program's own frames and the bound, in alternating rounds so that
+// a change in the machine's load falls on both alike.
+FramesAndBound frames_against_bound(const CaseOptions& options, const std::vector<FrameLayout>& bare) {
+    FramesAndBound totals;
+    std::size_t next_bare = 0;
+    settle();
+    for (int round = 0; round < options.rounds; ++round) {
+        time_frames(totals.real, share_of_round(options.frames, round, options.rounds));
+        int m = share_of_round(options.bound_frames, round, options.rounds);
+        if (m > 0) time_bare_frames(totals.bound, bare, next_bare, m);
+    }
+    return totals;
+}
+
+void report_frames(FILE* out, const Totals& real, int frames, int rounds) {
+    put(out, "frames", frames);
+    put(out, "fps", real.frames / real.wall);
+    put(out, "client_cpu", real.cpu / real.frames);
+    put(out, "server_cpu", real.server / real.frames);
+    put(out, "requests", real.requests / real.frames);
+    put(out, "bytes", real.bytes / real.frames);
+    put(out, "events", real.events / real.frames);
+    // What the server still had to do each time the client had sent its last frame.
+    put(out, "drain_frames", real.drain * real.frames / real.wall / rounds);
+}
+
+void report_bound(FILE* out, const Totals& bound) {
+    if (bound.frames <= 0) return;
+    put(out, "bound_fps", bound.frames / bound.wall);
+    put(out, "bound_client_cpu", bound.cpu / bound.frames);
+    put(out, "bound_server_cpu", bound.server / bound.frames);
+    put(out, "bound_requests", bound.requests / bound.frames);
 }
 
 // ---- pixels per frame, from the plan alone ----
@@ -150,17 +361,49 @@ FramePixels pixels_at(const TilingPlan& plan, int angle) {
     return p;
 }
 
-// ---- the bound: the same requests without the rest of the program ----
-
-// The frames' layouts are computed beforehand and sent by the program's own
-// sending code, so the bound cannot drift apart from the frames.
-FrameLayout bare_frame(int angle) {
-    FrameLayout layout;
-    lay_out_frame(tiling, elements, angle, layout);
-    return layout;
+// The mean over the measured frames' angles.
+void report_pixels(FILE* out, const TilingPlan& plan, const std::vector<int>& angles, int frames) {
+    FramePixels pixels;
+    for (int angle : angles) {
+        FramePixels p = pixels_at(plan, angle);
+        pixels.fills += p.fills / frames;
+        pixels.copies += p.copies / frames;
+        pixels.clear += p.clear / frames;
+    }
+    put(out, "pixels_fills", pixels.fills);
+    put(out, "pixels_copies", pixels.copies);
+    put(out, "pixels_clear", pixels.clear);
 }
 
-void issue(const FrameLayout& f) { send_frame(surface, tiling, elements, f); }
+// ---- the copies' graphics exposures, on and off ----
+
+struct Exposures {
+    Totals with[2];  // [0] off, [1] on
+};
+
+// Alternating, in this process: the server's cost of the exposure events it
+// sends and the client's of reading them.
+Exposures exposures_on_and_off(int exposure_rounds, int n) {
+    Exposures exposures;
+    for (int round = 0; round < 2 * exposure_rounds; ++round) {
+        int on = (round + 1) % 2;
+        XSetGraphicsExposures(program.surface.display, program.surface.or_gc, on ? True : False);
+        settle();
+        time_frames(exposures.with[on], n);
+    }
+    return exposures;
+}
+
+void report_exposures(FILE* out, const Exposures& exposures) {
+    for (int on = 0; on < 2; ++on) {
+        const Totals& with = exposures.with[on];
+        std::string tag = on ? "exposures_on_" : "exposures_off_";
+        put(out, (tag + "fps").c_str(), with.frames / with.wall);
+        put(out, (tag + "client_cpu").c_str(), with.cpu / with.frames);
+        put(out, (tag + "server_cpu").c_str(), with.server / with.frames);
+        put(out, (tag + "events").c_str(), with.events / with.frames);
+    }
+}
 
 // ---- the lag: when the server has drawn each frame ----
 
@@ -219,236 +462,99 @@ void start_watcher(int capacity) {
 void mark_frame(int index) {
     frame_done[std::size_t(index)] = wall_seconds();
     long value = index;
-    XChangeProperty(surface.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
+    XChangeProperty(program.surface.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
     // Sent now, so that the watcher hears of it as soon as the server gets there.
-    XFlush(surface.display);
+    XFlush(program.surface.display);
 }
 
-// Waits for the server and lets the toolkit dispatch what it sent, so that
-// a measurement starts with nothing left over.
-void settle() {
-    XSync(surface.display, False);
-    while (XtAppPending(surface.app_context) & XtIMXEvent) XtAppProcessEvent(surface.app_context, XtIMXEvent);
+// The frames, each marked as it is done; then the wait until the watcher
+// has heard of them all (or 20 s). Returns how many it heard of.
+int frames_heard(int lag_frames) {
+    marker_atom = XInternAtom(program.surface.display, "XPRISMOIRE_BENCH_FRAME", False);
+    frame_done.assign(std::size_t(lag_frames), 0);
+    run_frames(lag_frames, mark_frame);
+    XSync(program.surface.display, False);
+    double limit = wall_seconds() + 20;
+    while (__atomic_load_n(&marker_log->count, __ATOMIC_ACQUIRE) < lag_frames && wall_seconds() < limit)
+        usleep(1000);
+    return std::min(int(marker_log->count), lag_frames);
 }
 
-void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
+struct Lag {
+    double ahead_max = 0, ahead_mean = 0;  // frames
+    double late_max = 0, late_mean = 0;    // seconds
+};
 
-// ---- memory ----
-
-// Bytes per pixel of the server's pixmaps at the screen's depth.
-double bytes_per_pixel(Display* dpy, int depth) {
-    int n = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(dpy, &n);
-    double bytes = 4;
-    for (int k = 0; k < n; ++k)
-        if (formats[k].depth == depth) bytes = formats[k].bits_per_pixel / 8.0;
-    if (formats) XFree(formats);
-    return bytes;
+// Frames the client had finished but the server had not, seen each time the
+// client finished one, and how late the server drew each frame.
+Lag lag_of(int lag_frames) {
+    Lag lag;
+    double ahead_sum = 0, late_sum = 0;
+    int drawn = 0, counted = 0;
+    for (int k = 0; k < lag_frames; ++k) {
+        while (drawn < lag_frames && marker_log->times[drawn] <= frame_done[k]) ++drawn;
+        double ahead = (k + 1) - drawn;
+        double late = marker_log->times[k] - frame_done[k];
+        lag.ahead_max = std::max(lag.ahead_max, ahead);
+        lag.late_max = std::max(lag.late_max, late);
+        if (k >= lag_frames / 2) {  // the steady state
+            ahead_sum += ahead;
+            late_sum += late;
+            ++counted;
+        }
+    }
+    lag.ahead_mean = counted ? ahead_sum / counted : 0;
+    lag.late_mean = counted ? late_sum / counted : 0;
+    return lag;
 }
 
-// Which of the words of -compose the running composer answers to.
-int composer_index() {
-    std::vector<std::string> words = composing_words();
-    for (std::size_t k = 0; k < words.size(); ++k)
-        if (words[k] == program.composer->word) return static_cast<int>(k);
-    return -1;
+void report_lag(FILE* out, int lag_frames) {
+    int heard = frames_heard(lag_frames);
+    put(out, "lag_heard", heard);
+    put(out, "lag_frames", lag_frames);
+    if (heard != lag_frames) return;
+    Lag lag = lag_of(lag_frames);
+    put(out, "lag_max", lag.ahead_max);
+    put(out, "lag_mean", lag.ahead_mean);
+    put(out, "late_max", lag.late_max);
+    put(out, "late_mean", lag.late_mean);
+}
+
+void stop_watcher() {
+    if (watcher_pid <= 0) return;
+    kill(watcher_pid, SIGKILL);
+    waitpid(watcher_pid, nullptr, 0);
 }
 
 }  // namespace
 
 int run_case_process(int argc, char** argv) {
-    int result_fd = 1, warmup = 10, frames = 100, bound_frames = 100, lag_frames = 100;
-    int rounds = 1, exposure_rounds = 0;
-    int i = 0;
-    for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
-        if (i + 1 >= argc) return 2;
-        int value = std::atoi(argv[i + 1]);
-        std::string key = argv[i];
-        if (key == "--result-fd") result_fd = value;
-        else if (key == "--server-pid") server_pid = value;
-        else if (key == "--warmup") warmup = value;
-        else if (key == "--frames") frames = value;
-        else if (key == "--bound-frames") bound_frames = value;
-        else if (key == "--lag-frames") lag_frames = value;
-        else if (key == "--rounds") rounds = std::max(1, value);
-        else if (key == "--exposure-rounds") exposure_rounds = value;
-        else return 2;
-    }
-    if (i >= argc) return 2;
-    ++i;
-    // The words live as long as the process: the settings keep pointers
-    // into them, and the option parser takes words out of the list.
-    static std::vector<std::string> words;
-    words.assign(argv + i, argv + argc);
-    std::vector<char*> program_argv;
-    for (std::string& word : words) program_argv.push_back(word.data());
-    program_argv.push_back(nullptr);
-    int program_argc = int(program_argv.size()) - 1;
-
+    CaseOptions options;
+    if (!read_case_options(argc, argv, options)) return 2;
+    server_pid = options.server_pid;  // for every sample()
     // Before anything of X in this process: the watcher has its own connection.
-    if (lag_frames > 0) start_watcher(lag_frames);
-
-    start_up(program, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
-    install_counters();
-
-    FILE* out = fdopen(result_fd, "w");
+    if (options.lag_frames > 0) start_watcher(options.lag_frames);
+    start_program(options.program_words);
+    FILE* out = fdopen(options.result_fd, "w");
     if (!out) return 1;
-    const TilingPlan& plan = tiling.plan;
-    put(out, "width", surface.width);
-    put(out, "height", surface.height);
-    put(out, "stages", plan.stages_number);
-    put(out, "last_points", plan.last_points_number);
-    put(out, "composer", composer_index());
-    put(out, "client_threads", program.composer->threads());
-    // What the level pixmaps held take on the server, and what the client
-    // composer adds in the program: its shared segments for level 0 and two
-    // frames (at the server's pixmap format), and its levels in memory.
-    double pixel_bytes = bytes_per_pixel(surface.display, surface.screen_depth);
-    double pixmap_bytes = 0;
-    for (const TileLevel& level : tiling.levels)
-        if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
-    put(out, "pixmaps_bytes", pixmap_bytes);
-    put(out, "client_buffers_bytes", program.composer->buffer_bytes());
+    const TilingPlan& plan = program.tiling.plan;
+    report_case(out, plan);
+    warm_up(out, options.warmup);
 
-    // The program's own frames and the bound, in alternating rounds so that
-    // a change in the machine's load falls on both alike.
-    run_frames(warmup);
-    settle();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    put(out, "rss_kb", double(usage.ru_maxrss));
+    std::vector<int> angles = measured_angles(options.frames);
+    std::vector<FrameLayout> bare = bare_frames(angles, options.bound_frames);
+    FramesAndBound measured = frames_against_bound(options, bare);
+    report_frames(out, measured.real, options.frames, options.rounds);
+    report_bound(out, measured.bound);
+    report_pixels(out, plan, angles, options.frames);
+    if (options.exposure_rounds > 0) {
+        int per_round = std::max(1, options.frames / options.rounds);
+        report_exposures(out, exposures_on_and_off(options.exposure_rounds, per_round));
+    }
+    if (options.lag_frames > 0 && marker_window) report_lag(out, options.lag_frames);
 
-    // The angles the measured frames are drawn at, for the plan's figures and
-    // the bound; at most one full turn of bare frames is kept and repeated.
-    std::vector<int> angles;
-    for (int k = 0, angle = program.rotation.angle; k < frames; ++k) {
-        angles.push_back(angle);
-        angle = next_rotation(angle, settings.speed);
-    }
-    std::vector<FrameLayout> bare;
-    if (bound_frames > 0) {
-        std::size_t distinct = std::min<std::size_t>(angles.size(), 180);
-        for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(angles[k]));
-        for (int k = 0; k < std::min(bound_frames, 5); ++k) {
-            issue(bare[std::size_t(k) % bare.size()]);
-            XSync(surface.display, True);
-        }
-    }
-
-    Totals real, bound;
-    std::size_t next_bare = 0;
-    settle();
-    for (int round = 0; round < rounds; ++round) {
-        int n = frames * (round + 1) / rounds - frames * round / rounds;
-        Sample a = sample();
-        run_frames(n);
-        Sample b = sample();
-        settle();
-        real.add(a, b, sample(), n);
-        int m = bound_frames * (round + 1) / rounds - bound_frames * round / rounds;
-        if (m <= 0) continue;
-        a = sample();
-        for (int k = 0; k < m; ++k) {
-            issue(bare[next_bare++ % bare.size()]);
-            // Any exposure events are read here and dropped, as the program's loop does.
-            XSync(surface.display, True);
-        }
-        b = sample();
-        bound.add(a, b, b, m);
-    }
-    put(out, "frames", frames);
-    put(out, "fps", real.frames / real.wall);
-    put(out, "client_cpu", real.cpu / real.frames);
-    put(out, "server_cpu", real.server / real.frames);
-    put(out, "requests", real.requests / real.frames);
-    put(out, "bytes", real.bytes / real.frames);
-    put(out, "events", real.events / real.frames);
-    // What the server still had to do each time the client had sent its last frame.
-    put(out, "drain_frames", real.drain * real.frames / real.wall / rounds);
-    if (bound.frames > 0) {
-        put(out, "bound_fps", bound.frames / bound.wall);
-        put(out, "bound_client_cpu", bound.cpu / bound.frames);
-        put(out, "bound_server_cpu", bound.server / bound.frames);
-        put(out, "bound_requests", bound.requests / bound.frames);
-    }
-
-    FramePixels pixels;
-    for (int angle : angles) {
-        FramePixels p = pixels_at(plan, angle);
-        pixels.fills += p.fills / frames;
-        pixels.copies += p.copies / frames;
-        pixels.clear += p.clear / frames;
-    }
-    put(out, "pixels_fills", pixels.fills);
-    put(out, "pixels_copies", pixels.copies);
-    put(out, "pixels_clear", pixels.clear);
-
-    // The copies' graphics exposures on and off, alternating, in this process:
-    // the server's cost of the exposure events it sends and the client's of
-    // reading them.
-    if (exposure_rounds > 0) {
-        Totals with[2];
-        for (int round = 0; round < 2 * exposure_rounds; ++round) {
-            int on = (round + 1) % 2;
-            XSetGraphicsExposures(surface.display, surface.or_gc, on ? True : False);
-            settle();
-            int n = std::max(1, frames / rounds);
-            Sample a = sample();
-            run_frames(n);
-            Sample b = sample();
-            settle();
-            with[on].add(a, b, sample(), n);
-        }
-        for (int on = 0; on < 2; ++on) {
-            std::string tag = on ? "exposures_on_" : "exposures_off_";
-            put(out, (tag + "fps").c_str(), with[on].frames / with[on].wall);
-            put(out, (tag + "client_cpu").c_str(), with[on].cpu / with[on].frames);
-            put(out, (tag + "server_cpu").c_str(), with[on].server / with[on].frames);
-            put(out, (tag + "events").c_str(), with[on].events / with[on].frames);
-        }
-    }
-
-    // The lag.
-    if (lag_frames > 0 && marker_window) {
-        marker_atom = XInternAtom(surface.display, "XPRISMOIRE_BENCH_FRAME", False);
-        frame_done.assign(std::size_t(lag_frames), 0);
-        run_frames(lag_frames, mark_frame);
-        XSync(surface.display, False);
-        double limit = wall_seconds() + 20;
-        while (__atomic_load_n(&marker_log->count, __ATOMIC_ACQUIRE) < lag_frames &&
-               wall_seconds() < limit)
-            usleep(1000);
-        int heard = std::min(int(marker_log->count), lag_frames);
-        put(out, "lag_heard", heard);
-        put(out, "lag_frames", lag_frames);
-        if (heard == lag_frames) {
-            // Frames the client had finished but the server had not, seen each
-            // time the client finished one.
-            double ahead_max = 0, ahead_sum = 0, late_max = 0, late_sum = 0;
-            int drawn = 0, counted = 0;
-            for (int k = 0; k < lag_frames; ++k) {
-                while (drawn < lag_frames && marker_log->times[drawn] <= frame_done[k]) ++drawn;
-                double ahead = (k + 1) - drawn;
-                double late = marker_log->times[k] - frame_done[k];
-                ahead_max = std::max(ahead_max, ahead);
-                late_max = std::max(late_max, late);
-                if (k >= lag_frames / 2) {  // the steady state
-                    ahead_sum += ahead;
-                    late_sum += late;
-                    ++counted;
-                }
-            }
-            put(out, "lag_max", ahead_max);
-            put(out, "lag_mean", counted ? ahead_sum / counted : 0);
-            put(out, "late_max", late_max);
-            put(out, "late_mean", counted ? late_sum / counted : 0);
-        }
-    }
-    if (watcher_pid > 0) {
-        kill(watcher_pid, SIGKILL);
-        waitpid(watcher_pid, nullptr, 0);
-    }
+    stop_watcher();
     std::fprintf(out, "done 1\n");
     std::fclose(out);
     return 0;

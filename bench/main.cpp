@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "display/composer.h"
 
 namespace {
 
@@ -162,68 +163,7 @@ long end_program(pid_t pid) {
 
 namespace {
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
-
-// Seconds from the exec of the real program to its first frame on the
-// screen: its shell appears on the root window, and the screen there is
-// read until it shows many colours (before the first frame the window is
-// one plain colour).
-double time_to_first_frame(Display* dpy) {
-    Window root = DefaultRootWindow(dpy);
-    XSelectInput(dpy, root, SubstructureNotifyMask);
-    XSync(dpy, True);
-    double start = wall_seconds();
-    pid_t pid = spawn_program({});
-    double shown = -1;
-    Window shell = 0;
-    while (wall_seconds() - start < 10 && shown < 0) {
-        while (XPending(dpy)) {
-            XEvent event;
-            XNextEvent(dpy, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect) shell = event.xmap.window;
-        }
-        if (!shell) {
-            usleep(200);
-            continue;
-        }
-        XWindowAttributes at{};
-        if (!XGetWindowAttributes(dpy, shell, &at) || at.map_state != IsViewable) continue;
-        XImage* image = XGetImage(dpy, root, at.x, at.y, unsigned(at.width), unsigned(at.height),
-                                  AllPlanes, ZPixmap);
-        double now = wall_seconds();
-        if (!image) continue;
-        std::set<unsigned long> colours;
-        for (int y = 0; y < at.height; y += 4)
-            for (int x = 0; x < at.width; x += 4) colours.insert(XGetPixel(image, x, y));
-        XDestroyImage(image);
-        if (colours.size() >= 6) shown = now - start;
-    }
-    XSelectInput(dpy, root, NoEventMask);
-    end_program(pid);
-    XSync(dpy, True);
-    return shown;
-}
-
-struct SlowRun {
-    double client_share = 0, server_share = 0;
-    long rss_kb = 0;
-};
-
-// The program left to run at its own pace (-wait): CPU of the client and of
-// the server as a share of one core, after start-up.
-SlowRun slow_run(const std::vector<std::string>& args, double settle, double seconds) {
-    SlowRun run;
-    pid_t pid = spawn_program(args);
-    usleep(useconds_t(settle * 1e6));
-    double t0 = wall_seconds(), c0 = process_cpu_seconds(pid), s0 = process_cpu_seconds(server.pid);
-    usleep(useconds_t(seconds * 1e6));
-    double t1 = wall_seconds(), c1 = process_cpu_seconds(pid), s1 = process_cpu_seconds(server.pid);
-    run.client_share = (c1 - c0) / (t1 - t0);
-    run.server_share = (s1 - s0) / (t1 - t0);
-    run.rss_kb = end_program(pid);
-    if (c0 < 0 || c1 < 0) fail("the slow run ended early");
-    return run;
-}
+// ---- the frame cases, one process each ----
 
 std::vector<BenchCase> cases() {
     return {
@@ -302,6 +242,192 @@ void check_case(const BenchCase& one, const Results& r, bool bound = true) {
         fail(one.name + ": the bare frames do not send the program's requests");
 }
 
+using CaseRuns = std::vector<std::pair<BenchCase, Results>>;
+
+// The first table: every frame case, its figures set against the server's
+// raw rate measured just before.
+CaseRuns frame_cases_table(Display* dpy) {
+    double raw_before = raw_or_copy_rate(dpy);
+    std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
+                raw_before / 1e6);
+    std::printf("| case | stages | frames/s | client ms/frame | server ms/frame | client/server "
+                "| requests/frame | bytes/frame | events/frame | Mpixel/frame (copied) | bound frames/s "
+                "| achieved/bound | Mpixel/s | of raw OR-copy | lag frames max / mean / at end "
+                "| lag ms max / mean | peak RSS MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    CaseRuns done;
+    for (const BenchCase& one : cases()) {
+        Results r = run_case(one);
+        check_case(one, r);
+        print_case(one, r, raw_before);
+        done.emplace_back(one, r);
+    }
+    return done;
+}
+
+// The copies' graphics exposures, from the cases that ran them on and off.
+void exposures_table(const CaseRuns& done) {
+    std::printf("\nThe copies' graphics exposures, on and off in alternating rounds of one process:\n\n"
+                "| case | exposures | frames/s | client ms/frame | server ms/frame | events/frame |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const auto& [one, r] : done) {
+        if (!one.exposures) continue;
+        for (const char* tag : {"on", "off"}) {
+            std::string p = std::string("exposures_") + tag + "_";
+            std::printf("| %s | %s | %.1f | %.3f | %.2f | %.0f |\n", one.name.c_str(), tag,
+                        get(r, (p + "fps").c_str()), get(r, (p + "client_cpu").c_str()) * 1e3,
+                        get(r, (p + "server_cpu").c_str()) * 1e3, get(r, (p + "events").c_str()));
+        }
+    }
+}
+
+// ---- the start-up ----
+
+
+// Seconds from the exec of the real program to its first frame on the
+// screen: its shell appears on the root window, and the screen there is
+// read until it shows many colours (before the first frame the window is
+// one plain colour).
+double time_to_first_frame(Display* dpy) {
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, True);
+    double start = wall_seconds();
+    pid_t pid = spawn_program({});
+    double shown = -1;
+    Window shell = 0;
+    while (wall_seconds() - start < 10 && shown < 0) {
+        while (XPending(dpy)) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect) shell = event.xmap.window;
+        }
+        if (!shell) {
+            usleep(200);
+            continue;
+        }
+        XWindowAttributes at{};
+        if (!XGetWindowAttributes(dpy, shell, &at) || at.map_state != IsViewable) continue;
+        XImage* image = XGetImage(dpy, root, at.x, at.y, unsigned(at.width), unsigned(at.height),
+                                  AllPlanes, ZPixmap);
+        double now = wall_seconds();
+        if (!image) continue;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < at.height; y += 4)
+            for (int x = 0; x < at.width; x += 4) colours.insert(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        if (colours.size() >= 6) shown = now - start;
+    }
+    XSelectInput(dpy, root, NoEventMask);
+    end_program(pid);
+    XSync(dpy, True);
+    return shown;
+}
+
+// The real binary's start-up, seen from outside, over several runs.
+void start_up_from_outside(Display* dpy) {
+    std::vector<double> startups;
+    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
+        double t = time_to_first_frame(dpy);
+        if (t < 0) fail("the program showed no frame");
+        else startups.push_back(t);
+    }
+    if (startups.empty()) return;
+    std::sort(startups.begin(), startups.end());
+    std::printf("Start-up, exec to first frame on the screen (defaults, %zu runs): median %.1f ms, "
+                "fastest %.1f ms, slowest %.1f ms\n", startups.size(),
+                startups[startups.size() / 2] * 1e3, startups.front() * 1e3,
+                startups.back() * 1e3);
+}
+
+// Each start-up step's times and requests, over the runs that worked.
+struct StepRuns {
+    std::map<std::string, std::vector<double>> seconds, requests;
+};
+
+StepRuns start_up_step_runs(const std::vector<const char*>& names) {
+    StepRuns runs;
+    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
+        Results r = run_mode({"--startup-steps"});
+        if (!r.count("done")) {
+            fail("the start-up steps did not run");
+            break;
+        }
+        for (const char* name : names) runs.seconds[name].push_back(get(r, name));
+        for (const char* name : names)
+            runs.requests[name].push_back(get(r, (std::string(name) + "_requests").c_str()));
+    }
+    return runs;
+}
+
+// The median of each step; the exec makes no requests of its own.
+void print_start_up_steps(const std::vector<const char*>& names, StepRuns& runs) {
+    std::printf("Start-up steps in-process (median ms, requests):");
+    for (const char* name : names) {
+        auto& v = runs.seconds[name];
+        auto& q = runs.requests[name];
+        std::sort(v.begin(), v.end());
+        std::sort(q.begin(), q.end());
+        if (std::string(name) == "exec")
+            std::printf(" %s %.1f;", name, v[v.size() / 2] * 1e3);
+        else
+            std::printf(" %s %.1f (%.0f);", name, v[v.size() / 2] * 1e3, q[q.size() / 2]);
+    }
+    std::printf("\n");
+}
+
+// The same start-up in this binary, step by step (median of the runs).
+void start_up_in_process() {
+    const std::vector<const char*> names = {"exec", "settings", "open_display", "create_gcs",
+                                            "plan_tiling", "create_elements", "load_animations",
+                                            "handlers_and_wm", "first_frame"};
+    StepRuns runs = start_up_step_runs(names);
+    if (!runs.seconds.empty()) print_start_up_steps(names, runs);
+}
+
+// ---- the slow run ----
+
+struct SlowRun {
+    double client_share = 0, server_share = 0;
+    long rss_kb = 0;
+};
+
+// The program left to run at its own pace (-wait): CPU of the client and of
+// the server as a share of one core, after start-up.
+SlowRun slow_run(const std::vector<std::string>& args, double settle, double seconds) {
+    SlowRun run;
+    pid_t pid = spawn_program(args);
+    usleep(useconds_t(settle * 1e6));
+    double t0 = wall_seconds(), c0 = process_cpu_seconds(pid), s0 = process_cpu_seconds(server.pid);
+    usleep(useconds_t(seconds * 1e6));
+    double t1 = wall_seconds(), c1 = process_cpu_seconds(pid), s1 = process_cpu_seconds(server.pid);
+    run.client_share = (c1 - c0) / (t1 - t0);
+    run.server_share = (s1 - s0) / (t1 - t0);
+    run.rss_kb = end_program(pid);
+    if (c0 < 0 || c1 < 0) fail("the slow run ended early");
+    return run;
+}
+
+void slow_run_line() {
+    SlowRun slow = slow_run({"-geometry", "1920x1080", "-wait", "33333"}, smoke ? 0.5 : 1.5,
+                            smoke ? 1.0 : 6.0);
+    std::printf("Slow run (1920x1080, -wait 33333): client %.1f%% + server %.1f%% = %.1f%% "
+                "of one core; client peak RSS %.1f MB\n", 100 * slow.client_share,
+                100 * slow.server_share, 100 * (slow.client_share + slow.server_share),
+                double(slow.rss_kb) / 1024);
+}
+
+// ---- the frame pacing (pacing.cpp) ----
+
+// Its pictures go beside this binary, in the build directory.
+void frame_pacing(Display* dpy) {
+    std::string self = self_path();
+    run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
+}
+
+// ---- this build against another ----
+
 // The median of the paired ratios, with their range.
 std::string ratio_text(std::vector<double> ratios) {
     if (ratios.empty()) return "-";
@@ -372,24 +498,26 @@ std::vector<BenchCase> composer_cases() {
     };
 }
 
-const char* const composer_words[] = {"prescribed", "client", "ring"};
-
 // Each frame case with each composer, a fresh case process each time, in
-// rounds: every round runs every case with the three composers, their order
+// rounds: every round runs every case with every composer of the composers'
+// table, the first row's (the server composer) first, their order
 // turned by one from round to round, so that a change in the machine's load
 // falls on all alike. Ratios are against the prescribed composer's run of the
 // same case in the same round: the median of the rounds, with their range.
 void compare_composers(int rounds) {
     std::vector<BenchCase> list = composer_cases();
+    const std::vector<std::string> composer_words = composing_words();
+    const int composers = static_cast<int>(composer_words.size());
     // runs[case][composer][round]
-    std::vector<std::vector<std::vector<Results>>> runs(list.size(), std::vector<std::vector<Results>>(3));
+    std::vector<std::vector<std::vector<Results>>> runs(list.size(),
+                                                        std::vector<std::vector<Results>>(composer_words.size()));
     for (int round = 0; round < rounds; ++round)
         for (std::size_t c = 0; c < list.size(); ++c)
-            for (int k = 0; k < 3; ++k) {
-                int which = (k + round) % 3;
+            for (int k = 0; k < composers; ++k) {
+                int which = (k + round) % composers;
                 const BenchCase& one = list[c];
                 bool prescribed = which == 0;
-                Results r = run_case(one, "", composer_words[which], prescribed);
+                Results r = run_case(one, "", composer_words[which].c_str(), prescribed);
                 std::string name = one.name + ", -compose " + composer_words[which];
                 BenchCase named = one;
                 named.name = name;
@@ -411,7 +539,7 @@ void compare_composers(int rounds) {
     auto cpu = [](const Results& r) { return get(r, "client_cpu") + get(r, "server_cpu"); };
     for (std::size_t c = 0; c < list.size(); ++c) {
         const std::vector<Results>& base = runs[c][0];
-        for (int which = 0; which < 3; ++which) {
+        for (int which = 0; which < composers; ++which) {
             const std::vector<Results>& mine = runs[c][std::size_t(which)];
             std::vector<double> fps_ratio, cpu_ratio;
             double lag_max = 0;
@@ -438,7 +566,7 @@ void compare_composers(int rounds) {
             std::snprintf(fps_text, sizeof fps_text, "%.1f (%.1f to %.1f)", mean_of(mine, "fps"), fps_low, fps_high);
             std::printf("| %s | %s | %.0f | %s | %s | %.3f | %.2f | %.2f | %s | %.0f | %.0f | %s "
                         "| %.0f / %.1f / %.1f | %.0f / %.0f | %.1f | %.1f | %.1f |\n",
-                        list[c].name.c_str(), composer_words[which], std::max(1.0, mean_of(mine, "client_threads")),
+                        list[c].name.c_str(), composer_words[which].c_str(), std::max(1.0, mean_of(mine, "client_threads")),
                         fps_text, which == 0 ? "1" : ratio_text(fps_ratio).c_str(), client * 1e3,
                         srv * 1e3, (client + srv) * 1e3, which == 0 ? "1" : ratio_text(cpu_ratio).c_str(),
                         mean_of(mine, "requests"), mean_of(mine, "bytes"), bound.c_str(), lag_max,
@@ -451,6 +579,63 @@ void compare_composers(int rounds) {
     }
 }
 
+// ---- the driver ----
+
+struct DriverOptions {
+    bool smoke = false;
+    double scale = 1.0;
+    std::string against;
+    int rounds = 3;
+    bool pacing_only = false, composers_only = false;
+};
+
+// False, with the usage printed, if the command line cannot be read.
+bool read_driver_options(int argc, char** argv, DriverOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) options.smoke = true;
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) options.scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--pacing") == 0) options.pacing_only = true;
+        else if (std::strcmp(argv[i], "--composers") == 0) options.composers_only = true;
+        else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]\n"
+                                 "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+// The private server and the benchmark's own connection to it; none if
+// either fails.
+Display* open_server() {
+    server = start_server(3840, 2160);
+    if (server.name.empty()) {
+        std::fprintf(stderr, "xprismoire-bench: Xvfb did not start\n");
+        return nullptr;
+    }
+    Display* dpy = XOpenDisplay(server.name.c_str());
+    if (!dpy) {
+        std::fprintf(stderr, "xprismoire-bench: cannot connect to %s\n", server.name.c_str());
+        stop_server(server);
+        return nullptr;
+    }
+    XSetErrorHandler(ignore_errors);
+    return dpy;
+}
+
+// The exit status: 1 if any check failed.
+int close_down(Display* dpy) {
+    XCloseDisplay(dpy);
+    stop_server(server);
+    if (failures) std::printf("\n%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,149 +643,33 @@ int main(int argc, char** argv) {
         return run_case_process(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
         return run_startup_process(argc - 2, argv + 2);
-    std::string against;
-    int rounds = 3;
-    bool pacing_only = false, composers_only = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
-        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--pacing") == 0) pacing_only = true;
-        else if (std::strcmp(argv[i], "--composers") == 0) composers_only = true;
-        else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) against = argv[++i];
-        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]\n"
-                                 "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
-            return 2;
-        }
-    }
-    server = start_server(3840, 2160);
-    if (server.name.empty()) {
-        std::fprintf(stderr, "xprismoire-bench: Xvfb did not start\n");
-        return 1;
-    }
-    Display* dpy = XOpenDisplay(server.name.c_str());
-    if (!dpy) {
-        std::fprintf(stderr, "xprismoire-bench: cannot connect to %s\n", server.name.c_str());
-        stop_server(server);
-        return 1;
-    }
-    XSetErrorHandler(ignore_errors);
+    DriverOptions options;
+    if (!read_driver_options(argc, argv, options)) return 2;
+    smoke = options.smoke;
+    scale = options.scale;
+    Display* dpy = open_server();
+    if (!dpy) return 1;
 
-    if (!against.empty()) {
+    if (!options.against.empty()) {
         std::printf("Server %s, 3840x2160x24; this build against %s, %d round(s)\n\n", server.name.c_str(),
-                    against.c_str(), rounds);
-        compare_against(against, rounds);
-        XCloseDisplay(dpy);
-        stop_server(server);
-        if (failures) std::printf("\n%d check(s) failed\n", failures);
-        return failures ? 1 : 0;
-    }
-
-    std::string self = self_path();
-    if (pacing_only) {
+                    options.against.c_str(), options.rounds);
+        compare_against(options.against, options.rounds);
+    } else if (options.pacing_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
-        run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
-        XCloseDisplay(dpy);
-        stop_server(server);
-        if (failures) std::printf("\n%d check(s) failed\n", failures);
-        return failures ? 1 : 0;
-    }
-
-    if (composers_only) {
+        frame_pacing(dpy);
+    } else if (options.composers_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
-        compare_composers(smoke ? 1 : rounds);
-        XCloseDisplay(dpy);
-        stop_server(server);
-        if (failures) std::printf("\n%d check(s) failed\n", failures);
-        return failures ? 1 : 0;
+        compare_composers(smoke ? 1 : options.rounds);
+    } else {
+        // The whole benchmark, in the order of its tables.
+        CaseRuns done = frame_cases_table(dpy);
+        exposures_table(done);
+        compare_composers(smoke ? 1 : options.rounds);
+        std::printf("\nRaw OR-copy rate after the cases: %.0f Mpixel/s\n", raw_or_copy_rate(dpy) / 1e6);
+        start_up_from_outside(dpy);
+        start_up_in_process();
+        slow_run_line();
+        frame_pacing(dpy);
     }
-
-    double raw_before = raw_or_copy_rate(dpy);
-    std::printf("Server %s, 3840x2160x24; raw OR-copy rate %.0f Mpixel/s\n\n", server.name.c_str(),
-                raw_before / 1e6);
-    std::printf("| case | stages | frames/s | client ms/frame | server ms/frame | client/server "
-                "| requests/frame | bytes/frame | events/frame | Mpixel/frame (copied) | bound frames/s "
-                "| achieved/bound | Mpixel/s | of raw OR-copy | lag frames max / mean / at end "
-                "| lag ms max / mean | peak RSS MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    std::fflush(stdout);
-    std::vector<std::pair<BenchCase, Results>> done;
-    for (const BenchCase& one : cases()) {
-        Results r = run_case(one);
-        check_case(one, r);
-        print_case(one, r, raw_before);
-        done.emplace_back(one, r);
-    }
-    std::printf("\nThe copies' graphics exposures, on and off in alternating rounds of one process:\n\n"
-                "| case | exposures | frames/s | client ms/frame | server ms/frame | events/frame |\n"
-                "|---|---|---|---|---|---|\n");
-    for (const auto& [one, r] : done) {
-        if (!one.exposures) continue;
-        for (const char* tag : {"on", "off"}) {
-            std::string p = std::string("exposures_") + tag + "_";
-            std::printf("| %s | %s | %.1f | %.3f | %.2f | %.0f |\n", one.name.c_str(), tag,
-                        get(r, (p + "fps").c_str()), get(r, (p + "client_cpu").c_str()) * 1e3,
-                        get(r, (p + "server_cpu").c_str()) * 1e3, get(r, (p + "events").c_str()));
-        }
-    }
-    compare_composers(smoke ? 1 : rounds);
-    double raw_after = raw_or_copy_rate(dpy);
-    std::printf("\nRaw OR-copy rate after the cases: %.0f Mpixel/s\n", raw_after / 1e6);
-
-    std::vector<double> startups;
-    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
-        double t = time_to_first_frame(dpy);
-        if (t < 0) fail("the program showed no frame");
-        else startups.push_back(t);
-    }
-    if (!startups.empty()) {
-        std::sort(startups.begin(), startups.end());
-        std::printf("Start-up, exec to first frame on the screen (defaults, %zu runs): median %.1f ms, "
-                    "fastest %.1f ms, slowest %.1f ms\n", startups.size(),
-                    startups[startups.size() / 2] * 1e3, startups.front() * 1e3,
-                    startups.back() * 1e3);
-    }
-    // The same start-up in this binary, step by step (median of the runs).
-    std::map<std::string, std::vector<double>> steps;
-    const char* step_names[] = {"exec", "settings", "open_display", "create_gcs", "plan_tiling",
-                                "create_elements", "load_animations", "handlers_and_wm",
-                                "first_frame"};
-    for (int k = 0; k < (smoke ? 1 : 7); ++k) {
-        Results r = run_mode({"--startup-steps"});
-        if (!r.count("done")) {
-            fail("the start-up steps did not run");
-            break;
-        }
-        for (const char* name : step_names) steps[name].push_back(get(r, name));
-        for (const char* name : step_names)
-            steps[std::string(name) + " requests"].push_back(get(r, (std::string(name) + "_requests").c_str()));
-    }
-    if (!steps.empty()) {
-        std::printf("Start-up steps in-process (median ms, requests):");
-        for (const char* name : step_names) {
-            auto& v = steps[name];
-            auto& q = steps[std::string(name) + " requests"];
-            std::sort(v.begin(), v.end());
-            std::sort(q.begin(), q.end());
-            if (std::string(name) == "exec")
-                std::printf(" %s %.1f;", name, v[v.size() / 2] * 1e3);
-            else
-                std::printf(" %s %.1f (%.0f);", name, v[v.size() / 2] * 1e3, q[q.size() / 2]);
-        }
-        std::printf("\n");
-    }
-    SlowRun slow = slow_run({"-geometry", "1920x1080", "-wait", "33333"}, smoke ? 0.5 : 1.5,
-                            smoke ? 1.0 : 6.0);
-    std::printf("Slow run (1920x1080, -wait 33333): client %.1f%% + server %.1f%% = %.1f%% "
-                "of one core; client peak RSS %.1f MB\n", 100 * slow.client_share,
-                100 * slow.server_share, 100 * (slow.client_share + slow.server_share),
-                double(slow.rss_kb) / 1024);
-
-    run_pacing(dpy, server.pid, smoke, self.substr(0, self.rfind('/')), fail);
-
-    XCloseDisplay(dpy);
-    stop_server(server);
-    if (failures) std::printf("\n%d check(s) failed\n", failures);
-    return failures ? 1 : 0;
+    return close_down(dpy);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench.h"
+#include "display/composer.h"
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
@@ -178,12 +179,207 @@ Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds)
     return span;
 }
 
+std::string percent(double cpu, double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", 100 * cpu / seconds);
+    return text;
+}
+
+// What every pacing run is given: the benchmark's connection and server,
+// and how long it lets the program settle and measures it.
+struct PacingSetup {
+    Display* dpy;
+    pid_t server_pid;
+    bool smoke;
+    double settle, span;  // seconds
+    int rounds;
+    const std::function<void(const std::string&)>& fail;
+};
+
+// ---- the cap, against no cap, in alternating rounds ----
+
 struct Paced {
     std::string name;
     int width, height;
     std::vector<std::string> options;
     Span total;
 };
+
+// One run of the program in its window, added to the run's total.
+void run_in_window(const PacingSetup& p, Paced& one) {
+    std::vector<std::string> args = one.options;
+    args.insert(args.end(), {"-geometry", std::to_string(one.width) + "x" + std::to_string(one.height)});
+    Shown shown = start_in_window(p.dpy, args);
+    if (!came_up(one.name, shown, p.fail)) return;
+    {
+        FrameCounter counter(p.dpy, shown.canvas);
+        if (!wait_for_frames(counter, 0, 10)) p.fail(one.name + ": the program showed no frame");
+        usleep(useconds_t(p.settle * 1e6));
+        Span s = measure(&counter, shown.pid, p.server_pid, p.span);
+        if (!s.alive) p.fail(one.name + ": the program ended early");
+        one.total.add(s);
+    }
+    end_program(shown.pid);
+}
+
+void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
+    std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
+                "%d round(s) of %.0f s each, alternating:\n\n"
+                "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
+                "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
+                p.rounds, p.span);
+    for (const Paced& one : paced) {
+        const Span& t = one.total;
+        double fps = double(t.frames) / t.seconds;
+        std::printf("| %s | %.1f | %s | %s | %s | %.2f | %.2f |\n", one.name.c_str(), fps,
+                    percent(t.client, t.seconds).c_str(), percent(t.server, t.seconds).c_str(),
+                    percent(t.client + t.server, t.seconds).c_str(), 1e3 * t.client / double(t.frames),
+                    1e3 * t.server / double(t.frames));
+    }
+}
+
+// The composers under the same cap (every row between the first two and the
+// last), against the server composer: client
+// plus server CPU as a share of a core, over the same rounds. The
+// program's CPU time in /proc/PID/stat is that of all its threads.
+void print_composers_under_cap(const std::vector<Paced>& paced) {
+    const Span& prescribed = paced[2].total;
+    double prescribed_share = (prescribed.client + prescribed.server) / prescribed.seconds;
+    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the prescribed composer's:");
+    for (std::size_t k = 2; k + 1 < paced.size(); ++k) {
+        const Span& t = paced[k].total;
+        double share = (t.client + t.server) / t.seconds;
+        std::printf(" %s %.2f;", paced[k].name.c_str() + paced[k].name.rfind(' ') + 1, share / prescribed_share);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void cap_against_no_cap(const PacingSetup& p) {
+    std::vector<Paced> paced = {
+        {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
+        {"no cap, 400x400", 400, 400, {}, {}},
+    };
+    // Every composer of the table, the server composer first.
+    for (const std::string& word : composing_words())
+        paced.push_back({"-max-fps 30, 1920x1080, -compose " + word, 1920, 1080, {"-max-fps", "30", "-compose", word}, {}});
+    paced.push_back({"no cap, 1920x1080", 1920, 1080, {}, {}});
+    for (int round = 0; round < p.rounds; ++round)
+        for (Paced& one : paced) run_in_window(p, one);
+    print_cap_table(p, paced);
+    print_composers_under_cap(paced);
+}
+
+// ---- nobody can see the window ----
+
+struct Hidden {
+    std::string name;
+    std::vector<std::string> options;
+    enum { unmap_shell, cover, unmap_given } how;
+};
+
+// The program of one hidden run, and the windows the benchmark made for it.
+struct HiddenRun {
+    Shown shown;
+    Window given = 0, cover = 0;
+};
+
+// In a window of its own, or with -window-id in one the benchmark made.
+HiddenRun start_hidden_run(Display* dpy, const Hidden& one) {
+    HiddenRun run;
+    std::vector<std::string> args = one.options;
+    if (one.how == Hidden::unmap_given) {
+        run.given = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1920, 1080, 0, 0, 0);
+        XMapWindow(dpy, run.given);
+        XSync(dpy, False);
+        args.insert(args.end(), {"-window-id", std::to_string(run.given)});
+        run.shown.pid = spawn_program(args);
+        run.shown.canvas = run.given;
+    } else {
+        run.shown = start_in_window(dpy, args);
+    }
+    return run;
+}
+
+// Takes the program's window out of sight as the run says: unmapped, or
+// covered whole by a larger window.
+void hide(Display* dpy, const Hidden& one, HiddenRun& run) {
+    switch (one.how) {
+    case Hidden::unmap_shell:
+        XUnmapWindow(dpy, run.shown.shell);
+        break;
+    case Hidden::unmap_given:
+        XUnmapWindow(dpy, run.given);
+        break;
+    case Hidden::cover: {
+        XWindowAttributes at{};
+        XGetWindowAttributes(dpy, run.shown.shell, &at);
+        XSetWindowAttributes set{};
+        set.override_redirect = True;
+        set.background_pixel = 0;
+        run.cover = XCreateWindow(dpy, DefaultRootWindow(dpy), at.x - 10, at.y - 10, unsigned(at.width + 20),
+                                  unsigned(at.height + 20), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &set);
+        XMapRaised(dpy, run.cover);
+        break;
+    }
+    }
+    XSync(dpy, False);
+}
+
+void show_again(Display* dpy, const Hidden& one, const HiddenRun& run) {
+    if (one.how == Hidden::unmap_shell) XMapWindow(dpy, run.shown.shell);
+    if (one.how == Hidden::unmap_given) XMapWindow(dpy, run.given);
+    if (run.cover) XDestroyWindow(dpy, run.cover);
+    XSync(dpy, False);
+}
+
+// One row: the frames before, the CPU while hidden, and how soon frames
+// come once the window can be seen again.
+void run_hidden(const PacingSetup& p, const Hidden& one) {
+    HiddenRun run = start_hidden_run(p.dpy, one);
+    if (!came_up(one.name, run.shown, p.fail)) return;
+    FrameCounter counter(p.dpy, run.shown.canvas);
+    if (!wait_for_frames(counter, 0, 10)) p.fail(one.name + ": the program showed no frame");
+    Span before = measure(&counter, run.shown.pid, p.server_pid, p.smoke ? 0.1 : 1.0);
+    hide(p.dpy, one, run);
+    // The frame under way when the window went is let finish.
+    usleep(useconds_t(p.settle * 1e6));
+    Span s = measure(&counter, run.shown.pid, p.server_pid, p.span);
+    if (!s.alive) p.fail(one.name + ": the program ended early");
+    long seen = counter.count(true);
+    double shown_again = wall_seconds();
+    show_again(p.dpy, one, run);
+    bool again = wait_for_frames(counter, seen, 10);
+    double again_ms = (wall_seconds() - shown_again) * 1e3;
+    if (!again) p.fail(one.name + ": no frames once the window could be seen again");
+    std::printf("| %s | %.1f | %s | %s | %ld | %s |\n", one.name.c_str(),
+                double(before.frames) / before.seconds, percent(s.client, s.seconds).c_str(),
+                percent(s.server, s.seconds).c_str(), s.frames,
+                again ? (std::to_string(long(std::lround(again_ms))) + " ms").c_str() : "never");
+    std::fflush(stdout);
+    end_program(run.shown.pid);
+    if (run.given) XDestroyWindow(p.dpy, run.given);
+    XSync(p.dpy, False);
+}
+
+void nobody_sees_the_window(const PacingSetup& p) {
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
+                "(clock ticks of %.0f ms: %.1f %% is one tick):\n\n"
+                "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
+                "|---|---|---|---|---|---|\n",
+                p.span, tick * 1e3, 100 * tick / p.span);
+    std::vector<Hidden> hidden = {
+        {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
+        {"no cap, 1920x1080, shell unmapped", {"-geometry", "1920x1080"}, Hidden::unmap_shell},
+        {"no cap, 1920x1080, covered whole by another window", {"-geometry", "1920x1080"}, Hidden::cover},
+        {"no cap, -window-id of a 1920x1080 window, that window unmapped", {}, Hidden::unmap_given},
+    };
+    for (const Hidden& one : hidden) run_hidden(p, one);
+}
+
+// ---- the readout against the benchmark's own count ----
 
 // Writes a part of a window as a binary PPM picture.
 bool save_corner(Display* dpy, Window w, int width, int height, const std::string& path) {
@@ -214,10 +410,47 @@ bool save_corner(Display* dpy, Window w, int width, int height, const std::strin
     return true;
 }
 
-std::string percent(double cpu, double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", 100 * cpu / seconds);
-    return text;
+struct Readout {
+    std::string name, file;
+    std::vector<std::string> options;
+};
+
+// One row: the frames counted over the span and over its last second, and
+// the readout's corner saved right after that second (not in a smoke run).
+void run_readout(const PacingSetup& p, const Readout& one, const std::string& picture_dir) {
+    Shown shown = start_in_window(p.dpy, one.options);
+    if (!came_up(one.name, shown, p.fail)) return;
+    FrameCounter counter(p.dpy, shown.canvas);
+    if (!wait_for_frames(counter, 0, 10)) p.fail(one.name + ": the program showed no frame");
+    // The readout shows figures once a whole second has passed.
+    usleep(useconds_t((p.smoke ? 0.05 : 1.5) * 1e6));
+    Span s = measure(&counter, shown.pid, p.server_pid, p.smoke ? 0.1 : p.span - 1);
+    Span last = measure(&counter, shown.pid, p.server_pid, p.smoke ? 0.1 : 1.0);
+    s.add(last);
+    std::string where = "not saved";
+    if (!p.smoke) {
+        std::string path = picture_dir + "/" + one.file;
+        if (save_corner(p.dpy, shown.canvas, 200, 24, path)) where = path;
+        else p.fail(one.name + ": the readout's corner could not be read");
+    }
+    if (!s.alive) p.fail(one.name + ": the program ended early");
+    std::printf("| %s | %.1f | %.1f | %s |\n", one.name.c_str(), double(s.frames) / s.seconds,
+                double(last.frames) / last.seconds, where.c_str());
+    std::fflush(stdout);
+    end_program(shown.pid);
+}
+
+void readout_against_count(const PacingSetup& p, const std::string& picture_dir) {
+    std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
+                "last second before the readout's corner was saved:\n\n"
+                "| run | counted frames/s | counted in the last second | readout's corner |\n"
+                "|---|---|---|---|\n",
+                p.span);
+    std::vector<Readout> readouts = {
+        {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
+        {"-fps, no cap", "readout-no-cap.ppm", {"-fps", "-geometry", "400x400"}},
+    };
+    for (const Readout& one : readouts) run_readout(p, one, picture_dir);
 }
 
 }  // namespace
@@ -229,178 +462,10 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
         fail("the server has no DAMAGE extension: no pacing figures");
         return;
     }
-    const double settle = smoke ? 0.05 : 1.0, span = smoke ? 0.15 : 5.0;
-    const int rounds = smoke ? 1 : 2;
-    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-
-    // ---- the cap, against no cap, in alternating rounds ----
-    std::vector<Paced> paced = {
-        {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
-        {"no cap, 400x400", 400, 400, {}, {}},
-        {"-max-fps 30, 1920x1080, -compose prescribed", 1920, 1080, {"-max-fps", "30", "-compose", "prescribed"}, {}},
-        {"-max-fps 30, 1920x1080, -compose client", 1920, 1080, {"-max-fps", "30", "-compose", "client"}, {}},
-        {"-max-fps 30, 1920x1080, -compose ring", 1920, 1080, {"-max-fps", "30", "-compose", "ring"}, {}},
-        {"no cap, 1920x1080", 1920, 1080, {}, {}},
-    };
-    for (int round = 0; round < rounds; ++round)
-        for (Paced& one : paced) {
-            std::vector<std::string> args = one.options;
-            args.insert(args.end(), {"-geometry", std::to_string(one.width) + "x" + std::to_string(one.height)});
-            Shown shown = start_in_window(dpy, args);
-            if (!came_up(one.name, shown, fail)) continue;
-            {
-                FrameCounter counter(dpy, shown.canvas);
-                if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
-                usleep(useconds_t(settle * 1e6));
-                Span s = measure(&counter, shown.pid, server_pid, span);
-                if (!s.alive) fail(one.name + ": the program ended early");
-                one.total.add(s);
-            }
-            end_program(shown.pid);
-        }
-    std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
-                "%d round(s) of %.0f s each, alternating:\n\n"
-                "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
-                "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
-                rounds, span);
-    for (const Paced& one : paced) {
-        const Span& t = one.total;
-        double fps = double(t.frames) / t.seconds;
-        std::printf("| %s | %.1f | %s | %s | %s | %.2f | %.2f |\n", one.name.c_str(), fps,
-                    percent(t.client, t.seconds).c_str(), percent(t.server, t.seconds).c_str(),
-                    percent(t.client + t.server, t.seconds).c_str(), 1e3 * t.client / double(t.frames),
-                    1e3 * t.server / double(t.frames));
-    }
-    // The composers under the same cap, against the prescribed one: client
-    // plus server CPU as a share of a core, over the same rounds. The
-    // program's CPU time in /proc/PID/stat is that of all its threads.
-    const Span& prescribed = paced[2].total;
-    double prescribed_share = (prescribed.client + prescribed.server) / prescribed.seconds;
-    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the prescribed composer's:");
-    for (std::size_t k = 2; k <= 4; ++k) {
-        const Span& t = paced[k].total;
-        double share = (t.client + t.server) / t.seconds;
-        std::printf(" %s %.2f;", paced[k].name.c_str() + paced[k].name.rfind(' ') + 1, share / prescribed_share);
-    }
-    std::printf("\n");
-    std::fflush(stdout);
-
-    // ---- nobody can see the window ----
-    std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
-                "(clock ticks of %.0f ms: %.1f %% is one tick):\n\n"
-                "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
-                "|---|---|---|---|---|---|\n",
-                span, tick * 1e3, 100 * tick / span);
-    struct Hidden {
-        std::string name;
-        std::vector<std::string> options;
-        enum { unmap_shell, cover, unmap_given } how;
-    };
-    std::vector<Hidden> hidden = {
-        {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, shell unmapped", {"-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, covered whole by another window", {"-geometry", "1920x1080"}, Hidden::cover},
-        {"no cap, -window-id of a 1920x1080 window, that window unmapped", {}, Hidden::unmap_given},
-    };
-    Window root = DefaultRootWindow(dpy);
-    for (const Hidden& one : hidden) {
-        Shown shown;
-        Window given = 0, cover = 0;
-        std::vector<std::string> args = one.options;
-        if (one.how == Hidden::unmap_given) {
-            given = XCreateSimpleWindow(dpy, root, 0, 0, 1920, 1080, 0, 0, 0);
-            XMapWindow(dpy, given);
-            XSync(dpy, False);
-            args.insert(args.end(), {"-window-id", std::to_string(given)});
-            shown.pid = spawn_program(args);
-            shown.canvas = given;
-        } else {
-            shown = start_in_window(dpy, args);
-        }
-        if (!came_up(one.name, shown, fail)) continue;
-        FrameCounter counter(dpy, shown.canvas);
-        if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
-        Span before = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : 1.0);
-        switch (one.how) {
-        case Hidden::unmap_shell:
-            XUnmapWindow(dpy, shown.shell);
-            break;
-        case Hidden::unmap_given:
-            XUnmapWindow(dpy, given);
-            break;
-        case Hidden::cover: {
-            XWindowAttributes at{};
-            XGetWindowAttributes(dpy, shown.shell, &at);
-            XSetWindowAttributes set{};
-            set.override_redirect = True;
-            set.background_pixel = 0;
-            cover = XCreateWindow(dpy, root, at.x - 10, at.y - 10, unsigned(at.width + 20),
-                                  unsigned(at.height + 20), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixel, &set);
-            XMapRaised(dpy, cover);
-            break;
-        }
-        }
-        XSync(dpy, False);
-        // The frame under way when the window went is let finish.
-        usleep(useconds_t(settle * 1e6));
-        Span s = measure(&counter, shown.pid, server_pid, span);
-        if (!s.alive) fail(one.name + ": the program ended early");
-        long seen = counter.count(true);
-        double shown_again = wall_seconds();
-        if (one.how == Hidden::unmap_shell) XMapWindow(dpy, shown.shell);
-        if (one.how == Hidden::unmap_given) XMapWindow(dpy, given);
-        if (cover) XDestroyWindow(dpy, cover);
-        XSync(dpy, False);
-        bool again = wait_for_frames(counter, seen, 10);
-        double again_ms = (wall_seconds() - shown_again) * 1e3;
-        if (!again) fail(one.name + ": no frames once the window could be seen again");
-        std::printf("| %s | %.1f | %s | %s | %ld | %s |\n", one.name.c_str(),
-                    double(before.frames) / before.seconds, percent(s.client, s.seconds).c_str(),
-                    percent(s.server, s.seconds).c_str(), s.frames,
-                    again ? (std::to_string(long(std::lround(again_ms))) + " ms").c_str() : "never");
-        std::fflush(stdout);
-        end_program(shown.pid);
-        if (given) XDestroyWindow(dpy, given);
-        XSync(dpy, False);
-    }
-
-    // ---- the readout against the benchmark's own count ----
-    std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
-                "last second before the readout's corner was saved:\n\n"
-                "| run | counted frames/s | counted in the last second | readout's corner |\n"
-                "|---|---|---|---|\n",
-                span);
-    struct Readout {
-        std::string name, file;
-        std::vector<std::string> options;
-    };
-    std::vector<Readout> readouts = {
-        {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
-        {"-fps, no cap", "readout-no-cap.ppm", {"-fps", "-geometry", "400x400"}},
-    };
-    for (const Readout& one : readouts) {
-        Shown shown = start_in_window(dpy, one.options);
-        if (!came_up(one.name, shown, fail)) continue;
-        FrameCounter counter(dpy, shown.canvas);
-        if (!wait_for_frames(counter, 0, 10)) fail(one.name + ": the program showed no frame");
-        // The readout shows figures once a whole second has passed.
-        usleep(useconds_t((smoke ? 0.05 : 1.5) * 1e6));
-        Span s = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : span - 1);
-        Span last = measure(&counter, shown.pid, server_pid, smoke ? 0.1 : 1.0);
-        s.add(last);
-        std::string where = "not saved";
-        if (!smoke) {
-            std::string path = picture_dir + "/" + one.file;
-            if (save_corner(dpy, shown.canvas, 200, 24, path)) where = path;
-            else fail(one.name + ": the readout's corner could not be read");
-        }
-        if (!s.alive) fail(one.name + ": the program ended early");
-        std::printf("| %s | %.1f | %.1f | %s |\n", one.name.c_str(), double(s.frames) / s.seconds,
-                    double(last.frames) / last.seconds, where.c_str());
-        std::fflush(stdout);
-        end_program(shown.pid);
-    }
+    const PacingSetup p = {dpy, server_pid, smoke, smoke ? 0.05 : 1.0, smoke ? 0.15 : 5.0, smoke ? 1 : 2, fail};
+    cap_against_no_cap(p);
+    nobody_sees_the_window(p);
+    readout_against_count(p, picture_dir);
 }
 
 #endif  // XPRISMOIRE_BENCH_DAMAGE
