@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 
 // Clocks, in seconds.
 double wall_seconds();     // CLOCK_MONOTONIC

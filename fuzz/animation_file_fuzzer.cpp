@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "reader_checks.h"
+#include "harness/reader_checks.h"
 
 // Every input is read into this store, which each run leaves empty.
 static Store fuzz_store{0, nullptr, reader_checks::fuzz_budget};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/reader_checks.h"
+#include "harness/reader_checks.h"
 #include "animation/scratch.h"
 
 namespace {

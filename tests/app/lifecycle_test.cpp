@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 #include "support/xvfb.h"
 
 TEST(Help, PrintedExactlyWithoutAnyDisplay) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 #include "support/request_stream.h"
 
 #include <X11/Xlib.h>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/xvfb.h"
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

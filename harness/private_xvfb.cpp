@@ -1,4 +1,4 @@
-#include "support/private_xvfb.h"
+#include "harness/private_xvfb.h"
 
 #include <fcntl.h>
 #include <signal.h>
