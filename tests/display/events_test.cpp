@@ -8,7 +8,6 @@
 #include <X11/keysym.h>
 
 #include <csignal>
-#include <ctime>
 
 #include "support/xvfb.h"
 
@@ -24,18 +23,12 @@ std::string text_property(Display* dpy, Window w, Atom property) {
     return value;
 }
 
-// Shifts the program's local time away from the minutes :00 and :30, in
-// which animations start by themselves.
-std::string calm_time_zone() {
-    std::time_t now = std::time(nullptr);
-    int minute = std::gmtime(&now)->tm_min % 30;
-    return minute >= 3 && minute <= 26 ? "TZ=UTC" : "TZ=UTC-00:15";
-}
-
 class Running : public testing::Test {
 protected:
     void start(const std::vector<std::string>& args, const std::string& workdir = "") {
-        program.emplace(server.name(), args, workdir, std::vector<std::string>{calm_time_zone()});
+        // A clock never in the minutes :00 and :30, in which animations
+        // start by themselves: only the keys start one here.
+        program.emplace(server.name(), args, workdir, std::vector<std::string>{}, XPRISMOIRE_CALM_CLOCK_BINARY);
         canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
         shell = find_program_window(dpy);

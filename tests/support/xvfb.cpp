@@ -70,7 +70,7 @@ void XvfbServer::kill_server() {
 }
 
 Program::Program(const std::string& display, const std::vector<std::string>& args,
-                 const std::string& workdir, const std::vector<std::string>& env) {
+                 const std::string& workdir, const std::vector<std::string>& env, const std::string& binary) {
     out_path_ = scratch_path("out");
     err_path_ = scratch_path("err");
     started_ = std::chrono::steady_clock::now();
@@ -89,7 +89,7 @@ Program::Program(const std::string& display, const std::vector<std::string>& arg
             setenv("DISPLAY", display.c_str(), 1);
         unsetenv("XSCREENSAVER_WINDOW");
         for (const auto& entry : env) putenv(strdup(entry.c_str()));
-        std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        std::vector<std::string> all = {binary};
         // A run that names no animation file and has no folder of its own
         // gets an empty one, so that a file installed on this machine never
         // changes what a test sees. A later -animation-file still wins.
@@ -100,7 +100,7 @@ Program::Program(const std::string& display, const std::vector<std::string>& arg
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(XPRISMOIRE_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
 }

@@ -40,10 +40,12 @@ struct RunResult {
 
 class Program {
 public:
-    // Starts the built program with these arguments on the given display
-    // ("" for no DISPLAY at all), in the given working directory.
+    // Starts the built program (or another build of it) with these
+    // arguments on the given display ("" for no DISPLAY at all), in the
+    // given working directory.
     Program(const std::string& display, const std::vector<std::string>& args,
-            const std::string& workdir = "", const std::vector<std::string>& env = {});
+            const std::string& workdir = "", const std::vector<std::string>& env = {},
+            const std::string& binary = XPRISMOIRE_BINARY);
     ~Program();
     pid_t pid() const { return pid_; }
     void signal(int sig);
