@@ -164,7 +164,9 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
     program.signal(SIGINT);
     // The last frame comes at once, not after what is left of a long wait
     // (2.5 s in the long-wait case); the bound leaves room for a slow machine.
-    bool last_frame = wait_until([&] { return frames.count() > before; }, 2.0);
+    // Where no frame is to come, the end is timed when it comes.
+    wait_until([&] { return frames.count() > before || !program.running(); }, 2.0);
+    bool last_frame = frames.count() > before;
     RunResult run = program.wait(10);
     if (c.frames_running) {
         EXPECT_TRUE(last_frame) << "one last frame soon after the signal";
