@@ -7,20 +7,44 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/xvfb.h"
 
 namespace {
 
-void sleep_for(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point then) {
+    return std::chrono::duration<double>(Clock::now() - then).count();
+}
+
+// Does what ends the frames, then waits until they have stopped: none for ten
+// times as long as each took just before, which is still well within the
+// closing second. False when the frames never ran or never stopped.
+bool stop_frames(DamageCounter& frames, const std::function<void()>& action) {
+    const long running = 5;
+    Clock::time_point began = Clock::now();
+    long first = frames.count();
+    if (!wait_until([&] { return frames.count() >= first + running; }, 10)) return false;
+    const double quiet = std::clamp(10 * seconds_since(began) / running, 0.05, 0.3);
+    action();
+    long last = frames.count();
+    Clock::time_point last_at = Clock::now();
+    return wait_until([&] {
+        long shown = frames.count();
+        if (shown != last) {
+            last = shown;
+            last_at = Clock::now();
+        }
+        return seconds_since(last_at) >= quiet;
+    }, 10);
 }
 
 const char* const short_animations =
@@ -83,6 +107,7 @@ struct Scene {
     Display* dpy;
     Window shell, canvas;
     Program& program;
+    DamageCounter& frames;
 };
 
 struct InterruptCase {
@@ -99,10 +124,13 @@ void nothing(Scene&) {}
 
 const std::vector<InterruptCase> interrupt_cases = {
     {"JustAfterTheFirstFrame", {}, nothing, true, 1.0},
-    {"WhileAnAnimationPlays", {"-animation-fix", "0"},
+    // Nothing turns or drifts: the picture changes once the animation plays.
+    {"WhileAnAnimationPlays", {"-animation-fix", "0", "-speed", "0", "-change", "0"},
      [](Scene& s) {
+         Pixels still = grab_window(s.dpy, s.canvas);
          press_key(s.dpy, s.canvas, XK_a);
-         sleep_for(0.5);
+         EXPECT_TRUE(wait_until([&] { return grab_window(s.dpy, s.canvas).values != still.values; }))
+             << "the elements move towards the picture";
      },
      true, 1.0},
     {"DuringAResizeStorm", {},
@@ -115,25 +143,26 @@ const std::vector<InterruptCase> interrupt_cases = {
     {"WhileTheDumpIsPrinted", {},
      [](Scene& s) { press_key(s.dpy, s.canvas, XK_d); },
      true, 1.0},
-    {"DuringALongWait", {"-wait", "3000000"}, [](Scene&) { sleep_for(0.5); }, true, 1.0},
+    // The first frame, which the test waits for, is followed by the first
+    // long wait.
+    {"DuringALongWait", {"-wait", "3000000"}, nothing, true, 1.0},
     {"OnTheRootWindow", {"-root"}, nothing, true, 1.0},
     // The first signal's last frame comes before the second is sent, which
     // then cuts the closing pause short.
     {"TwiceInARow", {},
      [](Scene& s) {
-         s.program.signal(SIGINT);
-         sleep_for(0.05);
+         EXPECT_TRUE(stop_frames(s.frames, [&] { s.program.signal(SIGINT); }))
+             << "the frames stop after the first signal";
      },
      false, 0.0},
     {"DuringThePauseAfterQ", {},
      [](Scene& s) {
-         press_key(s.dpy, s.canvas, XK_q);
-         sleep_for(0.3);
+         EXPECT_TRUE(stop_frames(s.frames, [&] { press_key(s.dpy, s.canvas, XK_q); })) << "the frames stop after q";
      },
      false, 0.0},
-    // The signal cuts the -wait pause short; the closing second still follows.
-    {"DuringThePauseOfQuit", {"-quit", "-wait", "3000000"}, [](Scene&) { sleep_for(0.3); },
-     false, 1.0},
+    // The one frame, which the test waits for, is followed by the -wait
+    // pause; the signal cuts it short, and the closing second still follows.
+    {"DuringThePauseOfQuit", {"-quit", "-wait", "3000000"}, nothing, false, 1.0},
 };
 
 class InterruptMoments : public testing::TestWithParam<InterruptCase> {};
@@ -156,15 +185,17 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
         shell = find_program_window(dpy);
     }
     DamageCounter frames(dpy, canvas);
-    Scene scene{dpy, shell, canvas, program};
+    Scene scene{dpy, shell, canvas, program, frames};
     c.before(scene);
 
     long before = frames.count();
     double signalled = program.seconds_since_start();
     program.signal(SIGINT);
     // The last frame comes at once, not after what is left of a long wait
-    // (2.5 s in the long-wait case); the bound leaves room for a slow machine.
-    bool last_frame = wait_until([&] { return frames.count() > before; }, 2.0);
+    // (nearly 3 s in the long-wait case); the bound leaves room for a slow
+    // machine. Where no frame is to come, the end is timed when it comes.
+    wait_until([&] { return frames.count() > before || !program.running(); }, 2.0);
+    bool last_frame = frames.count() > before;
     RunResult run = program.wait(10);
     if (c.frames_running) {
         EXPECT_TRUE(last_frame) << "one last frame soon after the signal";

@@ -3,13 +3,29 @@
 // Each configuration runs in a child of its own on a server of its own, so
 // that the connection is the server's first client and every resource id
 // comes out the same from run to run.
+//
+// The streams are kept in requests/, one file per configuration, named after
+// it: the bytes the connection sent from the end of start-up on, as they
+// were sent but for the second byte of the requests that leave it
+// meaningless, which is 0. The table below pins each file's length and
+// digest; when a run sends other requests, the test tells the first one
+// that differs, and how. After a change meant to alter the requests,
+//   XPRISMOIRE_RECORD_REQUESTS=1 ctest --test-dir build -R Requests -V
+// writes the files anew from the run instead of comparing, and prints the
+// length and digest to put in the table.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +47,17 @@ void start_program(int& argc, char** argv) { start_up(program, argc, argv, {pinn
 RequestStream stream;
 int report_fd = -1;
 
+// The whole stream goes to the parent at the exit.
 void report_stream() {
-    char line[64];
-    int n = std::snprintf(line, sizeof line, "%ld %016" PRIx64 "\n", stream.bytes, stream.digest);
-    if (write(report_fd, line, static_cast<size_t>(n)) != n) _exit(3);
+    const unsigned char* data = stream.bytes.data();
+    size_t left = stream.bytes.size();
+    while (left > 0) {
+        ssize_t n = write(report_fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) _exit(3);
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
 }
 
 [[noreturn]] void run_child(const std::string& display_name, std::vector<std::string> args, int frames) {
@@ -53,7 +76,7 @@ void report_stream() {
 }
 
 struct Pinned {
-    const char* name;
+    const char* name;  // also the file's in requests/
     int width, height;  // the screen
     std::vector<std::string> args;
     int frames;
@@ -61,11 +84,18 @@ struct Pinned {
     const char* digest;
 };
 
-std::string run_pinned(const Pinned& c) {
+void PrintTo(const Pinned& c, std::ostream* os) { *os << c.name; }
+
+struct Sent {
+    std::string failure;  // empty when the child ran to its end
+    std::vector<unsigned char> bytes;
+};
+
+Sent run_pinned(const Pinned& c) {
     PrivateXvfb server = start_private_xvfb(c.width, c.height, 24);
-    if (server.name.empty()) return "no server";
+    if (server.name.empty()) return {"no server", {}};
     int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
+    if (pipe(fds) != 0) return {"no pipe", {}};
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -73,39 +103,186 @@ std::string run_pinned(const Pinned& c) {
         run_child(server.name, c.args, c.frames);
     }
     close(fds[1]);
-    std::string text;
-    char buffer[128];
+    Sent sent;
+    unsigned char buffer[65536];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        sent.bytes.insert(sent.bytes.end(), buffer, buffer + n);
+    }
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     stop_private_xvfb(server);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) sent.failure = "child failed: " + std::to_string(status);
+    return sent;
 }
 
 // The stacked plans were recorded again when their intermediate stages took
 // twelve more copies each, after the nineteen of before, to close the seams.
 const Pinned pinned_cases[] = {
     {"defaults", 640, 480, {}, 30, 163276, "2448f556e4b8741c"},
-    {"four stages", 640, 480, {"-size", "5"}, 20, 158092, "86698d27f1e44e5d"},
-    {"stacked, 19 points last", 1920, 1080, {"-root", "-size", "20"}, 8, 58420, "d8c29da3237c816f"},
-    {"stacked, 7 points last", 2560, 1440, {"-root"}, 4, 29076, "1c578aacabd88003"},
-    {"root quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "99d16e9ecf1e2aa5"},
-    {"element options", 640, 480,
+    {"four_stages", 640, 480, {"-size", "5"}, 20, 158092, "86698d27f1e44e5d"},
+    {"stacked_19_points_last", 1920, 1080, {"-root", "-size", "20"}, 8, 58420, "d8c29da3237c816f"},
+    {"stacked_7_points_last", 2560, 1440, {"-root"}, 4, 29076, "1c578aacabd88003"},
+    {"root_quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "99d16e9ecf1e2aa5"},
+    {"element_options", 640, 480,
      {"-lines", "200", "-circles", "3", "-line-thickness", "30", "-circle-size", "60", "-speed", "-1000",
       "-change", "40000", "-size", "60"},
      30, 399468, "4568378534a7e0cf"},
 };
 
-TEST(Requests, FramesSendThePinnedRequests) {
-    for (const Pinned& c : pinned_cases) {
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "%ld %s", c.bytes, c.digest);
-        EXPECT_EQ(run_pinned(c), expected) << c.name;
-    }
+// ------------------------------------------------------------ the recording
+
+std::string recorded_path(const Pinned& c) {
+    return XPRISMOIRE_SOURCE_DIR "/tests/app/requests/" + std::string(c.name) + ".bin";
 }
+
+bool recording() {
+    const char* value = std::getenv("XPRISMOIRE_RECORD_REQUESTS");
+    return value && std::string(value) == "1";
+}
+
+std::optional<std::vector<unsigned char>> read_recorded(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool write_recorded(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+std::string figures(long bytes, const std::string& digest) {
+    return std::to_string(bytes) + " bytes, digest " + digest;
+}
+
+std::string figures(const std::vector<unsigned char>& bytes) {
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016" PRIx64, stream_digest(bytes));
+    return figures(static_cast<long>(bytes.size()), digest);
+}
+
+// ------------------------------------------------------- telling the difference
+
+// At most this many bytes of a request are shown, in 4-byte words, from a
+// little before the first difference.
+constexpr long shown_bytes = 64;
+
+std::string hex(const unsigned char* request, long length, long from) {
+    std::string text;
+    long to = std::min(length, from + shown_bytes);
+    if (from > 0) text += "from byte " + std::to_string(from) + ": ... ";
+    char digits[3];
+    for (long i = from; i < to; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", request[i]);
+        text += digits;
+        if (i + 1 < to && (i + 1) % 4 == 0) text += ' ';
+    }
+    if (to < length) text += " ...";
+    return text;
+}
+
+struct Request {
+    const unsigned char* bytes = nullptr;
+    long length = 0;  // 0: none, the stream has ended
+};
+
+std::vector<Request> requests_of(const std::vector<unsigned char>& stream) {
+    std::vector<Request> requests;
+    for (RequestSpan span : split_requests(stream)) requests.push_back({stream.data() + span.offset, span.length});
+    return requests;
+}
+
+bool same(Request a, Request b) {
+    return a.length == b.length && std::equal(a.bytes, a.bytes + a.length, b.bytes);
+}
+
+// The length a request's header gives, or 0 when the header is cut off.
+long declared_length(Request r) {
+    if (r.length < 4) return 0;
+    long length = 4L * (r.bytes[2] | r.bytes[3] << 8);
+    if (length > 0) return length;
+    if (r.length < 8) return 0;
+    return 4L * (r.bytes[4] | r.bytes[5] << 8 | r.bytes[6] << 16 | long(r.bytes[7]) << 24);
+}
+
+std::string told(const char* side, Request r, long from) {
+    if (r.length == 0) return std::string(side) + "nothing: the stream has ended\n";
+    std::string length = std::to_string(r.length) + " bytes";
+    if (declared_length(r) != r.length)
+        length += " (the stream ends in it; its header says " + std::to_string(declared_length(r)) + ")";
+    return side + request_name(r.bytes, r.length) + ", " + length + ": " + hex(r.bytes, r.length, from) + "\n";
+}
+
+// Which request differs first, and how; the requests of each kind, where
+// their numbers differ; how many more differ at the same places.
+std::string first_difference(const std::string& name, const std::vector<unsigned char>& recorded,
+                             const std::vector<unsigned char>& sent) {
+    std::vector<Request> was = requests_of(recorded), is = requests_of(sent);
+    size_t index = 0;
+    long offset = 0;
+    while (index < was.size() && index < is.size() && same(was[index], is[index])) offset += was[index++].length;
+    Request a = index < was.size() ? was[index] : Request{};
+    Request b = index < is.size() ? is[index] : Request{};
+    long byte = 0;
+    while (byte < a.length && byte < b.length && a.bytes[byte] == b.bytes[byte]) ++byte;
+    // The same bytes of both, so that the words line up.
+    long from = std::max(0L, std::min(byte / 4 * 4 - 8, std::max(a.length, b.length) - shown_bytes));
+
+    std::string text = name + ": request " + std::to_string(index) + " differs, at byte " + std::to_string(offset) +
+                       " of the stream (" + std::to_string(was.size()) + " requests recorded, " +
+                       std::to_string(is.size()) + " sent)\n";
+    text += told("  recorded: ", a, from);
+    text += told("  sent:     ", b, from);
+    if (byte < a.length && byte < b.length)
+        text += "  first difference at byte " + std::to_string(byte) + " of the request\n";
+    else if (a.length > 0 && b.length > 0)
+        text += "  the same up to byte " + std::to_string(byte) + ", where the " +
+                (a.length < b.length ? "recorded" : "sent") + " one ends\n";
+
+    std::map<std::string, std::pair<long, long>> kinds;
+    for (Request r : was) ++kinds[request_name(r.bytes, std::min(r.length, 1L))].first;
+    for (Request r : is) ++kinds[request_name(r.bytes, std::min(r.length, 1L))].second;
+    for (const auto& [kind, counts] : kinds)
+        if (counts.first != counts.second)
+            text += "  " + kind + ": " + std::to_string(counts.first) + " recorded, " + std::to_string(counts.second) +
+                    " sent\n";
+    long more = 0;
+    for (size_t i = index + 1; i < std::min(was.size(), is.size()); ++i) more += !same(was[i], is[i]);
+    text += "  after it, " + std::to_string(more) + " more differ at the same places";
+    return text;
+}
+
+// ------------------------------------------------------------------ the test
+
+class Requests : public testing::TestWithParam<Pinned> {};
+
+TEST_P(Requests, FramesSendThePinnedRequests) {
+    const Pinned& c = GetParam();
+    const std::string path = recorded_path(c);
+    Sent sent = run_pinned(c);
+    ASSERT_EQ(sent.failure, "") << c.name;
+    if (recording()) {
+        ASSERT_TRUE(write_recorded(path, sent.bytes)) << path;
+        std::printf("[ recorded ] %s: %s\n", path.c_str(), figures(sent.bytes).c_str());
+        GTEST_SKIP() << "recorded, not compared";
+    }
+    const std::string pinned = figures(c.bytes, c.digest);
+    std::optional<std::vector<unsigned char>> recorded = read_recorded(path);
+    if (!recorded) {
+        ADD_FAILURE() << "no recorded stream at " << path << "; XPRISMOIRE_RECORD_REQUESTS=1 records it";
+    } else {
+        EXPECT_EQ(figures(*recorded), pinned) << path << " is not the stream pinned here";
+        if (sent.bytes != *recorded) ADD_FAILURE() << first_difference(c.name, *recorded, sent.bytes);
+    }
+    EXPECT_EQ(figures(sent.bytes), pinned) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pinned, Requests, testing::ValuesIn(pinned_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

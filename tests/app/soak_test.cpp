@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/xvfb.h"
@@ -53,10 +52,6 @@ std::vector<std::string> program_environment() {
 #endif
 }
 
-void sleep_for(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 // Waits until the window has shown that many more frames; false when the
 // limit passes first.
 bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds) {
@@ -92,20 +87,27 @@ TEST(Soak, ThousandsOfFramesKeepMemoryAndServerResourcesSteady) {
     const std::map<std::string, long> held_start = client_resources(dpy, shell);
     const long frames_start = frames.count();
 
-    // The long run: a new animation every 6 seconds, drift in between, until
-    // the frames wanted are shown; the limit leaves room for two slow cores
-    // under the sanitizers.
+    // The long run: the memory looked at every few frames, a new animation
+    // every 6 seconds (its pictures are held for seconds, so the clock sets
+    // its pace), drift in between, until the frames wanted are shown; the
+    // limit leaves room for two slow cores under the sanitizers.
     const long frames_wanted = 3000;
+    const long frames_between_looks = 25;
     const double limit_seconds = 200;
+    const double animation_every_seconds = 6;
     long rss_peak = rss_start;
     auto began = std::chrono::steady_clock::now();
     double run_seconds = 0;
-    for (int tick = 1;; ++tick) {
-        sleep_for(0.25);
+    double next_animation = animation_every_seconds;
+    for (;;) {
+        wait_for_frames(frames, frames_between_looks, std::max(0.0, limit_seconds - run_seconds));
         long shown = frames.count() - frames_start;
         rss_peak = std::max(rss_peak, process_status_kb(program.pid(), "VmRSS"));
-        if (tick % 24 == 0) press_key(dpy, canvas, XK_a);
         run_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (run_seconds >= next_animation) {
+            press_key(dpy, canvas, XK_a);
+            next_animation += animation_every_seconds;
+        }
         if (shown >= frames_wanted || run_seconds > limit_seconds) break;
     }
     const long rss_end = process_status_kb(program.pid(), "VmRSS");

@@ -44,11 +44,13 @@ protected:
         Pixels first = grab_window(dpy, canvas);
         return wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3);
     }
-    // Two grabs a little apart show the same picture.
+    // Two grabs with frames between them show the same picture.
     bool frames_settle() {
+        DamageCounter frames(dpy, canvas);
         return wait_until([&] {
             Pixels a = grab_window(dpy, canvas);
-            usleep(150000);
+            long until = frames.count() + 10;
+            if (!wait_until([&] { return frames.count() >= until; }, 5)) return false;
             return grab_window(dpy, canvas).values == a.values;
         }, 10);
     }
