@@ -68,7 +68,7 @@ TEST_P(ServerLoss, EndsWithinSecondsThroughTheXLibrarysHandler) {
     const LossCase& c = GetParam();
     XvfbServer server(800, 600);
     const std::string name = server.name();
-    Program program(name, {"-wait", c.wait});
+    ProgramRun program(name, {"-wait", c.wait});
     ASSERT_NE(wait_for_canvas(server.connection()), None);
     Window shell = find_program_window(server.connection());
     ASSERT_TRUE(wait_for_frame(server.connection(), first_child(server.connection(), shell)));
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Scene {
     Display* dpy;
     Window shell, canvas;
-    Program& program;
+    ProgramRun& program;
     DamageCounter& frames;
 };
 
@@ -173,7 +173,7 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
     Display* dpy = server.connection();
     std::string dir = temp_dir("interrupt");
     write_file(dir + "/animation.dat", short_animations);
-    Program program(server.name(), c.args, dir);
+    ProgramRun program(server.name(), c.args, dir);
     const bool root = !c.args.empty() && c.args[0] == "-root";
     Window shell = None, canvas = None;
     if (root) {

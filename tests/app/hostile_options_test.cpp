@@ -192,7 +192,7 @@ TEST_P(HostileOptions, EveryValueIsRefusedWithOneLineOrRunsSoundly) {
     XvfbServer server(640, 480);
     struct Running {
         const Case* c;
-        std::unique_ptr<Program> program;
+        std::unique_ptr<ProgramRun> program;
         long peak_kb = -1;
         bool interrupted = false;
     };
@@ -201,7 +201,7 @@ TEST_P(HostileOptions, EveryValueIsRefusedWithOneLineOrRunsSoundly) {
         // -quit first: an option given last must stay without its value.
         std::vector<std::string> args = {"-quit"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        running.push_back({&c, std::make_unique<Program>(server.name(), args)});
+        running.push_back({&c, std::make_unique<ProgramRun>(server.name(), args)});
     }
     // All side by side; the peak is read while each one lives.
     wait_until([&] {

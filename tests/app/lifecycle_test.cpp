@@ -73,7 +73,7 @@ TEST_F(OnServer, QuitEndsAboutOneSecondAfterItsFrame) {
 }
 
 TEST_F(OnServer, InterruptShowsOneMoreFrameAndEndsASecondLater) {
-    Program program(server.name(), {});
+    ProgramRun program(server.name(), {});
     ASSERT_NE(wait_for_canvas(server.connection()), None);
     double sent = program.seconds_since_start();
     program.signal(SIGINT);
@@ -84,7 +84,7 @@ TEST_F(OnServer, InterruptShowsOneMoreFrameAndEndsASecondLater) {
 }
 
 TEST_F(OnServer, UnknownWordsReportedInOrderWhileRunningOn) {
-    Program program(server.name(), {"first", "-lines", "3", "-ROOT", "5"});
+    ProgramRun program(server.name(), {"first", "-lines", "3", "-ROOT", "5"});
     // Frames running: the interrupt handler is in place.
     ASSERT_NE(wait_for_canvas(server.connection()), None);
     ASSERT_TRUE(wait_until([&] { return program.err_so_far().size() >= 90; }));

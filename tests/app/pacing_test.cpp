@@ -37,7 +37,7 @@ bool frames_come(DamageCounter& frames, long more, double limit = 20) {
 
 // Over a second and a half the program draws nothing and spends (almost) no
 // CPU: it waits on the connection. A busy loop would take about 150 ticks.
-void expect_idle(Program& program, DamageCounter& frames, Display* dpy) {
+void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     XSync(dpy, False);
     frames.count();
     wait_until([] { return false; }, 0.3);  // what was under way arrives
@@ -53,7 +53,7 @@ void expect_idle(Program& program, DamageCounter& frames, Display* dpy) {
 TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     XvfbServer server(800, 600);
     Display* dpy = server.connection();
-    Program program(server.name(), {"-geometry", "300x200+0+0"});
+    ProgramRun program(server.name(), {"-geometry", "300x200+0+0"});
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     Window shell = find_program_window(dpy);
@@ -94,7 +94,7 @@ TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
     XMapWindow(dpy, target);
     XSync(dpy, False);
     const std::string id = std::to_string(target);
-    Program program(server.name(), {"-window-id", id});
+    ProgramRun program(server.name(), {"-window-id", id});
     DamageCounter frames(dpy, target);
     ASSERT_TRUE(frames_come(frames, 20));
     XUnmapWindow(dpy, target);
@@ -115,7 +115,7 @@ TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
 TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
-    Program program(server.name(), {"-max-fps", "1"});
+    ProgramRun program(server.name(), {"-max-fps", "1"});
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     DamageCounter frames(dpy, canvas);
@@ -145,7 +145,7 @@ TEST(Readout, TheFrameRateIsDrawnOnTheWindowNotIntoTheLevels) {
     // in the top left corner; were the text in the cell, it would repeat.
     std::vector<std::string> args = empty_cell;
     args.insert(args.end(), {"-max-fps", "20", "-geometry", "400x300+0+0"});
-    Program program(server.name(), args);
+    ProgramRun program(server.name(), args);
     Window shell = wait_for_program_window(dpy, 30);
     ASSERT_NE(shell, None);
     Window canvas = first_child(dpy, shell);

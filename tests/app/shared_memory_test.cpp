@@ -58,7 +58,7 @@ TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
     // With -quit the segments go with the one frame, before the second
     // for which it stays on the screen.
     if (c.ending == Ending::quit_option) args.push_back("-quit");
-    Program program(server.name(), args);
+    ProgramRun program(server.name(), args);
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     if (c.ending != Ending::quit_option) {
@@ -111,7 +111,7 @@ TEST(SharedMemory, AnExposureShowsTheFrameAgain) {
         XvfbServer server(640, 480);
         Display* dpy = server.connection();
         // One frame a second: the covering comes and goes between two.
-        Program program(server.name(), {"-compose", word, "-max-fps", "1"});
+        ProgramRun program(server.name(), {"-compose", word, "-max-fps", "1"});
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
         DamageCounter frames(dpy, canvas);
@@ -147,7 +147,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
     Display* dpy = server.connection();
     std::map<std::string, int> held;
     for (std::string word : {"prescribed", "client"}) {
-        Program program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000"});
+        ProgramRun program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000"});
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
         XWindowAttributes size = attributes_of(dpy, canvas);
@@ -178,7 +178,7 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
         XvfbServer server(640, 480, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
         for (std::string word : {"auto", "client"}) {
             SCOPED_TRACE(word);
-            Program program(server.name(), {"-compose", word});
+            ProgramRun program(server.name(), {"-compose", word});
             Window canvas = wait_for_canvas(server.connection());
             ASSERT_NE(canvas, None);
             if (shared) {

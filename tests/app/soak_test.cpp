@@ -72,7 +72,7 @@ TEST(Soak, ThousandsOfFramesKeepMemoryAndServerResourcesSteady) {
     Display* dpy = server.connection();
     std::string dir = temp_dir("soak");
     write_file(dir + "/animation.dat", soak_animations);
-    Program program(server.name(), {"-wait", "0"}, dir, program_environment());
+    ProgramRun program(server.name(), {"-wait", "0"}, dir, program_environment());
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     Window shell = find_program_window(dpy);

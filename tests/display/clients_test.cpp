@@ -122,7 +122,7 @@ TEST(WindowManager, FindsEveryPropertyAtTheMapRequest) {
         SCOPED_TRACE(c.name);
         XvfbServer server(640, 480);
         Display* wm = open_window_manager(server);
-        Program program(server.name(), c.args);
+        ProgramRun program(server.name(), c.args);
         AtMapRequest seen = read_at_map_request(wm);
         EXPECT_EQ(seen.name, c.name);
         EXPECT_EQ(seen.icon_name, c.name);
@@ -189,7 +189,7 @@ TEST(WindowGone, EndsWithOneLineWhenItsOwnerDestroysIt) {
                                                        : std::vector<std::string>{"-window-id", id};
         std::vector<std::string> env;
         if (through_daemon) env.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
-        Program program(server.name(), args, "", env);
+        ProgramRun program(server.name(), args, "", env);
         ASSERT_TRUE(wait_for_frame(dpy, target));
         double destroyed = program.seconds_since_start();
         XDestroyWindow(dpy, target);
@@ -204,7 +204,7 @@ TEST(WindowGone, EndsWithOneLineWhenItsOwnerDestroysIt) {
 TEST(AnimationFile, NoneFoundIsSaidOnceAndTheRunGoesOn) {
     XvfbServer server(640, 480);
     std::string dir = temp_dir("no-animation-file");
-    Program program(server.name(), {"-animation-file", "missing.dat"}, dir);
+    ProgramRun program(server.name(), {"-animation-file", "missing.dat"}, dir);
     Window canvas = wait_for_canvas(server.connection());
     ASSERT_NE(canvas, None);
     press_key(server.connection(), canvas, XK_d);

@@ -76,7 +76,7 @@ TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
     std::vector<std::string> args = fast;
     args.push_back("-root");
     {
-        Program root(server.name(), args);
+        ProgramRun root(server.name(), args);
         ASSERT_TRUE(wait_until([&] { return root.seconds_since_start() > 1; }));
         EXPECT_FALSE(screen_moves(dpy, 1.5)) << "the compositor's picture hides the root window";
         root.signal(SIGINT);
@@ -85,7 +85,7 @@ TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
 
     args = fast;
     args.push_back("-desktop");
-    Program desktop(server.name(), args);
+    ProgramRun desktop(server.name(), args);
     Window shell = wait_for_program_window(dpy);
     ASSERT_NE(shell, None);
     XWindowAttributes a = attributes_of(dpy, shell);

@@ -18,7 +18,7 @@ struct SizeCase {
 TEST(Window, SizeFollowsTheToolkitGeometry) {
     XvfbServer server(1024, 768);
     for (const SizeCase& c : std::vector<SizeCase>{{{}, 400, 400}, {{"-geometry", "640x300"}, 640, 300}}) {
-        Program program(server.name(), c.args);
+        ProgramRun program(server.name(), c.args);
         Window shell = wait_for_program_window(server.connection());
         ASSERT_NE(shell, None);
         XWindowAttributes shell_attributes = attributes_of(server.connection(), shell);
@@ -38,7 +38,7 @@ TEST(Window, SizeFollowsTheToolkitGeometry) {
 
 TEST(Window, RootModeMakesNoWindowOfItsOwn) {
     XvfbServer server(640, 480);
-    Program program(server.name(), {"-root"});
+    ProgramRun program(server.name(), {"-root"});
     Display* dpy = server.connection();
     Window root = DefaultRootWindow(dpy);
     ASSERT_TRUE(wait_for_frame(dpy, root));

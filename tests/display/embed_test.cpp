@@ -39,7 +39,7 @@ TEST(Embed, DrawsIntoTheGivenWindowAndFollowsItsSize) {
             if (a == "HEX") a = hex;
         std::vector<std::string> env;
         if (c.by_variable) env.push_back(std::string("XSCREENSAVER_WINDOW=") + decimal);
-        Program program(server.name(), args, "", env);
+        ProgramRun program(server.name(), args, "", env);
         ASSERT_TRUE(wait_for_frame(dpy, daemon_window)) << (c.by_variable ? "variable" : "option");
         EXPECT_EQ(find_program_window(dpy), None) << "no window of its own";
         XResizeWindow(dpy, daemon_window, 520, 380);

@@ -61,7 +61,7 @@ protected:
 
     XvfbServer server{1024, 768};
     Display* dpy = server.connection();
-    std::optional<Program> program;
+    std::optional<ProgramRun> program;
     Window shell = None, canvas = None;
 };
 
@@ -188,7 +188,7 @@ TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
 TEST(RootMode, KeysAreIgnored) {
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
-    Program program(server.name(), {"-root"});
+    ProgramRun program(server.name(), {"-root"});
     ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
     DamageCounter frames(dpy, DefaultRootWindow(dpy));
     press_key(dpy, DefaultRootWindow(dpy), XK_q);

@@ -22,7 +22,7 @@ unsigned long most_common(const Pixels& p) {
 TEST(Frame, TheCellRecursAtTheLatticePoints) {
     XvfbServer server(1024, 768);
     // Turning and drift stopped: every frame is the same, at angle 0.
-    Program program(server.name(), {"-speed", "0", "-change", "0"});
+    ProgramRun program(server.name(), {"-speed", "0", "-change", "0"});
     Window canvas = wait_for_canvas(server.connection());
     ASSERT_NE(canvas, None);
     Pixels frame = grab_window(server.connection(), canvas);
@@ -51,7 +51,7 @@ TEST(Frame, ThePictureChangesFromFrameToFrame) {
     XvfbServer server(1024, 768);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"-speed", "0"}, {"-change", "0"}}) {
-        Program program(server.name(), args);
+        ProgramRun program(server.name(), args);
         Window canvas = wait_for_canvas(server.connection());
         ASSERT_NE(canvas, None);
         Pixels first = grab_window(server.connection(), canvas);
@@ -74,7 +74,7 @@ TEST(Frame, BackgroundColourFillsTheCell) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 1024, 768).count(red), 1024u * 768u);
     }
-    Program program(server.name(), {"-bg", "red"});
+    ProgramRun program(server.name(), {"-bg", "red"});
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     EXPECT_EQ(most_common(grab_window(dpy, canvas)), red);

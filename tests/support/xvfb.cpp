@@ -69,7 +69,7 @@ void XvfbServer::kill_server() {
     pid_ = -1;
 }
 
-Program::Program(const std::string& display, const std::vector<std::string>& args,
+ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string>& args,
                  const std::string& workdir, const std::vector<std::string>& env, const std::string& binary) {
     out_path_ = scratch_path("out");
     err_path_ = scratch_path("err");
@@ -105,7 +105,7 @@ Program::Program(const std::string& display, const std::vector<std::string>& arg
     }
 }
 
-Program::~Program() {
+ProgramRun::~ProgramRun() {
     if (!result_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -114,9 +114,9 @@ Program::~Program() {
     unlink(err_path_.c_str());
 }
 
-void Program::signal(int sig) { kill(pid_, sig); }
+void ProgramRun::signal(int sig) { kill(pid_, sig); }
 
-bool Program::running() {
+bool ProgramRun::running() {
     if (result_) return false;
     int raw;
     pid_t done = waitpid(pid_, &raw, WNOHANG);
@@ -126,7 +126,7 @@ bool Program::running() {
     return false;
 }
 
-RunResult Program::wait(double limit_seconds) {
+RunResult ProgramRun::wait(double limit_seconds) {
     if (!wait_until([this] { return !running(); }, limit_seconds)) {
         kill(pid_, SIGKILL);
         int raw;
@@ -137,17 +137,17 @@ RunResult Program::wait(double limit_seconds) {
     return *result_;
 }
 
-std::string Program::out_so_far() const { return read_all(out_path_); }
-std::string Program::err_so_far() const { return read_all(err_path_); }
+std::string ProgramRun::out_so_far() const { return read_all(out_path_); }
+std::string ProgramRun::err_so_far() const { return read_all(err_path_); }
 
-double Program::seconds_since_start() const {
+double ProgramRun::seconds_since_start() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
 RunResult run_program(const std::string& display, const std::vector<std::string>& args,
                       double limit_seconds, const std::string& workdir,
                       const std::vector<std::string>& env) {
-    Program program(display, args, workdir, env);
+    ProgramRun program(display, args, workdir, env);
     return program.wait(limit_seconds);
 }
 

@@ -38,15 +38,16 @@ struct RunResult {
     double seconds = 0;
 };
 
-class Program {
+// A run of the built program in a process of its own, observed from outside.
+class ProgramRun {
 public:
     // Starts the built program (or another build of it) with these
     // arguments on the given display ("" for no DISPLAY at all), in the
     // given working directory.
-    Program(const std::string& display, const std::vector<std::string>& args,
+    ProgramRun(const std::string& display, const std::vector<std::string>& args,
             const std::string& workdir = "", const std::vector<std::string>& env = {},
             const std::string& binary = XPRISMOIRE_BINARY);
-    ~Program();
+    ~ProgramRun();
     pid_t pid() const { return pid_; }
     void signal(int sig);
     bool running();
