@@ -5,9 +5,9 @@
 //
 // The workers only ever run the tasks they are given; they wait on a
 // condition variable between runs. stop() (also the destructor) wakes and
-// joins them, so a pool that is still open when the process exits through
-// std::exit is joined by its destructor; at any ending the workers are idle,
-// since a run returns only when every part is done.
+// joins them. At any ending the workers are idle, since a run returns only
+// when every part is done, so a pool that the process leaves open when it
+// exits holds nothing up.
 #pragma once
 
 #include <condition_variable>

@@ -26,8 +26,9 @@
 // buffers and the segments' memory, never the connection, which stays the
 // main thread's. The pool is made with the buffers and joined with them, on
 // every rebuild and in close(); should the process end through std::exit
-// without close(), as on a lost connection, the pool's destructor joins its
-// idle threads.
+// without close(), as on a lost connection, its threads are idle, waiting
+// for a run that never comes (a run returns only once every part is done),
+// and end with the process.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
