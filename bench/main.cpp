@@ -7,7 +7,7 @@
 // slow run at its own pace (-wait), and the frame pacing of the real binary
 // seen from outside (pacing.cpp). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
-// Every composer (-compose prescribed, client, ring) is run on the same frame
+// Every composer (-compose server, client, ring) is run on the same frame
 // cases in N interleaved rounds (default 3); --composers runs only that.
 // --pacing runs only the frame pacing. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
@@ -179,7 +179,7 @@ std::vector<BenchCase> cases() {
 
 // One case process. `compose` is the word given with -compose (none: the
 // program's default); `bound` runs the bare loop beside the frames, which
-// sends the prescribed composer's requests and so is meaningful only for it.
+// sends the server composer's requests and so is meaningful only for it.
 Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
                  bool bound = true) {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
@@ -502,7 +502,7 @@ std::vector<BenchCase> composer_cases() {
 // rounds: every round runs every case with every composer of the composers'
 // table, the first row's (the server composer) first, their order
 // turned by one from round to round, so that a change in the machine's load
-// falls on all alike. Ratios are against the prescribed composer's run of the
+// falls on all alike. Ratios are against the server composer's run of the
 // same case in the same round: the median of the rounds, with their range.
 void compare_composers(int rounds) {
     std::vector<BenchCase> list = composer_cases();
@@ -516,22 +516,22 @@ void compare_composers(int rounds) {
             for (int k = 0; k < composers; ++k) {
                 int which = (k + round) % composers;
                 const BenchCase& one = list[c];
-                bool prescribed = which == 0;
-                Results r = run_case(one, "", composer_words[which].c_str(), prescribed);
+                bool on_server = which == 0;
+                Results r = run_case(one, "", composer_words[which].c_str(), on_server);
                 std::string name = one.name + ", -compose " + composer_words[which];
                 BenchCase named = one;
                 named.name = name;
-                check_case(named, r, prescribed);
+                check_case(named, r, on_server);
                 if (r.count("done") && get(r, "composer") != which)
                     fail(name + ": the program composed with another composer");
                 runs[c][std::size_t(which)].push_back(r);
             }
     std::printf("\nEvery composer on the same cases, %d round(s), a fresh process for each run, the "
-                "composers' order turned from round to round. Means over the rounds; \"x prescribed\" is "
-                "the median of the rounds' ratios to the prescribed run of the same round, with their "
+                "composers' order turned from round to round. Means over the rounds; \"x server\" is "
+                "the median of the rounds' ratios to the server composer's run of the same round, with their "
                 "range; frames/s has the rounds' range too:\n\n"
-                "| case | composer | threads | frames/s | frames/s x prescribed | client ms/frame "
-                "| server ms/frame | client+server ms/frame | CPU/frame x prescribed | requests/frame "
+                "| case | composer | threads | frames/s | frames/s x server | client ms/frame "
+                "| server ms/frame | client+server ms/frame | CPU/frame x server | requests/frame "
                 "| bytes/frame | achieved/bound | lag frames max / mean / at end | lag ms max / mean "
                 "| peak RSS MB | level pixmaps MB (server) | client composer's buffers MB |\n"
                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",

@@ -4,7 +4,7 @@
 //
 // - frames/s and CPU with -max-fps 30 and without a cap, at 400x400 and
 //   1920x1080, in alternating rounds; at 1920x1080 under the cap with each
-//   composer (-compose prescribed, client, ring);
+//   composer (-compose server, client, ring);
 // - CPU while nobody can see the window: its shell unmapped, covered whole by
 //   another window, or the -window-id window unmapped;
 // - the frame rate the benchmark counts beside the one -fps shows, with the
@@ -243,13 +243,13 @@ void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
 // plus server CPU as a share of a core, over the same rounds. The
 // program's CPU time in /proc/PID/stat is that of all its threads.
 void print_composers_under_cap(const std::vector<Paced>& paced) {
-    const Span& prescribed = paced[2].total;
-    double prescribed_share = (prescribed.client + prescribed.server) / prescribed.seconds;
-    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the prescribed composer's:");
+    const Span& server = paced[2].total;
+    double server_share = (server.client + server.server) / server.seconds;
+    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the server composer's:");
     for (std::size_t k = 2; k + 1 < paced.size(); ++k) {
         const Span& t = paced[k].total;
         double share = (t.client + t.server) / t.seconds;
-        std::printf(" %s %.2f;", paced[k].name.c_str() + paced[k].name.rfind(' ') + 1, share / prescribed_share);
+        std::printf(" %s %.2f;", paced[k].name.c_str() + paced[k].name.rfind(' ') + 1, share / server_share);
     }
     std::printf("\n");
     std::fflush(stdout);

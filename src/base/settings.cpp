@@ -53,7 +53,7 @@ const OptionRow option_table[] = {
     flag_row("-desktop", on, &Settings::desktop),
     flag_row("-nodesktop", off, &Settings::desktop),
     // One of the composers' words.
-    string_row("-compose", &Settings::compose, "prescribed"),
+    string_row("-compose", &Settings::compose, "server"),
     {},
 };
 

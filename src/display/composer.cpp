@@ -14,7 +14,7 @@ std::unique_ptr<Composer> make_ring_composer(const ComposerSetup& setup);
 // maker, tried by auto, by auto only on a local display, why it may not
 // work when asked for by name.
 const ComposerRow composer_table[] = {
-    {"prescribed", "the server masks and OR-copies every level", make_server_composer, false, false,
+    {"server", "the server masks and OR-copies every level", make_server_composer, false, false,
      "cannot be used here"},
     {"client", "the program tiles in its own memory and shares the frame with the server (MIT-SHM)",
      make_client_composer, true, true, "this display shares no memory with the program"},

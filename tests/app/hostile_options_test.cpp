@@ -104,7 +104,7 @@ std::string window_rule(const std::string& value) {
     return "window id \"" + value + "\": expected a decimal or 0x hexadecimal window id";
 }
 
-const char* const compose_words = "prescribed, client, ring or auto";
+const char* const compose_words = "server, client, ring or auto";
 
 // Filled in by the fixture: the animation file the -animation-fix cases load.
 std::string two_animations_file;
@@ -159,7 +159,7 @@ std::vector<OptionCases> option_cases() {
         {"Compose",
          {refused({c, "junk"}, range(c, "junk", compose_words)), refused({c}, no_value(c, compose_words)),
           refused({c, long_name}, range(c, long_name, compose_words)),
-          refused({c, ""}, range(c, "", compose_words)), runs({c, "prescribed"}),
+          refused({c, ""}, range(c, "", compose_words)), runs({c, "server"}),
           runs({c, "client"}), runs({c, "auto"}),
           runs({c, "ring"})}},
         {"FlagsWithStrayValues",

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
 // not the empty background: the client composer puts the frame on the
 // window again at the exposure, as the other composers' background does.
 TEST(SharedMemory, AnExposureShowsTheFrameAgain) {
-    for (std::string word : {"client", "prescribed"}) {
+    for (std::string word : {"client", "server"}) {
         SCOPED_TRACE(word);
         XvfbServer server(640, 480);
         Display* dpy = server.connection();
@@ -146,7 +146,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
     XvfbServer server(1920, 1080);
     Display* dpy = server.connection();
     std::map<std::string, int> held;
-    for (std::string word : {"prescribed", "client"}) {
+    for (std::string word : {"server", "client"}) {
         ProgramRun program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000"});
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
@@ -155,7 +155,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
         ASSERT_GE(middle, 1) << "a stacked plan";
         held[word] = client_pixmap_count(dpy, canvas);
         if (word == "client") {
-            EXPECT_EQ(held["client"], held["prescribed"] - middle);
+            EXPECT_EQ(held["client"], held["server"] - middle);
             Window shell = find_program_window(dpy);
             XResizeWindow(dpy, shell, 1500, 900);
             XSync(dpy, False);

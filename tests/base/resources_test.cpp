@@ -21,7 +21,7 @@ const char* from_map(const char* name, const char* class_name, void* context) {
     return by_class != db.end() ? by_class->second.c_str() : nullptr;
 }
 
-const std::vector<std::string> compose_words = {"prescribed", "client", "ring", "auto"};
+const std::vector<std::string> compose_words = {"server", "client", "ring", "auto"};
 
 // The command line, then the resources for what it did not give, checked
 // once, as start-up does it.
@@ -116,7 +116,7 @@ TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
         {{{"size", "0"}}, "xprismoire: resource size 0: the value must be from 1 to 12443"},
         {{{"Wait", "-5"}}, "xprismoire: resource wait -5: the value must be at least 0"},
         {{{"root", "maybe"}}, "xprismoire: resource root maybe: the value must be true or false"},
-        {{{"compose", "bogus"}}, "xprismoire: resource compose bogus: the value must be prescribed, client, ring or auto"},
+        {{{"compose", "bogus"}}, "xprismoire: resource compose bogus: the value must be server, client, ring or auto"},
         {{{"maxFps", "fast"}}, "xprismoire: resource maxFps fast: the value must be from 0 to 1000"},
         {{{"size", "40px"}}, "xprismoire: resource size 40px: the value must be from 1 to 12443"},
         {{{"lines", "abc"}}, "xprismoire: resource lines abc: the value must be from 0 to 10000"},

@@ -16,7 +16,7 @@
 namespace {
 
 // The words -compose takes; the composers' table gives them to the program.
-const std::vector<std::string> compose_words = {"prescribed", "client", "ring", "auto"};
+const std::vector<std::string> compose_words = {"server", "client", "ring", "auto"};
 
 Settings defaults() {
     Settings s;
@@ -138,7 +138,7 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
         {{"-change", "2147483648"}, "xprismoire: -change 2147483648: the value must be a whole number", {}},
         {{"-max-fps", "fast"}, "xprismoire: -max-fps fast: the value must be from 0 to 1000", {}},
         {{"-animation-file"}, "xprismoire: -animation-file with no value: the value must be a name", {}},
-        {{"-compose"}, "xprismoire: -compose with no value: the value must be prescribed, client, ring or auto",
+        {{"-compose"}, "xprismoire: -compose with no value: the value must be server, client, ring or auto",
          {}},
         // The first refusal in the table's order is the one reported.
         {{"-size", "0", "-lines", "x"}, "xprismoire: -lines x: the value must be from 0 to 10000", {}},
@@ -219,20 +219,22 @@ TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
         const char* message;  // empty: accepted
     };
     const std::vector<WordCase> cases = {
-        {"prescribed", ""},
+        {"server", ""},
         {"client", ""},
         {"ring", ""},
         {"auto", ""},
-        {"", "xprismoire: -compose \"\": the value must be prescribed, client, ring or auto"},
-        {"Client", "xprismoire: -compose Client: the value must be prescribed, client, ring or auto"},
-        {"clients", "xprismoire: -compose clients: the value must be prescribed, client, ring or auto"},
+        {"", "xprismoire: -compose \"\": the value must be server, client, ring or auto"},
+        {"Client", "xprismoire: -compose Client: the value must be server, client, ring or auto"},
+        {"clients", "xprismoire: -compose clients: the value must be server, client, ring or auto"},
+        // The server composer's word of old is no word of the table's.
+        {"prescribed", "xprismoire: -compose prescribed: the value must be server, client, ring or auto"},
     };
     for (const WordCase& c : cases) {
         Parsed got = parse({"-compose", c.word});
         EXPECT_EQ(got.problem, c.message) << c.word;
         if (!*c.message) EXPECT_EQ(got.settings.compose, c.word);
     }
-    EXPECT_EQ(defaults().compose, "prescribed");
+    EXPECT_EQ(defaults().compose, "server");
 }
 
 namespace {

@@ -248,7 +248,7 @@ TEST(Resources, TheDatabaseGivesDefaultsTheCommandLineOverrides) {
         const char* line;
     } refused[] = {
         {"*size: 0", "xprismoire: resource size 0: the value must be from 1 to 12443\n"},
-        {"*compose: bogus", "xprismoire: resource compose bogus: the value must be prescribed, client, ring or auto\n"},
+        {"*compose: bogus", "xprismoire: resource compose bogus: the value must be server, client, ring or auto\n"},
         {"*maxFps: fast", "xprismoire: resource maxFps fast: the value must be from 0 to 1000\n"},
     };
     for (const auto& r : refused) {

@@ -1,5 +1,5 @@
 // The composers give the same pixels: the same seed and frames are shown
-// once by the prescribed composer and once by another, each in a child that
+// once by the server composer and once by another, each in a child that
 // runs the program's front end on a private Xvfb, and the window is read
 // back after every frame. Single and stacked plans, several angles per run,
 // screens of every depth the server offers with 8, 16 or 32 bits per pixel;
@@ -144,7 +144,7 @@ std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std
 
 struct Case {
     const char* name;
-    const char* composer;  // the word of -compose, compared with prescribed
+    const char* composer;  // the word of -compose, compared with the server composer's
     int width, height, depth;  // the screen
     std::vector<std::string> args;
     int frames;
@@ -197,7 +197,7 @@ class ComposerPixels : public testing::TestWithParam<std::size_t> {};
 void expect_same_frames(const Shown& expected, const Shown& got, int frames) {
     EXPECT_EQ(expected.failure, "");
     EXPECT_EQ(got.failure, "");
-    EXPECT_EQ(expected.composer, "prescribed");
+    EXPECT_EQ(expected.composer, "server");
     ASSERT_EQ(expected.frames.size(), static_cast<std::size_t>(frames + 1));
     ASSERT_EQ(got.frames.size(), expected.frames.size());
     for (std::size_t f = 0; f < expected.frames.size(); ++f) {
@@ -209,16 +209,16 @@ void expect_same_frames(const Shown& expected, const Shown& got, int frames) {
     EXPECT_EQ(differing(got.frames.back(), got.frames[got.frames.size() - 2]), 0u) << "the last frame stays";
 }
 
-TEST_P(ComposerPixels, ShowsThePrescribedPixels) {
+TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
     const Case& c = cases[GetParam()];
     // -noreset: the two children come one after the other, and a server that
     // resets when its only client leaves refuses the next while it does.
     PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth, {"-noreset"});
     ASSERT_FALSE(server.name.empty());
-    std::vector<std::string> prescribed_args = c.args, other_args = c.args;
-    prescribed_args.insert(prescribed_args.end(), {"-compose", "prescribed"});
+    std::vector<std::string> server_args = c.args, other_args = c.args;
+    server_args.insert(server_args.end(), {"-compose", "server"});
     other_args.insert(other_args.end(), {"-compose", c.composer});
-    Shown expected = run_composer(server.name, prescribed_args, c.frames);
+    Shown expected = run_composer(server.name, server_args, c.frames);
     Shown got = run_composer(server.name, other_args, c.frames);
     stop_private_xvfb(server);
     EXPECT_EQ(got.composer, c.composer);
@@ -242,7 +242,7 @@ TEST(ComposerChoice, AutoTakesTheRingComposerWhereNoMemoryIsShared) {
         SCOPED_TRACE(s.taken);
         PrivateXvfb server = start_private_xvfb(640, 480, 24, s.options);
         ASSERT_FALSE(server.name.empty());
-        Shown expected = run_composer(server.name, {"-speed", "2222", "-compose", "prescribed"}, 3);
+        Shown expected = run_composer(server.name, {"-speed", "2222", "-compose", "server"}, 3);
         Shown got = run_composer(server.name, {"-speed", "2222", "-compose", "auto"}, 3);
         stop_private_xvfb(server);
         EXPECT_EQ(got.composer, s.taken);
