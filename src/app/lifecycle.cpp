@@ -167,7 +167,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     step("handlers_and_wm");
 }
 
-// Arms the cap's timer for the monotonic moment due; false without one.
+// Arms the timer for the monotonic moment due; false without one.
 static bool set_frame_timer(Pacing& pacing, double due) {
     if (pacing.timer_fd < 0) return false;
     itimerspec when{};
@@ -176,20 +176,45 @@ static bool set_frame_timer(Pacing& pacing, double due) {
     return timerfd_settime(pacing.timer_fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
 }
 
-// Whether this call may draw: not while nobody can see the window, and not
-// before the cap allows; then the work procedure leaves the toolkit's loop,
-// which sleeps until an event or the cap's timeout brings it back.
+// Leaves the work procedure to the toolkit's loop, which sleeps until an
+// event or the timer brings it back at `due`; false when there is no timer
+// to sleep on.
+static bool sleep_until(Pacing& pacing, double due) {
+    if (!set_frame_timer(pacing, due)) return false;
+    pacing.timer_set = true;
+    return true;
+}
+
+// A loop with no timer waits here, as the frame step once always did.
+static void sleep_in_place(double due, double now) {
+    if (due <= now) return;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(due);
+    until.tv_nsec = static_cast<long>((due - static_cast<double>(until.tv_sec)) * 1e9);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+// Whether this call may draw: not while nobody can see the window, not
+// before the cap allows and not before the pause of -wait is over. Until
+// then the loop sleeps, and keys, the close request and signals are
+// answered meanwhile.
 static bool frame_may_start(Pacing& pacing, const Surface& sf, int max_fps, double now) {
     bool root = !sf.own_window && sf.embed_window == None;
     if (frames_paused(pacing.frames > 0, root, sf.mapped, sf.fully_obscured)) return false;
     double due = pacing.previous_due < 0 ? now : next_frame_start(pacing.previous_due, now, max_fps);
-    if (due <= now) {
-        pacing.previous_due = due;
-        return true;
-    }
-    if (!set_frame_timer(pacing, due)) return true;  // no timer to sleep on: draw now
-    pacing.timer_set = true;
-    return false;
+    if (pacing.pause_over > due) due = pacing.pause_over;
+    if (due > now && sleep_until(pacing, due)) return false;
+    sleep_in_place(due, now);
+    pacing.previous_due = due;
+    return true;
+}
+
+// -quit: the way out once the frame's pause is over.
+static bool exit_due(Program& p, double now) {
+    if (!p.pacing.exit_after_pause) return false;
+    if (p.pacing.pause_over > now && sleep_until(p.pacing, p.pacing.pause_over)) return false;
+    sleep_in_place(p.pacing.pause_over, now);
+    exit_program(p);
 }
 
 static void show_readout(Program& p, double now, double server_wait) {
@@ -214,6 +239,11 @@ Boolean frame_step(XtPointer data) {
     const Settings& s = p.settings;
     if (interrupt_requested) last_frame_and_exit(p);
     double now = monotonic_seconds();
+    if (p.pacing.exit_after_pause) {
+        exit_due(p, now);
+        p.pacing.registered = false;
+        return True;
+    }
     if (!frame_may_start(p.pacing, p.surface, s.max_fps, now)) {
         p.composer->finish(p.surface, p.tiling);
         p.pacing.registered = false;
@@ -231,7 +261,8 @@ Boolean frame_step(XtPointer data) {
     ++p.pacing.frames;
     if (s.fps) show_readout(p, now, server_wait);
     move_on(p);
-    if (s.wait > 0) usleep(static_cast<useconds_t>(s.wait));
-    if (s.quit) exit_program(p);
+    p.pacing.pause_over = pause_over(monotonic_seconds(), s.wait);
+    if (s.quit && s.wait <= 0) exit_program(p);
+    p.pacing.exit_after_pause = s.quit;
     return False;
 }

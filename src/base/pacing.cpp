@@ -9,6 +9,8 @@ double next_frame_start(double previous_due, double now, int max_fps) {
     return due < now - period ? now : due;
 }
 
+double pause_over(double frame_end, int wait) { return wait > 0 ? frame_end + wait * 1e-6 : -1; }
+
 bool frames_paced(int max_fps, int wait) {
     constexpr int screen_rate = 60;
     return (max_fps > 0 && max_fps <= screen_rate) || wait >= 1000000 / screen_rate;

@@ -10,6 +10,11 @@
 // start once its due time is not after now.
 double next_frame_start(double previous_due, double now, int max_fps);
 
+// When the pause of -wait (microseconds) after a frame that ended at
+// frame_end is over: the next frame is not due before then. -1 with no
+// wait: there is no pause, and the cap alone says when.
+double pause_over(double frame_end, int wait);
+
 // Whether frames come no faster than a screen shows them: a cap of at most
 // 60 frames a second, or a wait of at least a sixtieth of a second after
 // each (microseconds). Such frames have time to spare.

@@ -36,6 +36,14 @@ TEST(Pacing, AtTheCapTheRateIsTheCapsWhateverTheTimersLateness) {
     EXPECT_NEAR(frames, 300, 1);
 }
 
+TEST(Pacing, TheWaitIsAPauseAfterTheFrame) {
+    EXPECT_DOUBLE_EQ(pause_over(10.0, 500000), 10.5);
+    EXPECT_DOUBLE_EQ(pause_over(10.0, 1), 10.000001);
+    EXPECT_EQ(pause_over(10.0, 0), -1) << "no wait, no pause: the cap alone says when";
+    // The longest wait still lands in the future, not on an overflowed int.
+    EXPECT_GT(pause_over(10.0, 2147483647), 2000.0);
+}
+
 TEST(Pacing, OnlyAFrameNobodySeesWaits) {
     // first frame drawn, root window, mapped, fully obscured -> paused
     EXPECT_FALSE(frames_paused(false, false, false, true)) << "the first frame is always drawn";

@@ -96,19 +96,27 @@ TEST_F(Running, IntroducesItselfToTheWindowManager) {
 
 TEST_F(Running, QuitKeyAndCloseRequestEndASecondLater) {
     enum class How { q, shift_q, delete_request };
-    for (How how : {How::q, How::shift_q, How::delete_request}) {
-        start({});
-        double sent = program->seconds_since_start();
-        if (how == How::delete_request)
-            send_delete_request(dpy, shell);
-        else
-            press_key(dpy, canvas, XK_q, how == How::shift_q);
-        RunResult run = program->wait();
-        EXPECT_EQ(run.status, 0) << static_cast<int>(how) << run.err;
-        EXPECT_GE(run.seconds - sent, 1.0);
-        EXPECT_LT(run.seconds - sent, 8.0);
-        program.reset();
-    }
+    // Also during a pause of -wait far longer than the bound: the loop
+    // answers them while it waits.
+    const struct {
+        std::vector<std::string> args;
+        double within;
+    } runs[] = {{{}, 8.0}, {{"-wait", "5000000"}, 4.0}};
+    for (const auto& r : runs)
+        for (How how : {How::q, How::shift_q, How::delete_request}) {
+            SCOPED_TRACE(r.args.empty() ? "no wait" : "a long wait");
+            start(r.args);
+            double sent = program->seconds_since_start();
+            if (how == How::delete_request)
+                send_delete_request(dpy, shell);
+            else
+                press_key(dpy, canvas, XK_q, how == How::shift_q);
+            RunResult run = program->wait();
+            EXPECT_EQ(run.status, 0) << static_cast<int>(how) << run.err;
+            EXPECT_GE(run.seconds - sent, 1.0);
+            EXPECT_LT(run.seconds - sent, r.within);
+            program.reset();
+        }
 }
 
 TEST_F(Running, DumpKeyPrintsTheAnimationsWhileFramesGoOn) {
