@@ -9,19 +9,19 @@ std::unique_ptr<Composer> make_server_composer(const ComposerSetup& setup);
 std::unique_ptr<Composer> make_client_composer(const ComposerSetup& setup);
 std::unique_ptr<Composer> make_ring_composer(const ComposerSetup& setup);
 
-// The composers. The first row is the one that always works, the default
-// and the stand-in for any other that cannot. Columns: word, what it does,
-// maker, tried by auto, by auto only on a local display, why it may not
-// work when asked for by name.
+// The composers. The first row always works and is the last stand-in.
+// Columns: word, what it does, maker, tried by auto, by auto only on a local
+// display, why it may not work when asked for by name, the row that takes
+// over then.
 const ComposerRow composer_table[] = {
     {"server", "the server masks and OR-copies every level", make_server_composer, false, false,
-     "cannot be used here"},
+     "cannot be used here", nullptr},
     {"client", "the program tiles in its own memory and shares the frame with the server (MIT-SHM)",
-     make_client_composer, true, true, "this display shares no memory with the program"},
+     make_client_composer, true, true, "this display shares no memory with the program", "ring"},
     {"ring",
      "the server, with plain copies where one cell reaches and OR only along the cells' borders",
-     make_ring_composer, true, false, "cannot be used here"},
-    {"auto", "client where it works, else ring", nullptr, false, false, nullptr},
+     make_ring_composer, true, false, "cannot be used here", "server"},
+    {"auto", "client where it works, else ring", nullptr, false, false, nullptr, nullptr},
     {},
 };
 
@@ -57,19 +57,25 @@ static std::unique_ptr<Composer> first_auto_tries(const Surface& sf, Tiling& t, 
     return nullptr;
 }
 
+static const ComposerRow* row_of(const std::string& word) {
+    for (const ComposerRow* row = composer_table; row->word; ++row)
+        if (word == row->word) return row;
+    return nullptr;
+}
+
 std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
                                           const ComposerSetup& setup) {
-    const ComposerRow& standby = composer_table[0];
-    for (const ComposerRow* row = composer_table; row->word; ++row) {
-        if (word != row->word) continue;
-        if (!row->make) {
-            if (auto composer = first_auto_tries(sf, t, setup)) return composer;
-        } else if (auto composer = opened(*row, sf, t, setup)) {
-            return composer;
-        } else {
-            std::fprintf(stderr, "xprismoire: -compose %s: %s; the server composes\n", row->word, row->unusable);
-        }
-        break;
+    const ComposerRow* row = row_of(word);
+    if (row && !row->make)
+        if (auto composer = first_auto_tries(sf, t, setup)) return composer;
+    // Asked for by name: it, or its stand-ins in turn, the one said once.
+    bool said = false;
+    for (; row && row->make; row = row->stand_in ? row_of(row->stand_in) : nullptr) {
+        if (auto composer = opened(*row, sf, t, setup)) return composer;
+        if (!said && row->stand_in)
+            std::fprintf(stderr, "xprismoire: -compose %s: %s; the %s composer takes over\n", row->word,
+                         row->unusable, row->stand_in);
+        said = true;
     }
-    return opened(standby, sf, t, setup);
+    return opened(composer_table[0], sf, t, setup);
 }

@@ -60,6 +60,7 @@ struct ComposerRow {
     bool tried_by_auto;  // in the table's order
     bool local_only;     // auto tries it only where the server runs on this machine
     const char* unusable;  // why, when it was asked for by name and cannot work here
+    const char* stand_in;  // the word of the row that takes over then; nullptr: none is needed
 };
 extern const ComposerRow composer_table[];
 
@@ -76,6 +77,7 @@ bool local_connection(Display* display);
 
 // Opens the composer that the word asks for. `auto` takes the first row it
 // tries that opens; a composer asked for by name that cannot work here is
-// replaced by the first row's, with one line on standard error.
+// replaced by its stand-in (and that one by its own), with one line on
+// standard error.
 std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
                                           const ComposerSetup& setup);

@@ -172,7 +172,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
 
 TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
     const std::string refusal =
-        "xprismoire: -compose client: this display shares no memory with the program; the server composes\n";
+        "xprismoire: -compose client: this display shares no memory with the program; the ring composer takes over\n";
     for (bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "with MIT-SHM" : "without MIT-SHM");
         XvfbServer server(640, 480, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});

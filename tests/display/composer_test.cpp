@@ -231,22 +231,25 @@ TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
     expect_same_frames(expected, got, c.frames);
 }
 
-// auto takes the client composer where the server shares memory, and the
-// ring composer where it cannot, with the same pixels either way.
-TEST(ComposerChoice, AutoTakesTheRingComposerWhereNoMemoryIsShared) {
+// auto, and client asked for by name, take the client composer where the
+// server shares memory, and the ring composer where it cannot, with the
+// same pixels either way.
+TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
     struct Server {
         std::vector<std::string> options;
         const char* taken;
     };
     for (const Server& s : {Server{{"-noreset"}, "client"}, Server{{"-noreset", "-extension", "MIT-SHM"}, "ring"}}) {
-        SCOPED_TRACE(s.taken);
         PrivateXvfb server = start_private_xvfb(640, 480, 24, s.options);
         ASSERT_FALSE(server.name.empty());
         Shown expected = run_composer(server.name, {"-speed", "2222", "-compose", "server"}, 3);
-        Shown got = run_composer(server.name, {"-speed", "2222", "-compose", "auto"}, 3);
+        for (const char* word : {"auto", "client"}) {
+            SCOPED_TRACE(std::string(word) + " taking " + s.taken);
+            Shown got = run_composer(server.name, {"-speed", "2222", "-compose", word}, 3);
+            EXPECT_EQ(got.composer, s.taken);
+            expect_same_frames(expected, got, 3);
+        }
         stop_private_xvfb(server);
-        EXPECT_EQ(got.composer, s.taken);
-        expect_same_frames(expected, got, 3);
     }
 }
 
