@@ -146,6 +146,9 @@ void start_program(const std::vector<std::string>& program_words) {
     program_argv.push_back(nullptr);
     int program_argc = int(program_argv.size()) - 1;
     start_up(program, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
+    // The window mapped before the frames are counted: until then a window
+    // of its own counts as unseen.
+    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
     install_counters();
 }
 

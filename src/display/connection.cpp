@@ -59,6 +59,9 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
         XtSetMappedWhenManaged(sf.shell_widget, False);
         XtRealizeWidget(sf.shell_widget);
         sf.own_window = true;
+        // Not seen until the server says it is mapped: a window manager may
+        // keep an iconic window unmapped from the start.
+        sf.mapped = false;
         sf.top_window = XtWindow(sf.shell_widget);
         sf.canvas_window = XtWindow(sf.label_widget);
         read_shell_size(sf);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <csignal>
@@ -85,6 +86,38 @@ TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     RunResult run = program.wait(10);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+}
+
+// A window started iconic is never mapped: it counts as unseen from the
+// start, its first frame drawn and then nothing until it is mapped. The
+// test stands in for a window manager that keeps it iconic: it takes the
+// map requests and leaves them unanswered.
+TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
+    XvfbServer server(800, 600);
+    Display* dpy = server.connection();
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask);
+    XSync(dpy, False);
+    ProgramRun program(server.name(), {"-iconic", "-geometry", "300x200+0+0"});
+    Window shell = None;
+    ASSERT_TRUE(wait_until([&] { return (shell = find_program_window(dpy)) != None; }));
+    ASSERT_TRUE(wait_until([&] {
+        XWMHints* hints = XGetWMHints(dpy, shell);
+        bool set = hints && (hints->flags & IconPixmapHint);
+        if (hints) XFree(hints);
+        return set;
+    })) << "start-up is over";
+    EXPECT_EQ(attributes_of(dpy, shell).map_state, IsUnmapped);
+    wait_until([] { return false; }, 0.3);  // the first frame, and what was under way
+    long ticks = cpu_ticks(program.pid());
+    wait_until([] { return false; }, 1.5);
+    EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not drawing unseen frames";
+    XMapWindow(dpy, shell);
+    XSync(dpy, False);
+    Window canvas = first_child(dpy, shell);
+    DamageCounter frames(dpy, canvas);
+    EXPECT_TRUE(frames_come(frames, 20)) << "frames start on the map";
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
 }
 
 TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {

@@ -70,6 +70,9 @@ void report_stream() {
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     start_program(argc, argv.data());
+    // The window mapped, as the program's loop sees it before its frames go
+    // on: until then a window of its own counts as unseen.
+    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
     XSync(program.surface.display, False);
     watch_requests(program.surface.display, &stream);
     // -quit ends inside the frame step, through exit_program.

@@ -72,6 +72,9 @@ void send_window(int fd) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     start_up(program, argc, argv.data(), {seed, false, nullptr});
+    // The window mapped, as the program's loop sees it before its frames go
+    // on: until then a window of its own counts as unseen.
+    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
     Composer& composer = *program.composer;
     char name[16] = {};
     std::strncpy(name, composer.word, sizeof name - 1);
