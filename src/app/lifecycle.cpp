@@ -209,10 +209,10 @@ static bool frame_may_start(Pacing& pacing, const Surface& sf, int max_fps, doub
     return true;
 }
 
-// -quit: the way out once the frame's pause is over.
-static bool exit_due(Program& p, double now) {
-    if (!p.pacing.exit_after_pause) return false;
-    if (p.pacing.pause_over > now && sleep_until(p.pacing, p.pacing.pause_over)) return false;
+// -quit: the way out once the frame's pause is over; until then the loop
+// sleeps on the timer.
+static void exit_when_paused_enough(Program& p, double now) {
+    if (p.pacing.pause_over > now && sleep_until(p.pacing, p.pacing.pause_over)) return;
     sleep_in_place(p.pacing.pause_over, now);
     exit_program(p);
 }
@@ -240,7 +240,7 @@ Boolean frame_step(XtPointer data) {
     if (interrupt_requested) last_frame_and_exit(p);
     double now = monotonic_seconds();
     if (p.pacing.exit_after_pause) {
-        exit_due(p, now);
+        exit_when_paused_enough(p, now);
         p.pacing.registered = false;
         return True;
     }
