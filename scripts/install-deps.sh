@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libx11-dev libxext-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
+  # frames shown at the refresh, and the refresh of the monitor a window is on
+  libxpresent-dev libxrandr-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo
   # and xwd
   xvfb x11-utils x11-apps

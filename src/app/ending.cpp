@@ -8,6 +8,9 @@
 #include "display/wallpaper.h"
 
 void exit_program(Program& p) {
+    // A frame presented or composed is left on the window at once, as its
+    // background.
+    if (p.pacing.clock == FrameClock::present) p.composer->show_composed(p.surface, p.tiling);
     p.composer->close(p.surface, p.tiling);
     if (leaves_wallpaper(p.settings, p.surface)) publish_wallpaper(p.surface, p.tiling);
     // The last frame stays on the screen for a moment.

@@ -14,14 +14,20 @@
 #include "base/settings.h"
 #include "display/composer.h"
 #include "display/events.h"
+#include "display/present.h"
 #include "display/surface.h"
 #include "display/tiling.h"
 #include "elements/elements.h"
 #include "geometry/angles.h"
 
-// The frames' pacing: when the last frame started, whether the work
-// procedure is registered, the readout's figures.
+// The frames' pacing: what gives them their moments, when the last frame
+// started, whether the work procedure is registered, the readout's figures.
 struct Pacing {
+    FrameClock clock = FrameClock::back_to_back;
+    double refresh_hz = fallback_refresh_hz;  // of the monitor the window is on
+    int refreshes = 1;            // each frame stays this many refreshes: the cap under -vsync
+    bool awaiting_shown = false;  // a frame is presented; its completion counts it
+    double server_wait = 0;       // the last frame's, for the readout
     double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
     bool started = false;      // start_frames has run: the program's own loop
     bool registered = false;   // frame_step is the toolkit's work procedure
@@ -42,6 +48,7 @@ struct Program {
     Playback playback;
     Rotation rotation;
     Pacing pacing;
+    Presenting presenting;  // open where frames are shown at the refresh through Present
     std::unique_ptr<Composer> composer;
     Clock clock = system_clock;  // what playback reads the time from
     EventRouting events;         // the event handlers' client data

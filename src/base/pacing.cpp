@@ -1,12 +1,62 @@
 #include "base/pacing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 double next_frame_start(double previous_due, double now, int max_fps) {
-    if (max_fps <= 0) return now;
-    double period = 1.0 / max_fps;
+    return next_start_after(previous_due, now, max_fps > 0 ? 1.0 / max_fps : 0);
+}
+
+double next_start_after(double previous_due, double now, double period) {
+    if (period <= 0) return now;
     double due = previous_due + period;
     return due < now - period ? now : due;
+}
+
+FrameClock frame_clock(bool vsync, bool present_works) {
+    if (!vsync) return FrameClock::back_to_back;
+    return present_works ? FrameClock::present : FrameClock::refresh_timer;
+}
+
+int refreshes_per_frame(double refresh_hz, int max_fps) {
+    if (max_fps <= 0 || refresh_hz <= max_fps) return 1;
+    // A rate a hair above the cap (59.94 Hz for 30) is the display's own
+    // rounding, not a reason to skip one more refresh.
+    int k = static_cast<int>(std::ceil(refresh_hz / max_fps - 1e-3));
+    return std::max(k, 1);
+}
+
+static long overlap(const ScreenArea& a, const ScreenArea& b) {
+    long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+double refresh_of_window(const ScreenArea& window, const std::vector<OutputRefresh>& outputs) {
+    double hz = fallback_refresh_hz;
+    long most = 0;
+    for (const OutputRefresh& o : outputs) {
+        long shared = overlap(window, o.area);
+        if (o.hz > 0 && shared > most) {
+            most = shared;
+            hz = o.hz;
+        }
+    }
+    return hz;
+}
+
+double frame_period(FrameClock clock, double refresh_hz, int max_fps) {
+    switch (clock) {
+    case FrameClock::back_to_back: return max_fps > 0 ? 1.0 / max_fps : 0;
+    case FrameClock::refresh_timer: return refreshes_per_frame(refresh_hz, max_fps) / refresh_hz;
+    case FrameClock::present: return 0;
+    }
+    return 0;
+}
+
+std::uint64_t present_target(std::uint64_t last_shown_msc, int refreshes_per_frame) {
+    return last_shown_msc == 0 ? 0 : last_shown_msc + static_cast<std::uint64_t>(refreshes_per_frame);
 }
 
 double pause_over(double frame_end, int wait) { return wait > 0 ? frame_end + wait * 1e-6 : -1; }

@@ -1,7 +1,11 @@
-// When frames are drawn: the frame-rate cap, the pause while nobody can see
-// the window, and the rate readout's figures. Times are seconds of a
-// monotonic clock.
+// When frames are drawn: what paces them (the display's refresh through
+// Present, the program's timer at the refresh rate, or nothing), the
+// frame-rate cap, the pause while nobody can see the window, and the rate
+// readout's figures. Times are seconds of a monotonic clock.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 // When the next frame is due: one period after the previous one was due, so
 // that the timer's lateness does not add up and the rate is the cap's; but
@@ -9,6 +13,42 @@
 // the cap allows are not caught up). With no cap (0) it is now. A frame may
 // start once its due time is not after now.
 double next_frame_start(double previous_due, double now, int max_fps);
+// The same for frames a period (seconds) apart; 0 is now.
+double next_start_after(double previous_due, double now, double period);
+
+// What gives the frames their moments. With -vsync each frame is handed to
+// the server's Present extension for a vertical blank; where the server has
+// no Present (or it failed) the program's timer starts them at the refresh
+// rate; with -novsync they follow one another, under the cap alone.
+enum class FrameClock { back_to_back, present, refresh_timer };
+FrameClock frame_clock(bool vsync, bool present_works);
+
+// How many refreshes each frame stays on the screen: the smallest k whose
+// rate refresh_hz / k is at most max_fps (0: no cap, every refresh).
+int refreshes_per_frame(double refresh_hz, int max_fps);
+
+// The refresh a window is paced at without Present: that of the monitor
+// (an output's area on the screen and its mode's rate) that holds most of
+// the window; 60 a second where no monitor with a known rate holds any of it.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+struct OutputRefresh {
+    ScreenArea area;
+    double hz = 0;  // 0: not known
+};
+constexpr double fallback_refresh_hz = 60;
+double refresh_of_window(const ScreenArea& window, const std::vector<OutputRefresh>& outputs);
+
+// The period of the program's timer in each clock: k refreshes, or the
+// cap's own period back to back (0: none); none with Present, whose
+// target refresh does the pacing.
+double frame_period(FrameClock clock, double refresh_hz, int max_fps);
+
+// The refresh a frame is presented at: k after the refresh that showed the
+// last one, or 0 (the next one) before any was shown. A target the
+// server's counter has passed is shown at its next refresh.
+std::uint64_t present_target(std::uint64_t last_shown_msc, int refreshes_per_frame);
 
 // When the pause of -wait (microseconds) after a frame that ended at
 // frame_end is over: the next frame is not due before then. -1 with no

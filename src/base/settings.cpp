@@ -53,7 +53,9 @@ const OptionRow option_table[] = {
     flag_row("-desktop", on, &Settings::desktop),
     flag_row("-nodesktop", off, &Settings::desktop),
     // One of the composers' words.
-    string_row("-compose", &Settings::compose, "server"),
+    string_row("-compose", &Settings::compose, "auto"),
+    flag_row("-vsync", on, &Settings::vsync),
+    flag_row("-novsync", off, &Settings::vsync),
     {},
 };
 

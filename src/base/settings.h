@@ -33,6 +33,7 @@ struct Settings {
     bool fps = false;        // show the frame rate in a corner
     bool desktop = false;    // a desktop window of the screen's size
     std::string compose;     // who composes the upper levels: a word of the composers' table
+    bool vsync = true;       // frames shown at the display's refresh, or back to back
 
     bool operator==(const Settings&) const = default;
 };

@@ -5,17 +5,24 @@
 // memory in one request. A large window then costs the server one plain
 // copy of the frame instead of hundreds of OR-copies.
 //
-// Frames are pipelined: a frame is put on the screen once the next frame's
-// cell has been read back, so the server copies one frame while the program
-// composes the next in the other buffer. At most two frames are in flight,
-// and a buffer is written only after a reply has shown that the server is
-// done with it. When frames pause, and at the end, the frame is put at once;
-// at the end it also goes into the last level's pixmap, which becomes the
-// window's background as with the other composers.
+// Without Present, frames are pipelined: a frame is put on the screen once
+// the next frame's cell has been read back, so the server copies one frame
+// while the program composes the next in the other buffer. At most two
+// frames are in flight, and a buffer is written only after a reply has
+// shown that the server is done with it. When frames pause, and at the end,
+// the frame is put at once; at the end it also goes into the last level's
+// pixmap, which becomes the window's background as with the other
+// composers. With Present each frame is presented as soon as it is
+// composed, and the next is composed in the other buffer once the server
+// has said that it is idle.
 //
-// Not a shared pixmap as the window's background: a window that outlives
-// the program (the root, a screensaver's window) would keep such a pixmap,
-// and its segment, as long as the server runs if the program were killed.
+// Where the server has shared pixmaps, each frame buffer is also a pixmap
+// on its segment: the frame is copied to the window (or presented) from it,
+// and the readout is drawn into it. Elsewhere a frame that must be a pixmap
+// is put into the last level's first. Never a shared pixmap as the window's
+// background: a window that outlives the program (the root, a screensaver's
+// window) would keep such a pixmap, and its segment, as long as the server
+// runs if the program were killed.
 //
 // Shared segments are marked for removal as soon as both sides have
 // attached, so that the system frees them even if the program dies; they
@@ -54,6 +61,7 @@ namespace {
 struct SharedImage {
     XShmSegmentInfo info{};
     XImage* image = nullptr;
+    Pixmap pixmap = None;  // on the same segment, where the server has shared pixmaps
 };
 
 // Two frames: while the server puts one on the screen, the next is
@@ -66,6 +74,7 @@ struct ClientFrames {
     SharedImage frames[frame_buffers_number];  // whole frames, put on the window
     int pending = -1;  // composed and not yet put, or -1
     int shown = -1;    // put last, or -1
+    int in_last_level = -1;  // the frame put into the last level's pixmap to be one, or -1
     GC put_gc = None;
     PooledLevels levels;
     bool frames_in_place = false;  // the last level is composed in a frame's shared memory
@@ -133,9 +142,21 @@ bool make_shared(const Surface& sf, int w, int h, SharedImage& out) {
     return true;
 }
 
+// Where the server has shared pixmaps of the image format, the frame's
+// segment is also a pixmap.
+void make_shared_pixmap(const Surface& sf, SharedImage& s) {
+    Display* d = sf.display;
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(d, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(d) != ZPixmap) return;
+    s.pixmap = XShmCreatePixmap(d, sf.top_window, s.image->data, &s.info, static_cast<unsigned>(s.image->width),
+                                static_cast<unsigned>(s.image->height), static_cast<unsigned>(sf.screen_depth));
+}
+
 // Detached on both sides; the server has let go before the program does.
 void release_shared(Display* d, SharedImage& s) {
     if (!s.image) return;
+    if (s.pixmap != None) XFreePixmap(d, s.pixmap);
     XShmDetach(d, &s.info);
     XSync(d, False);
     shmdt(s.info.shmaddr);
@@ -148,7 +169,7 @@ void release_all(ClientFrames& client, const Surface& sf) {
     client.put_gc = None;
     for (SharedImage& frame : client.frames) release_shared(sf.display, frame);
     release_shared(sf.display, client.cell);
-    client.pending = client.shown = -1;
+    client.pending = client.shown = client.in_last_level = -1;
     client.open = false;
 }
 
@@ -163,7 +184,10 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
         release_all(client, sf);
         return false;
     }
-    client.put_gc = XCreateGC(sf.display, last.pixmap, 0, nullptr);
+    for (SharedImage& frame : client.frames) make_shared_pixmap(sf, frame);
+    XGCValues values{};
+    values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
+    client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
     client.pool =
         std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
     client.frames_in_place = in_place(client.frames[0].image);
@@ -255,16 +279,23 @@ void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
 // segment, and nothing is converted.
 bool in_place(const XImage* image) { return native_unit_bits(image) == 32 && image->bytes_per_line % 4 == 0; }
 
-void put_frame(ClientFrames& client, const Surface& sf, int index) {
-    XImage* image = client.frames[index].image;
-    XShmPutImage(sf.display, sf.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width, image->height,
-                 False);
+// From the pixmap that holds it where there is one, else from the segment.
+void put_frame(ClientFrames& client, const Surface& sf, const Tiling& t, int index) {
+    const SharedImage& frame = client.frames[index];
+    XImage* image = frame.image;
+    Pixmap from = client.in_last_level == index ? t.levels.back().pixmap : frame.pixmap;
+    if (from != None)
+        XCopyArea(sf.display, from, sf.canvas_window, client.put_gc, 0, 0, static_cast<unsigned>(image->width),
+                  static_cast<unsigned>(image->height), 0, 0);
+    else
+        XShmPutImage(sf.display, sf.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width, image->height,
+                     False);
     client.shown = index;
 }
 
-void put_pending(ClientFrames& client, const Surface& sf) {
+void put_pending(ClientFrames& client, const Surface& sf, const Tiling& t) {
     if (client.pending < 0) return;
-    put_frame(client, sf, client.pending);
+    put_frame(client, sf, t, client.pending);
     client.pending = -1;
 }
 
@@ -290,6 +321,12 @@ public:
     explicit ClientComposer(bool paced) { client_.paced = paced; }
     bool open(const Surface& sf, Tiling& t) override;
     void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override;
+    Pixmap frame_pixmap(const Surface& sf, const Tiling& t) override;
+    // The frame goes with the next frame's read-back, or at finish.
+    void show_composed(const Surface& sf, const Tiling& t) override {
+        if (!client_.open) show_last_level_now(sf, t);
+    }
+    void presented() override;
     void finish(const Surface& sf, const Tiling& t) override;
     void show(const Surface& sf, const Tiling& t) override;
     void rebuild(const Surface& sf, Tiling& t) override;
@@ -322,24 +359,44 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     // every earlier request, so the frame put before the last one is on the
     // screen and its buffer may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client_.cell.image, 0, 0, AllPlanes);
-    put_pending(client_, sf);
+    put_pending(client_, sf, t);
     XFlush(sf.display);
     int index = client_.shown == 0 ? 1 : 0;
+    if (client_.in_last_level == index) client_.in_last_level = -1;
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
 }
 
-void ClientComposer::finish(const Surface& sf, const Tiling&) {
+Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return t.levels.back().pixmap;
+    int index = client_.pending >= 0 ? client_.pending : client_.shown;
+    if (index < 0) return None;
+    const SharedImage& frame = client_.frames[index];
+    if (frame.pixmap != None) return frame.pixmap;
+    const TileLevel& last = t.levels.back();
+    if (client_.in_last_level != index)
+        XShmPutImage(sf.display, last.pixmap, client_.put_gc, frame.image, 0, 0, 0, 0, last.w, last.h, False);
+    client_.in_last_level = index;
+    return last.pixmap;
+}
+
+void ClientComposer::presented() {
+    if (client_.pending < 0) return;
+    client_.shown = client_.pending;
+    client_.pending = -1;
+}
+
+void ClientComposer::finish(const Surface& sf, const Tiling& t) {
     if (!client_.open || client_.pending < 0) return;
-    put_pending(client_, sf);
+    put_pending(client_, sf, t);
     XFlush(sf.display);
 }
 
 // An exposure: the newest frame, or the last one again.
 void ClientComposer::show(const Surface& sf, const Tiling& t) {
     if (!client_.open) return show_last_level(sf, t);
-    if (client_.pending >= 0) put_pending(client_, sf);
-    else if (client_.shown >= 0) put_frame(client_, sf, client_.shown);
+    if (client_.pending >= 0) put_pending(client_, sf, t);
+    else if (client_.shown >= 0) put_frame(client_, sf, t, client_.shown);
     XFlush(sf.display);
 }
 
@@ -356,7 +413,7 @@ void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
 // wallpaper is taken from.
 void ClientComposer::close(const Surface& sf, const Tiling& t) {
     if (!client_.open) return;
-    put_pending(client_, sf);
+    put_pending(client_, sf, t);
     if (client_.shown >= 0) {
         const TileLevel& last = t.levels.back();
         XShmPutImage(sf.display, last.pixmap, client_.put_gc, client_.frames[client_.shown].image, 0, 0, 0, 0,

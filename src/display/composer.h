@@ -21,10 +21,21 @@ public:
     // After the plan is made. False when this way cannot work on this
     // display; it then holds nothing.
     virtual bool open(const Surface& sf, Tiling& t) = 0;
-    // One frame composed and, flushed, on its way to the screen; a composer
-    // may keep it until the next frame's call or finish, so that the server
-    // shows one frame while the program composes the next.
+    // One frame composed, into the pixmap that frame_pixmap names; it is
+    // not on the screen yet.
     virtual void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) = 0;
+    // The pixmap that holds the newest frame composed (the one presented
+    // or shown last where none is newer), where the readout is drawn and
+    // which Present shows; None where the frame is only in the program's
+    // memory.
+    virtual Pixmap frame_pixmap(const Surface& sf, const Tiling& t) = 0;
+    // Without Present: the frame composed on its way to the screen, flushed.
+    // A composer may keep it until the next frame's call or finish, so that
+    // the server shows one frame while the program composes the next.
+    virtual void show_composed(const Surface& sf, const Tiling& t) = 0;
+    // With Present: the newest frame was handed to the server to show; the
+    // next one is composed elsewhere until it is idle again.
+    virtual void presented() {}
     // The frame composed last on its way to the screen, before frames
     // pause; nothing for the composers that show every frame in its call.
     virtual void finish(const Surface&, const Tiling&) {}

@@ -69,15 +69,23 @@ void show_last_level(const Surface& sf, const Tiling& t) {
     XClearWindow(sf.display, sf.canvas_window);
 }
 
-void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
-    clear_levels(sf, t);
-    draw_elements(sf, t, e, layout.elements);
-    mask_and_copy(sf, t, layout.stages);
+void show_last_level_now(const Surface& sf, const Tiling& t) {
     show_last_level(sf, t);
     XFlush(sf.display);
 }
 
+void send_levels(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
+    clear_levels(sf, t);
+    draw_elements(sf, t, e, layout.elements);
+    mask_and_copy(sf, t, layout.stages);
+}
+
+void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
+    send_levels(sf, t, e, layout);
+    show_last_level_now(sf, t);
+}
+
 void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle, FrameLayout& layout) {
     lay_out_frame(t, e, angle, layout);
-    send_frame(sf, t, e, layout);
+    send_levels(sf, t, e, layout);
 }

@@ -17,10 +17,13 @@ struct FrameLayout {
 };
 
 void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& out);
-// The frame's requests, flushed.
+// The frame's requests into the levels, the last level holding the frame;
+// not shown, not flushed.
+void send_levels(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout);
+// send_levels, then the last level shown, flushed.
 void send_frame(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout);
 // The frame laid out in `layout`, which keeps its room from frame to frame,
-// and sent: the server masks and OR-copies every level.
+// and sent to the levels: the server masks and OR-copies every level.
 void compose_frame(const Surface& sf, const Tiling& t, const Elements& e, int angle, FrameLayout& layout);
 // Level 0 alone: cleared to the background and the elements drawn into it,
 // not flushed; for the composers that tile it elsewhere.
@@ -30,3 +33,6 @@ void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const Elem
 void clear_upper_levels(const Surface& sf, const Tiling& t);
 // The last level as the window's background, repainted at once.
 void show_last_level(const Surface& sf, const Tiling& t);
+// The same, flushed: how the composers on the server show a frame without
+// Present.
+void show_last_level_now(const Surface& sf, const Tiling& t);

@@ -14,9 +14,7 @@ void create_readout(Surface& sf) {
     if (font) XSetFont(sf.display, sf.readout_gc, font->fid);
 }
 
-void draw_readout(const Surface& sf, const char* text) {
+void draw_readout(const Surface& sf, Drawable where, const char* text) {
     int ascent = sf.readout_font ? sf.readout_font->ascent : 10;
-    XDrawImageString(sf.display, sf.canvas_window, sf.readout_gc, 4, 4 + ascent, text,
-                     static_cast<int>(std::strlen(text)));
-    XFlush(sf.display);
+    XDrawImageString(sf.display, where, sf.readout_gc, 4, 4 + ascent, text, static_cast<int>(std::strlen(text)));
 }

@@ -30,6 +30,8 @@ class RingComposer : public Composer {
 public:
     bool open(const Surface& sf, Tiling& t) override;
     void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override;
+    Pixmap frame_pixmap(const Surface&, const Tiling& t) override { return t.levels.back().pixmap; }
+    void show_composed(const Surface& sf, const Tiling& t) override { show_last_level_now(sf, t); }
     void close(const Surface& sf, const Tiling& t) override;
     // The clip lists follow the plan on every frame: nothing to remake on a
     // rebuild.
@@ -83,8 +85,6 @@ void RingComposer::compose(const Surface& sf, const Tiling& t, const Elements& e
         copy_through(sf, core_gc_, stages_[i].core, source, target, corners);
         copy_through(sf, border_gc_, stages_[i].border, source, target, corners);
     }
-    show_last_level(sf, t);
-    XFlush(sf.display);
 }
 
 void RingComposer::close(const Surface& sf, const Tiling&) {

@@ -62,9 +62,10 @@ void report_stream() {
 
 [[noreturn]] void run_child(const std::string& display_name, std::vector<std::string> args, int frames) {
     setenv("DISPLAY", display_name.c_str(), 1);
-    // The stream pinned is the server composer's: every level masked and
-    // OR-copied on the server.
-    args.insert(args.end(), {"-compose", "server"});
+    // The stream pinned is the server composer's, frames back to back:
+    // every level masked and OR-copied on the server, shown as the window's
+    // background.
+    args.insert(args.end(), {"-compose", "server", "-novsync"});
     std::vector<char*> argv{const_cast<char*>("xprismoire")};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/pacing.h"
 
@@ -74,4 +75,72 @@ TEST(Pacing, TheReadoutRenewsOnceASecond) {
     readout_text(meter, text, sizeof text);
     EXPECT_STREQ(text, "30.0 fps  2.0 ms");
     EXPECT_FALSE(count_frame(meter, 6.1, 0.002)) << "not again within the second";
+}
+
+TEST(Pacing, WhatGivesTheFramesTheirMoments) {
+    EXPECT_EQ(frame_clock(false, true), FrameClock::back_to_back) << "-novsync: back to back, even with Present";
+    EXPECT_EQ(frame_clock(false, false), FrameClock::back_to_back);
+    EXPECT_EQ(frame_clock(true, true), FrameClock::present);
+    EXPECT_EQ(frame_clock(true, false), FrameClock::refresh_timer) << "no Present: the program's timer";
+}
+
+TEST(Pacing, ACapBelowTheRefreshShowsEachFrameForWholeRefreshes) {
+    struct Case {
+        double hz;
+        int max_fps, refreshes;
+    };
+    const Case cases[] = {
+        {60, 0, 1},      {60, 60, 1},  {60, 1000, 1}, {60, 59, 2},  {60, 30, 2},  {60, 29, 3},
+        {60, 20, 3},     {60, 1, 60},  {59.94, 30, 2}, {144, 60, 3}, {144, 30, 5}, {75, 30, 3},
+        {59.94, 60, 1},
+    };
+    for (const Case& c : cases) {
+        int k = refreshes_per_frame(c.hz, c.max_fps);
+        EXPECT_EQ(k, c.refreshes) << c.hz << " Hz, cap " << c.max_fps;
+        if (c.max_fps > 0) {
+            EXPECT_LE(c.hz / k, c.max_fps + 0.1) << "never above the cap";
+        }
+    }
+}
+
+TEST(Pacing, WithoutPresentTheWindowsMonitorGivesTheRate) {
+    const std::vector<OutputRefresh> two = {{{0, 0, 1920, 1080}, 60}, {{1920, 0, 2560, 1440}, 144}};
+    struct Case {
+        ScreenArea window;
+        std::vector<OutputRefresh> outputs;
+        double hz;
+    };
+    const Case cases[] = {
+        {{100, 100, 400, 400}, two, 60},
+        {{2000, 100, 400, 400}, two, 144},
+        {{1800, 0, 400, 400}, two, 144},  // mostly on the second: 280 of its 400 columns
+        {{1700, 0, 400, 400}, two, 60},   // mostly on the first
+        {{0, 0, 4480, 1440}, two, 144},   // the root over both: the larger share
+        {{5000, 0, 100, 100}, two, 60},   // on none: the usual rate
+        {{0, 0, 400, 400}, {}, 60},       // no monitors known
+        {{0, 0, 400, 400}, {{{0, 0, 1920, 1080}, 0}}, 60},  // a monitor without a known rate
+        {{0, 0, 400, 400}, {{{0, 0, 1920, 1080}, 0}, {{0, 0, 800, 600}, 75}}, 75},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(refresh_of_window(c.window, c.outputs), c.hz) << c.window.x << "," << c.window.y;
+}
+
+TEST(Pacing, TheTimerPeriodAndThePresentTarget) {
+    EXPECT_DOUBLE_EQ(frame_period(FrameClock::back_to_back, 60, 0), 0);
+    EXPECT_DOUBLE_EQ(frame_period(FrameClock::back_to_back, 60, 25), 0.04);
+    EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 60, 0), 1.0 / 60);
+    EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 75, 30), 3.0 / 75);
+    EXPECT_DOUBLE_EQ(frame_period(FrameClock::present, 60, 30), 0) << "the target refresh paces";
+    EXPECT_EQ(present_target(0, 2), 0u) << "before the first frame shown: the next refresh";
+    EXPECT_EQ(present_target(1000, 1), 1001u);
+    EXPECT_EQ(present_target(1000, 2), 1002u);
+    // The timer's lateness does not add up at the refresh period either.
+    double due = 0, now = 0;
+    int frames = 0;
+    while (now < 10.0) {
+        due = next_start_after(due, now, frame_period(FrameClock::refresh_timer, 60, 0));
+        if (due > now) now = due + 0.0007;
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 600, 1);
 }

@@ -54,7 +54,7 @@ TEST(Resources, NamedAfterTheOptionWords) {
         if (has_resource(*row)) names.insert(resource_name(*row));
     const std::set<std::string> expected = {"root",  "quit",  "lines", "circles", "lineThickness", "circleSize",
                                             "size",  "speed", "change", "wait",   "animationFix",  "animationFile",
-                                            "windowId", "maxFps", "fps", "desktop"};
+                                            "windowId", "maxFps", "fps", "desktop", "compose", "vsync"};
     for (const std::string& name : expected) EXPECT_EQ(names.count(name), 1u) << name;
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (std::string(row->name) == "-line-thickness") {
@@ -103,6 +103,11 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
     EXPECT_FALSE(got.settings.root);
     EXPECT_EQ(got.settings.animation_file, "mine.dat");
     EXPECT_EQ(got.settings.circles, numbers["circles"]) << "the others still come from the resources";
+
+    // A flag that is on by default is turned off by its resource, and the
+    // command line turns it on again.
+    EXPECT_FALSE(settle({}, {{"vsync", "False"}}).settings.vsync);
+    EXPECT_TRUE(settle({"-vsync"}, {{"vsync", "False"}}).settings.vsync);
 }
 
 // A resource's value is checked as the command line's is, with the same

@@ -62,7 +62,7 @@ void PrintTo(const Settings& s, std::ostream* os) {
         << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
         << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
         << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\"";
+        << s.compose << "\" vsync " << s.vsync;
 }
 
 }  // namespace
@@ -83,6 +83,8 @@ TEST(SettingsParse, OptionTableRules) {
         {"-noroot beats -root", {"-root", "-noroot"}, defaults(), {}},
         {"-noroot beats -root in either order", {"-noroot", "-root"}, defaults(), {}},
         {"-noquit beats -quit", {"-noquit", "-quit"}, defaults(), {}},
+        {"-novsync turns the refresh's pacing off", {"--novsync"}, with([](Settings& s) { s.vsync = false; }), {}},
+        {"-novsync beats -vsync", {"-vsync", "-novsync"}, with([](Settings& s) { s.vsync = false; }), {}},
         {"toolkit options pass untouched", {"-geometry", "640x300", "-root"},
          with([](Settings& s) { s.root = true; }), {"-geometry", "640x300"}},
         {"other letter case is not ours", {"-ROOT"}, defaults(), {"-ROOT"}},
@@ -234,7 +236,8 @@ TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
         EXPECT_EQ(got.problem, c.message) << c.word;
         if (!*c.message) EXPECT_EQ(got.settings.compose, c.word);
     }
-    EXPECT_EQ(defaults().compose, "server");
+    EXPECT_EQ(defaults().compose, "auto") << "the quickest exact way by default";
+    EXPECT_TRUE(defaults().vsync) << "frames at the display's refresh by default";
 }
 
 namespace {
@@ -298,7 +301,7 @@ const OptionRow* row_named(const std::string& word) {
 bool unlisted_in_help(const std::string& word) {
     static const std::set<std::string> unlisted = {"-animation-fix", "-window-id", "-version", "-max-fps",
                                                    "-fps", "-nofps", "-desktop", "-nodesktop",
-                                                   "-compose"};
+                                                   "-compose", "-vsync", "-novsync"};
     return unlisted.count(word) > 0;
 }
 

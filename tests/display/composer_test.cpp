@@ -84,8 +84,10 @@ void send_window(int fd) {
     for (int i = 0; i < frames; ++i) {
         frame_step(&program);
         // Frames follow one another here, so a composer may hold the frame
-        // back until the next one; the loop's pause would show it.
+        // back until the next one; the loop's pause would show it. A frame
+        // presented is seen once the server has shown it.
         composer.finish(program.surface, program.tiling);
+        wait_until_shown(program);
         send_window(fd);
     }
     composer.close(program.surface, program.tiling);
@@ -212,26 +214,37 @@ void expect_same_frames(const Shown& expected, const Shown& got, int frames) {
     EXPECT_EQ(differing(got.frames.back(), got.frames[got.frames.size() - 2]), 0u) << "the last frame stays";
 }
 
+// The reference is the server composer with frames back to back, each
+// shown as the window's background; every composer gives its pixels both
+// so and presented at the refresh, the server composer too.
 TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
     const Case& c = cases[GetParam()];
-    // -noreset: the two children come one after the other, and a server that
+    // -noreset: the children come one after the other, and a server that
     // resets when its only client leaves refuses the next while it does.
     PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth, {"-noreset"});
     ASSERT_FALSE(server.name.empty());
-    std::vector<std::string> server_args = c.args, other_args = c.args;
-    server_args.insert(server_args.end(), {"-compose", "server"});
-    other_args.insert(other_args.end(), {"-compose", c.composer});
-    Shown expected = run_composer(server.name, server_args, c.frames);
-    Shown got = run_composer(server.name, other_args, c.frames);
-    stop_private_xvfb(server);
-    EXPECT_EQ(got.composer, c.composer);
-    if (std::string(c.composer) == "client") {
-        if (c.shared && usable_processors() > 1)
-            EXPECT_GT(got.threads, 1);
-        else
-            EXPECT_EQ(got.threads, 1);
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    Shown expected = run_composer(server.name, with({"-compose", "server", "-novsync"}), c.frames);
+    for (const char* pacing : {"-novsync", "-vsync"}) {
+        SCOPED_TRACE(pacing);
+        Shown got = run_composer(server.name, with({"-compose", c.composer, pacing}), c.frames);
+        EXPECT_EQ(got.composer, c.composer);
+        if (std::string(c.composer) == "client") {
+            if (c.shared && usable_processors() > 1)
+                EXPECT_GT(got.threads, 1);
+            else
+                EXPECT_EQ(got.threads, 1);
+        }
+        expect_same_frames(expected, got, c.frames);
     }
-    expect_same_frames(expected, got, c.frames);
+    Shown presented = run_composer(server.name, with({"-compose", "server", "-vsync"}), c.frames);
+    SCOPED_TRACE("server composer, presented");
+    expect_same_frames(expected, presented, c.frames);
+    stop_private_xvfb(server);
 }
 
 // auto, and client asked for by name, take the client composer where the

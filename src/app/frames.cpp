@@ -1,0 +1,323 @@
+#include "app/frames.h"
+
+#include <fcntl.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "app/ending.h"
+#include "base/pacing.h"
+#include "display/monitors.h"
+#include "display/readout.h"
+#include "elements/drift.h"
+
+// What the SIGINT handler must reach, which a handler can only find at file
+// scope: the note it leaves, and the pipe whose byte wakes the toolkit's
+// loop from its wait. The pipe is set up with the handler.
+namespace {
+volatile std::sig_atomic_t interrupt_requested = 0;
+int interrupt_pipe[2] = {-1, -1};
+}  // namespace
+
+// How long a presented frame may go unshown before Present counts as
+// failed: many refreshes at any real rate.
+constexpr double present_patience = 2.0;
+
+static void on_interrupt(int) {
+    interrupt_requested = 1;
+    if (interrupt_pipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(interrupt_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+static Program& program_of(void* data) { return *static_cast<Program*>(data); }
+
+static double monotonic_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// One last frame as things stand, on the window at once, then out.
+[[noreturn]] static void last_frame_and_exit(Program& p) {
+    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
+    // With Present the way out shows it.
+    if (p.pacing.clock != FrameClock::present) p.composer->show_composed(p.surface, p.tiling);
+    exit_program(p);
+}
+
+static void on_interrupt_input(XtPointer data, int*, XtInputId*) { last_frame_and_exit(program_of(data)); }
+
+void request_frames(Program& p) {
+    if (!p.pacing.started || p.pacing.registered || p.pacing.timer_set) return;
+    XtAppAddWorkProc(p.surface.app_context, frame_step, &p);
+    p.pacing.registered = true;
+}
+
+// The timer is on a file descriptor that the toolkit's loop sleeps on: its
+// own timeouts, counted in whole milliseconds, wake it a little early and
+// leave it spinning until the moment has come.
+static void on_frame_due(XtPointer data, int* fd, XtInputId*) {
+    Program& p = program_of(data);
+    std::uint64_t expirations = 0;
+    ssize_t ignored = read(*fd, &expirations, sizeof expirations);
+    (void)ignored;
+    p.pacing.timer_set = false;
+    request_frames(p);
+}
+
+void start_frames(Program& p) {
+    if (pipe(interrupt_pipe) == 0) {
+        fcntl(interrupt_pipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt_pipe[1], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt_pipe[0], F_SETFD, FD_CLOEXEC);
+        fcntl(interrupt_pipe[1], F_SETFD, FD_CLOEXEC);
+        XtAppAddInput(p.surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_interrupt_input, &p);
+    }
+    p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (p.pacing.timer_fd >= 0)
+        XtAppAddInput(p.surface.app_context, p.pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
+                      on_frame_due, &p);
+    p.pacing.started = true;
+    request_frames(p);
+    std::signal(SIGINT, on_interrupt);
+}
+
+// Present's events: a frame shown, or a pixmap idle again. The frame shown
+// is the one the readout counts; the next frame may now be due.
+static void presenting_changed(void* data) {
+    Program& p = program_of(data);
+    if (p.pacing.awaiting_shown && !p.presenting.in_flight) {
+        p.pacing.awaiting_shown = false;
+        if (p.presenting.last_shown) count_frame(p.pacing.meter, monotonic_seconds(), p.pacing.server_wait);
+    }
+    request_frames(p);
+}
+
+void choose_frame_clock(Program& p) {
+    Surface& sf = p.surface;
+    bool present = p.settings.vsync && open_present(p.presenting, sf.display, sf.canvas_window);
+    p.pacing.clock = frame_clock(p.settings.vsync, present);
+    if (p.pacing.clock == FrameClock::back_to_back) return;
+    p.pacing.refresh_hz = window_refresh_hz(sf);
+    p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
+    if (!present) return;
+    p.presenting.changed = presenting_changed;
+    p.presenting.data = &p;
+    // The frames are copied in whole at the refresh; a background of the
+    // window's own would be painted first at each exposure.
+    if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
+}
+
+// Present failed: the frames go on, shown at once, on the timer at the
+// refresh rate.
+static void give_up_present(Program& p, const char* why) {
+    close_present(p.presenting, p.surface.display);
+    p.pacing.clock = FrameClock::refresh_timer;
+    p.pacing.awaiting_shown = false;
+    std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
+                 p.pacing.refresh_hz / p.pacing.refreshes);
+}
+
+// Arms the timer for the monotonic moment due; false without one.
+static bool set_frame_timer(Pacing& pacing, double due) {
+    if (pacing.timer_fd < 0) return false;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(due);
+    when.it_value.tv_nsec = static_cast<long>((due - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+    return timerfd_settime(pacing.timer_fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+}
+
+// Leaves the work procedure to the toolkit's loop, which sleeps until an
+// event or the timer brings it back at `due`; false when there is no timer
+// to sleep on.
+static bool sleep_until(Pacing& pacing, double due) {
+    if (!set_frame_timer(pacing, due)) return false;
+    pacing.timer_set = true;
+    return true;
+}
+
+// A loop with no timer waits here, as the frame step once always did.
+static void sleep_in_place(double due, double now) {
+    if (due <= now) return;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(due);
+    until.tv_nsec = static_cast<long>((due - static_cast<double>(until.tv_sec)) * 1e9);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+// With Present a frame waits for the last one to be shown and for every
+// pixmap presented to be idle: its events bring the loop back. One that
+// never comes is a Present that failed.
+static bool present_allows(Program& p, double now) {
+    Presenting& presenting = p.presenting;
+    if (!presenting.in_flight && all_idle(presenting)) return true;
+    if (now - presenting.presented_at < present_patience) return false;
+    give_up_present(p, "the server did not show a frame presented two seconds ago");
+    return true;
+}
+
+// Whether this call may draw: not while nobody can see the window, not
+// before the refresh, the cap or the pause of -wait allow. Until then the
+// loop sleeps, and keys, the close request and signals are answered
+// meanwhile.
+static bool frame_may_start(Program& p, double now) {
+    Pacing& pacing = p.pacing;
+    const Surface& sf = p.surface;
+    bool root = !sf.own_window && sf.embed_window == None;
+    if (frames_paused(pacing.frames > 0, root, sf.mapped, sf.fully_obscured)) return false;
+    if (pacing.clock == FrameClock::present && !present_allows(p, now)) return false;
+    double period = frame_period(pacing.clock, pacing.refresh_hz, p.settings.max_fps);
+    double due = pacing.previous_due < 0 ? now : next_start_after(pacing.previous_due, now, period);
+    if (pacing.pause_over > due) due = pacing.pause_over;
+    if (due > now && sleep_until(pacing, due)) return false;
+    sleep_in_place(due, now);
+    pacing.previous_due = due;
+    return true;
+}
+
+// -quit: the way out once the frame's pause is over; until then the loop
+// sleeps on the timer.
+static void exit_when_paused_enough(Program& p, double now) {
+    if (p.pacing.pause_over > now && sleep_until(p.pacing, p.pacing.pause_over)) return;
+    sleep_in_place(p.pacing.pause_over, now);
+    exit_program(p);
+}
+
+static void draw_readout_into(Program& p, Drawable where) {
+    char text[64];
+    readout_text(p.pacing.meter, text, sizeof text);
+    draw_readout(p.surface, where, text);
+}
+
+// Without Present: the frame on the window at once, the readout in it. A
+// frame that a wait follows is shown now, not when the next one comes.
+static void show_at_once(Program& p, double now, double server_wait) {
+    const Settings& s = p.settings;
+    Pixmap frame = None;
+    if (s.fps) {
+        count_frame(p.pacing.meter, now, server_wait);
+        frame = p.composer->frame_pixmap(p.surface, p.tiling);
+        if (frame != None) draw_readout_into(p, frame);
+    }
+    p.composer->show_composed(p.surface, p.tiling);
+    if (s.fps && frame == None) {
+        draw_readout_into(p, p.surface.canvas_window);
+        XFlush(p.surface.display);
+    }
+    if (s.max_fps > 0 || s.wait > 0 || s.quit || p.pacing.clock == FrameClock::refresh_timer)
+        p.composer->finish(p.surface, p.tiling);
+}
+
+// With Present: the frame, the readout in it, handed over for the refresh
+// that the cap allows. The readout's milliseconds are those of a round trip
+// once the frame's requests are sent, the server's work on them.
+static void present_composed(Program& p, double now) {
+    Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
+    if (p.settings.fps) {
+        draw_readout_into(p, frame);
+        double sent = monotonic_seconds();
+        XSync(p.surface.display, False);
+        p.pacing.server_wait = monotonic_seconds() - sent;
+    }
+    std::uint64_t target = present_target(p.presenting.shown_msc, p.pacing.refreshes);
+    if (!present_pixmap(p.presenting, p.surface.display, frame, target, now)) {
+        give_up_present(p, "the server refused to present a frame");
+        p.composer->show_composed(p.surface, p.tiling);
+        p.composer->finish(p.surface, p.tiling);
+        return;
+    }
+    p.composer->presented();
+    p.pacing.awaiting_shown = true;
+    // Should no event ever come, the timer still brings the loop back.
+    set_frame_timer(p.pacing, now + present_patience);
+}
+
+// The elements move, the picture turns and the animation clock ticks.
+static void move_on(Program& p) {
+    if (p.playback.playing)
+        attract_elements(p.elements, p.playback, p.store, p.settings.size);
+    else
+        drift_elements(p.elements, p.rotation.angle, p.settings.change);
+    advance_rotation(p.rotation, p.settings.speed);
+    animation_clock(p.playback, p.store, p.settings.animation_fix, p.clock);
+}
+
+Boolean frame_step(XtPointer data) {
+    Program& p = program_of(data);
+    const Settings& s = p.settings;
+    if (interrupt_requested) last_frame_and_exit(p);
+    double now = monotonic_seconds();
+    if (p.pacing.exit_after_pause) {
+        exit_when_paused_enough(p, now);
+        p.pacing.registered = false;
+        return True;
+    }
+    if (!frame_may_start(p, now)) {
+        p.composer->finish(p.surface, p.tiling);
+        p.pacing.registered = false;
+        return True;
+    }
+    bool presenting = p.pacing.clock == FrameClock::present;
+    double server_wait = 0;
+    if (!presenting) {
+        // The server finishes the last frame before the next is composed:
+        // left to itself the client queues frames far faster than a large
+        // window is drawn, and the screen falls behind by as many frames as
+        // the connection holds, keys and the animation clock with it.
+        // Present's completion bounds this by itself.
+        XSync(p.surface.display, False);
+        server_wait = monotonic_seconds() - now;
+    }
+    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
+    if (presenting)
+        present_composed(p, now);
+    else
+        show_at_once(p, now, server_wait);
+    ++p.pacing.frames;
+    move_on(p);
+    p.pacing.pause_over = pause_over(monotonic_seconds(), s.wait);
+    if (s.quit && s.wait <= 0) exit_program(p);
+    p.pacing.exit_after_pause = s.quit;
+    // With Present the next frame waits for this one's completion.
+    if (presenting && p.pacing.clock == FrameClock::present) {
+        p.pacing.registered = false;
+        return True;
+    }
+    return False;
+}
+
+void wait_until_shown(Program& p) {
+    while (p.pacing.clock == FrameClock::present && p.presenting.in_flight)
+        XtAppProcessEvent(p.surface.app_context, XtIMXEvent);
+}
+
+void show_again(Program& p) {
+    if (p.tiling.stages_number < 0) return;
+    if (p.pacing.clock != FrameClock::present) return p.composer->show(p.surface, p.tiling);
+    // The newest frame composed; before the first there is none to show.
+    if (p.pacing.frames == 0) return;
+    Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
+    if (frame == None) return;
+    const Surface& sf = p.surface;
+    XCopyArea(sf.display, frame, sf.canvas_window, p.presenting.copy_gc, 0, 0, static_cast<unsigned>(sf.width),
+              static_cast<unsigned>(sf.height), 0, 0);
+    XFlush(sf.display);
+}
+
+void plan_again(Program& p) {
+    rebuild_tiling(p.tiling, p.surface, p.settings.size);
+    p.composer->rebuild(p.surface, p.tiling);
+    // The pixmaps presented are gone, and with them the wait for them.
+    forget_pixmaps(p.presenting);
+    if (p.pacing.clock == FrameClock::back_to_back) return;
+    p.pacing.refresh_hz = window_refresh_hz(p.surface);
+    p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
+}

@@ -1,0 +1,51 @@
+#include "display/monitors.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <vector>
+
+#include "base/pacing.h"
+
+// A mode's rate: its dot clock over the pixels of a whole field.
+static double mode_hz(const XRRModeInfo& mode) {
+    double lines = mode.vTotal;
+    if (mode.modeFlags & RR_DoubleScan) lines *= 2;
+    if (mode.modeFlags & RR_Interlace) lines /= 2;
+    if (mode.hTotal == 0 || lines == 0) return 0;
+    return static_cast<double>(mode.dotClock) / (mode.hTotal * lines);
+}
+
+static std::vector<OutputRefresh> crtc_refreshes(Display* d, XRRScreenResources* resources) {
+    std::vector<OutputRefresh> outputs;
+    for (int c = 0; c < resources->ncrtc; ++c) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[c]);
+        if (!crtc) continue;
+        if (crtc->mode != None && crtc->noutput > 0) {
+            OutputRefresh o{{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)}, 0};
+            for (int m = 0; m < resources->nmode; ++m)
+                if (resources->modes[m].id == crtc->mode) o.hz = mode_hz(resources->modes[m]);
+            outputs.push_back(o);
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    return outputs;
+}
+
+static ScreenArea window_area(const Surface& sf) {
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(sf.display, sf.canvas_window, sf.root_window, 0, 0, &x, &y, &child);
+    return {x, y, sf.width, sf.height};
+}
+
+double window_refresh_hz(const Surface& sf) {
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(sf.display, &event_base, &error_base) || !XRRQueryVersion(sf.display, &major, &minor) ||
+        (major == 1 && minor < 3))
+        return fallback_refresh_hz;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(sf.display, sf.root_window);
+    if (!resources) return fallback_refresh_hz;
+    std::vector<OutputRefresh> outputs = crtc_refreshes(sf.display, resources);
+    XRRFreeScreenResources(resources);
+    return refresh_of_window(window_area(sf), outputs);
+}

@@ -1,0 +1,103 @@
+#include "display/present.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/extensions/Xpresent.h>
+
+#include <algorithm>
+
+// What the toolkit's dispatcher and the X error handler are called with is
+// the event or the error alone, so the record they report to, the
+// dispatcher they hand other generic events on to, and the note of a
+// refused frame are kept at file scope.
+namespace {
+Presenting* receiver = nullptr;
+XtEventDispatchProc earlier_dispatcher = nullptr;
+bool present_refused = false;
+}  // namespace
+
+static int note_refusal(Display*, XErrorEvent*) {
+    present_refused = true;
+    return 0;
+}
+
+static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
+    if (e.kind != PresentCompleteKindPixmap || e.serial_number != p.serial) return;
+    p.in_flight = false;
+    p.last_shown = e.mode != PresentCompleteModeSkip;
+    if (e.msc > 0) p.shown_msc = e.msc;
+}
+
+static void idle(Presenting& p, const XPresentIdleNotifyEvent& e) {
+    auto at = std::find(p.busy.begin(), p.busy.end(), e.pixmap);
+    if (at != p.busy.end()) p.busy.erase(at);
+}
+
+static Boolean dispatch_generic(XEvent* event) {
+    XGenericEventCookie* cookie = &event->xcookie;
+    if (!receiver || cookie->extension != receiver->opcode)
+        return earlier_dispatcher ? earlier_dispatcher(event) : False;
+    Presenting& p = *receiver;
+    if (XGetEventData(cookie->display, cookie)) {
+        if (cookie->evtype == PresentCompleteNotify)
+            completed(p, *static_cast<XPresentCompleteNotifyEvent*>(cookie->data));
+        else if (cookie->evtype == PresentIdleNotify)
+            idle(p, *static_cast<XPresentIdleNotifyEvent*>(cookie->data));
+        XFreeEventData(cookie->display, cookie);
+    }
+    if (p.changed) p.changed(p.data);
+    return True;
+}
+
+bool open_present(Presenting& p, Display* display, Window window) {
+    int event_base = 0, error_base = 0, major = 1, minor = 0;
+    if (!XPresentQueryExtension(display, &p.opcode, &event_base, &error_base)) return false;
+    if (!XPresentQueryVersion(display, &major, &minor)) return false;
+    p.window = window;
+    p.events = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+    p.copy_gc = XCreateGC(display, window, 0, nullptr);
+    XSetGraphicsExposures(display, p.copy_gc, False);
+    receiver = &p;
+    earlier_dispatcher = XtSetEventDispatcher(display, GenericEvent, dispatch_generic);
+    p.open = true;
+    return true;
+}
+
+bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now) {
+    bool first = p.serial == 0;
+    XErrorHandler previous = nullptr;
+    if (first) {
+        XSync(display, False);
+        present_refused = false;
+        previous = XSetErrorHandler(note_refusal);
+    }
+    ++p.serial;
+    XPresentPixmap(display, p.window, pixmap, p.serial, None, None, 0, 0, None, None, None, PresentOptionCopy,
+                   target_msc, 0, 0, nullptr, 0);
+    if (first) {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (present_refused) {
+            close_present(p, display);
+            return false;
+        }
+    }
+    XFlush(display);
+    p.in_flight = true;
+    p.presented_at = now;
+    p.busy.push_back(pixmap);
+    return true;
+}
+
+bool all_idle(const Presenting& p) { return p.busy.empty(); }
+
+void forget_pixmaps(Presenting& p) { p.busy.clear(); }
+
+void close_present(Presenting& p, Display* display) {
+    if (!p.open) return;
+    if (p.copy_gc != None) XFreeGC(display, p.copy_gc);
+    p.copy_gc = None;
+    p.open = false;
+    p.in_flight = false;
+    p.busy.clear();
+    receiver = nullptr;
+}

@@ -1,0 +1,46 @@
+// Frames shown at the display's refresh through the server's Present
+// extension: a finished frame's pixmap is handed over for a vertical blank
+// and copied to the window there, never half-drawn and never more often
+// than the display refreshes. The record keeps the extension's event
+// context on the window, the frame in flight (presented, not yet shown),
+// the refresh counter of the last frame shown and the pixmaps the server
+// has not finished with. Its events reach it through the toolkit's
+// dispatcher for extension events and call `changed` after each, so the
+// program can start the next frame.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+struct Presenting {
+    bool open = false;
+    int opcode = 0;             // the extension's major opcode: whose generic events are its
+    XID events = None;          // the event context selected on the window
+    Window window = None;
+    GC copy_gc = None;          // an exposure repaired from the frame shown
+    std::uint32_t serial = 0;   // of the frame presented last
+    bool in_flight = false;     // presented, its completion not yet here
+    double presented_at = 0;    // when it was handed over, monotonic seconds
+    std::uint64_t shown_msc = 0;  // the refresh that showed the last frame; 0 before any
+    bool last_shown = false;    // the last completion showed the frame (not skipped)
+    std::vector<Pixmap> busy;   // presented and not yet idle
+    void (*changed)(void* data) = nullptr;  // after each of its events
+    void* data = nullptr;
+};
+
+// The extension on this window; false where the server has none (then the
+// record stays closed).
+bool open_present(Presenting& p, Display* display, Window window);
+// Hands the pixmap over for the refresh target_msc (0: the next one),
+// copied, so that it is idle once shown. The first frame is checked with a
+// round trip: false when the server refused it, and Present is closed.
+bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now);
+// Whether every pixmap presented is idle again: none may be drawn into
+// until then.
+bool all_idle(const Presenting& p);
+// After a rebuild the pixmaps presented are gone; their idle events are
+// no longer waited for.
+void forget_pixmaps(Presenting& p);
+void close_present(Presenting& p, Display* display);
