@@ -178,7 +178,7 @@ std::vector<BenchCase> cases() {
 }
 
 // One case process. `compose` is the word given with -compose (none: the
-// program's default); `bound` runs the bare loop beside the frames, which
+// server composer); `bound` runs the bare loop beside the frames, which
 // sends the server composer's requests and so is meaningful only for it.
 Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
                  bool bound = true) {
@@ -194,7 +194,10 @@ Results run_case(const BenchCase& one, const std::string& binary = "", const std
         "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0),
         "--", "xprismoire"};
     args.insert(args.end(), one.options.begin(), one.options.end());
-    if (!compose.empty()) args.insert(args.end(), {"-compose", compose});
+    // Frames back to back: the composers' own speed, not the display's
+    // refresh; without a word, the server composer, whose requests the bare
+    // loop sends.
+    args.insert(args.end(), {"-compose", compose.empty() ? "server" : compose, "-novsync"});
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
     return run_mode(args, binary);

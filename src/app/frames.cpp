@@ -96,7 +96,8 @@ static void presenting_changed(void* data) {
     Program& p = program_of(data);
     if (p.pacing.awaiting_shown && !p.presenting.in_flight) {
         p.pacing.awaiting_shown = false;
-        if (p.presenting.last_shown) count_frame(p.pacing.meter, monotonic_seconds(), p.pacing.server_wait);
+        p.pacing.shown_at = monotonic_seconds();
+        if (p.presenting.last_shown) count_frame(p.pacing.meter, p.pacing.shown_at, p.pacing.server_wait);
     }
     request_frames(p);
 }
@@ -176,6 +177,8 @@ static bool frame_may_start(Program& p, double now) {
     if (pacing.clock == FrameClock::present && !present_allows(p, now)) return false;
     double period = frame_period(pacing.clock, pacing.refresh_hz, p.settings.max_fps);
     double due = pacing.previous_due < 0 ? now : next_start_after(pacing.previous_due, now, period);
+    if (pacing.clock == FrameClock::present)
+        due = pacing.shown_at < 0 ? now : present_compose_due(pacing.shown_at, pacing.refresh_hz, pacing.refreshes);
     if (pacing.pause_over > due) due = pacing.pause_over;
     if (due > now && sleep_until(pacing, due)) return false;
     sleep_in_place(due, now);
@@ -191,6 +194,10 @@ static void exit_when_paused_enough(Program& p, double now) {
     exit_program(p);
 }
 
+// The one frame of -quit, left as a still or the wallpaper, has no rate to
+// show.
+static bool readout_shown(const Settings& s) { return s.fps && !s.quit; }
+
 static void draw_readout_into(Program& p, Drawable where) {
     char text[64];
     readout_text(p.pacing.meter, text, sizeof text);
@@ -202,13 +209,13 @@ static void draw_readout_into(Program& p, Drawable where) {
 static void show_at_once(Program& p, double now, double server_wait) {
     const Settings& s = p.settings;
     Pixmap frame = None;
-    if (s.fps) {
+    if (readout_shown(s)) {
         count_frame(p.pacing.meter, now, server_wait);
         frame = p.composer->frame_pixmap(p.surface, p.tiling);
         if (frame != None) draw_readout_into(p, frame);
     }
     p.composer->show_composed(p.surface, p.tiling);
-    if (s.fps && frame == None) {
+    if (readout_shown(s) && frame == None) {
         draw_readout_into(p, p.surface.canvas_window);
         XFlush(p.surface.display);
     }
@@ -221,7 +228,7 @@ static void show_at_once(Program& p, double now, double server_wait) {
 // once the frame's requests are sent, the server's work on them.
 static void present_composed(Program& p, double now) {
     Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
-    if (p.settings.fps) {
+    if (readout_shown(p.settings)) {
         draw_readout_into(p, frame);
         double sent = monotonic_seconds();
         XSync(p.surface.display, False);

@@ -27,6 +27,7 @@ struct Pacing {
     double refresh_hz = fallback_refresh_hz;  // of the monitor the window is on
     int refreshes = 1;            // each frame stays this many refreshes: the cap under -vsync
     bool awaiting_shown = false;  // a frame is presented; its completion counts it
+    double shown_at = -1;         // when the last frame presented was shown; -1 before
     double server_wait = 0;       // the last frame's, for the readout
     double previous_due = -1;  // when the last frame was due, monotonic seconds; -1 before the first
     bool started = false;      // start_frames has run: the program's own loop

@@ -55,6 +55,10 @@ double frame_period(FrameClock clock, double refresh_hz, int max_fps) {
     return 0;
 }
 
+double present_compose_due(double shown_at, double refresh_hz, int refreshes_per_frame) {
+    return shown_at + (refreshes_per_frame - 1) / refresh_hz;
+}
+
 std::uint64_t present_target(std::uint64_t last_shown_msc, int refreshes_per_frame) {
     return last_shown_msc == 0 ? 0 : last_shown_msc + static_cast<std::uint64_t>(refreshes_per_frame);
 }

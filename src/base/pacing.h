@@ -45,6 +45,12 @@ double refresh_of_window(const ScreenArea& window, const std::vector<OutputRefre
 // target refresh does the pacing.
 double frame_period(FrameClock clock, double refresh_hz, int max_fps);
 
+// With Present, when the next frame is composed after the last was shown
+// at shown_at: at once for every refresh, else in the refresh before the
+// one it is presented at, so that the frame shown is a fresh one and the
+// frame in flight is never more than one refresh ahead of the screen.
+double present_compose_due(double shown_at, double refresh_hz, int refreshes_per_frame);
+
 // The refresh a frame is presented at: k after the refresh that showed the
 // last one, or 0 (the next one) before any was shown. A target the
 // server's counter has passed is shown at its next refresh.

@@ -168,7 +168,10 @@ TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
     EXPECT_LT(run.seconds - signalled, 1.6);
 }
 
-TEST(Readout, TheFrameRateIsDrawnOnTheWindowNotIntoTheLevels) {
+// The readout is in the frame that is shown, so that no screenshot misses
+// it, however fast the frames come; and never in the still that -quit
+// leaves, which has no rate to show.
+TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
     const unsigned long blue = named_pixel(dpy, "#204080");
@@ -200,6 +203,29 @@ TEST(Readout, TheFrameRateIsDrawnOnTheWindowNotIntoTheLevels) {
     EXPECT_LT(bottom, 40) << "in the top left corner";
     program.signal(SIGINT);
     EXPECT_EQ(program.wait().status, 0);
+
+    // Uncapped, presented or back to back, with each composer: in every
+    // screenshot.
+    for (const char* pacing : {"-vsync", "-novsync"})
+        for (const char* composer : {"server", "client"}) {
+            SCOPED_TRACE(std::string(pacing) + " " + composer);
+            args = empty_cell;
+            args.insert(args.end(), {pacing, "-compose", composer, "-geometry", "400x300+0+0"});
+            ProgramRun uncapped(server.name(), args);
+            Window top = wait_for_program_window(dpy, 30);
+            ASSERT_NE(top, None);
+            Window area = first_child(dpy, top);
+            ASSERT_TRUE(wait_until([&] { return grab_window(dpy, area).count(blue) > 0; }, 30));
+            int without = 0;
+            for (int k = 0; k < 40; ++k) {
+                Pixels p = grab_window(dpy, area);
+                without += p.count(blue) == p.values.size();
+            }
+            EXPECT_EQ(without, 0) << "screenshots without the readout";
+            uncapped.signal(SIGINT);
+            EXPECT_EQ(uncapped.wait().status, 0);
+            ASSERT_TRUE(wait_until([&] { return find_program_window(dpy) == None; }, 10));
+        }
 
     // On the root window, the last level itself (kept as the wallpaper) has
     // no text at all.

@@ -59,6 +59,11 @@ TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
         "(anonymous namespace)::window_refused",
         "(anonymous namespace)::watched_window",
         "(anonymous namespace)::default_error_handler",
+        // Present's events reach the toolkit's dispatcher, and its refusal
+        // the error handler, with nothing of the program's.
+        "(anonymous namespace)::receiver",
+        "(anonymous namespace)::earlier_dispatcher",
+        "(anonymous namespace)::present_refused",
     };
     std::set<std::string> own;
     for (const std::string& name : writable_objects(XPRISMOIRE_BINARY))

@@ -155,7 +155,8 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
         ASSERT_GE(middle, 1) << "a stacked plan";
         held[word] = client_pixmap_count(dpy, canvas);
         if (word == "client") {
-            EXPECT_EQ(held["client"], held["server"] - middle);
+            // Its two frame buffers are shared pixmaps on their segments.
+            EXPECT_EQ(held["client"], held["server"] - middle + 2);
             Window shell = find_program_window(dpy);
             XResizeWindow(dpy, shell, 1500, 900);
             XSync(dpy, False);

@@ -131,6 +131,9 @@ TEST(Pacing, TheTimerPeriodAndThePresentTarget) {
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 60, 0), 1.0 / 60);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 75, 30), 3.0 / 75);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::present, 60, 30), 0) << "the target refresh paces";
+    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 1), 10.0) << "every refresh: at once";
+    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 2), 10.0 + 1.0 / 60) << "the refresh before the target";
+    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 60), 10.0 + 59.0 / 60);
     EXPECT_EQ(present_target(0, 2), 0u) << "before the first frame shown: the next refresh";
     EXPECT_EQ(present_target(1000, 1), 1001u);
     EXPECT_EQ(present_target(1000, 2), 1002u);

@@ -72,9 +72,9 @@ TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
     ASSERT_TRUE(wait_until([&] { return XGetSelectionOwner(dpy, manager) != None; })) << "xcompmgr runs";
     const std::vector<std::string> fast = {"-speed", "2000", "-max-fps", "30"};
 
-    // On the root window the frames are drawn but never shown.
+    // On the root window the frames shown as its background are never seen.
     std::vector<std::string> args = fast;
-    args.push_back("-root");
+    args.insert(args.end(), {"-root", "-compose", "server", "-novsync"});
     {
         ProgramRun root(server.name(), args);
         ASSERT_TRUE(wait_until([&] { return root.seconds_since_start() > 1; }));

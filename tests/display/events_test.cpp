@@ -178,7 +178,8 @@ TEST_F(Running, ResizeGivesAFrameFilledToItsEdges) {
 TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
     // 400 x 400 at size 20: the single plan, 2 level pixmaps; besides them
     // the client holds the icon and what the toolkit made for itself.
-    start({"-size", "20"});
+    // The server composer holds every level as a pixmap.
+    start({"-size", "20", "-compose", "server"});
     int others = client_pixmap_count(dpy, shell) - 2;
     for (int i = 0; i < 200; ++i) XResizeWindow(dpy, shell, 300 + (i * 37) % 700, 200 + (i * 53) % 500);
     XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels

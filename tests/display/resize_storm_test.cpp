@@ -33,7 +33,7 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     write_file(dir + "/animation.dat", animations_file);
     // 400 x 400 at size 20: the single plan, 2 level pixmaps; besides them
     // the client holds the icon and what the toolkit made for itself.
-    ProgramRun program(server.name(), {"-size", "20"}, dir);
+    ProgramRun program(server.name(), {"-size", "20", "-compose", "server"}, dir);
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     Window shell = find_program_window(dpy);
