@@ -4,8 +4,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xpresent.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -244,4 +246,92 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     XFree(data);
     Pixels kept = grab(dpy, level, 640, 480);
     EXPECT_EQ(kept.count(blue), kept.values.size());
+}
+
+namespace {
+
+// Frames a second seen from outside through X Damage over a couple of
+// seconds, once the frames have begun.
+double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
+    DamageCounter frames(dpy, canvas);
+    if (!frames_come(frames, 3)) return 0;
+    long first = frames.count();
+    auto start = std::chrono::steady_clock::now();
+    wait_until([] { return false; }, seconds);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (frames.count() - first) / elapsed;
+}
+
+// Present's completions on the window, seen by another client: each is a
+// frame the program presented and the server showed at a refresh.
+class Completions {
+public:
+    Completions(Display* dpy, Window window) : dpy_(dpy) {
+        int event_base = 0, error_base = 0;
+        if (!XPresentQueryExtension(dpy, &opcode_, &event_base, &error_base)) return;
+        XPresentSelectInput(dpy, window, PresentCompleteNotifyMask);
+        XSync(dpy, False);
+    }
+    long count() {
+        while (XPending(dpy_)) {
+            XEvent event;
+            XNextEvent(dpy_, &event);
+            XGenericEventCookie* cookie = &event.xcookie;
+            if (event.type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(dpy_, cookie)) continue;
+            if (cookie->evtype == PresentCompleteNotify) ++count_;
+            XFreeEventData(dpy_, cookie);
+        }
+        return count_;
+    }
+
+private:
+    Display* dpy_;
+    int opcode_ = -1;
+    long count_ = 0;
+};
+
+struct RateCase {
+    const char* what;
+    std::vector<std::string> args;
+    double lowest, highest;                 // frames a second, generous bounds
+    bool presented;                         // through Present, seen by its completions
+};
+
+}  // namespace
+
+// The refresh paces the frames: the default shows about 60 a second on
+// Xvfb's 60 Hz clock through Present, a cap of 30 every other refresh;
+// -novsync runs faster than the display refreshes. (Xvfb always has
+// Present: the timer that stands in without it is decided in the core.)
+TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
+    const RateCase cases[] = {
+        {"the default", {}, 45, 63, true},
+        {"-max-fps 30", {"-max-fps", "30"}, 22, 32, true},
+        {"-max-fps 25: every third refresh", {"-max-fps", "25"}, 15, 21, true},
+        {"the server composer", {"-compose", "server"}, 45, 63, true},
+        {"-novsync", {"-novsync"}, 90, 1e9, false},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-geometry", "300x300", "-size", "30"});
+        ProgramRun program(server.name(), args);
+        Window canvas = wait_for_canvas(dpy);
+        ASSERT_NE(canvas, None);
+        Completions completions(dpy, canvas);
+        long completed = completions.count();
+        double rate = frames_per_second(dpy, canvas);
+        EXPECT_GE(rate, c.lowest);
+        EXPECT_LE(rate, c.highest);
+        if (c.presented)
+            EXPECT_GT(completions.count() - completed, 2 * c.lowest) << "shown through Present";
+        else
+            EXPECT_EQ(completions.count(), completed) << "nothing presented";
+        program.signal(SIGINT);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err.find("timer"), std::string::npos) << "Present did not fail: " << run.err;
+    }
 }
