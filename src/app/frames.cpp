@@ -161,6 +161,15 @@ static bool present_allows(Program& p, double now) {
     Presenting& presenting = p.presenting;
     if (!presenting.in_flight && all_idle(presenting)) return true;
     if (now - presenting.presented_at < present_patience) return false;
+    // A server still busy with a huge frame has not even seen the request:
+    // the patience counts from the moment it has.
+    if (!presenting.server_has_it) {
+        XSync(p.surface.display, False);
+        presenting.server_has_it = true;
+        presenting.presented_at = monotonic_seconds();
+        set_frame_timer(p.pacing, presenting.presented_at + present_patience);
+        return false;
+    }
     give_up_present(p, "the server did not show a frame presented two seconds ago");
     return true;
 }
@@ -226,7 +235,7 @@ static void show_at_once(Program& p, double now, double server_wait) {
 // With Present: the frame, the readout in it, handed over for the refresh
 // that the cap allows. The readout's milliseconds are those of a round trip
 // once the frame's requests are sent, the server's work on them.
-static void present_composed(Program& p, double now) {
+static void present_composed(Program& p) {
     Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
     if (readout_shown(p.settings)) {
         draw_readout_into(p, frame);
@@ -235,7 +244,8 @@ static void present_composed(Program& p, double now) {
         p.pacing.server_wait = monotonic_seconds() - sent;
     }
     std::uint64_t target = present_target(p.presenting.shown_msc, p.pacing.refreshes);
-    if (!present_pixmap(p.presenting, p.surface.display, frame, target, now)) {
+    // Handed over now: the first frame waits for the server to answer.
+    if (!present_pixmap(p.presenting, p.surface.display, frame, target, monotonic_seconds())) {
         give_up_present(p, "the server refused to present a frame");
         p.composer->show_composed(p.surface, p.tiling);
         p.composer->finish(p.surface, p.tiling);
@@ -244,7 +254,7 @@ static void present_composed(Program& p, double now) {
     p.composer->presented();
     p.pacing.awaiting_shown = true;
     // Should no event ever come, the timer still brings the loop back.
-    set_frame_timer(p.pacing, now + present_patience);
+    set_frame_timer(p.pacing, p.presenting.presented_at + present_patience);
 }
 
 // The elements move, the picture turns and the animation clock ticks.
@@ -285,7 +295,7 @@ Boolean frame_step(XtPointer data) {
     }
     p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
     if (presenting)
-        present_composed(p, now);
+        present_composed(p);
     else
         show_at_once(p, now, server_wait);
     ++p.pacing.frames;

@@ -84,6 +84,7 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
     XFlush(display);
     p.in_flight = true;
     p.presented_at = now;
+    p.server_has_it = first;
     p.busy.push_back(pixmap);
     return true;
 }

@@ -23,6 +23,7 @@ struct Presenting {
     std::uint32_t serial = 0;   // of the frame presented last
     bool in_flight = false;     // presented, its completion not yet here
     double presented_at = 0;    // when it was handed over, monotonic seconds
+    bool server_has_it = false;  // a round trip since has shown the server took the request
     std::uint64_t shown_msc = 0;  // the refresh that showed the last frame; 0 before any
     bool last_shown = false;    // the last completion showed the frame (not skipped)
     std::vector<Pixmap> busy;   // presented and not yet idle
