@@ -10,6 +10,8 @@ packages=(
   libx11-dev libxext-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
   # frames shown at the refresh, and the refresh of the monitor a window is on
   libxpresent-dev libxrandr-dev
+  # the monitors of a screen where RandR does not list them
+  libxinerama-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo
   # and xwd
   xvfb x11-utils x11-apps
@@ -24,6 +26,8 @@ if [ "${1:-}" = --test ]; then
     xdotool imagemagick groff-base
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
+    # xrandr, to make a screen of several monitors
+    x11-xserver-utils
     # the package and the desktop files: dpkg-shlibdeps, xmllint and
     # desktop-file-validate
     dpkg-dev libxml2-utils desktop-file-utils

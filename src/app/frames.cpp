@@ -44,11 +44,28 @@ static double monotonic_seconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+static bool several_pictures(const Program& p) { return p.pictures.layout.several(); }
+
+// Every monitor's picture, or the one picture, composed.
+static void compose(Program& p) {
+    compose_views(p.pictures, p.surface, p.tiling, *p.composer, p.elements, p.rotation.angle);
+}
+
+// The pixmap that holds the frame for the window: the monitors' pictures
+// gathered, or the one composer's.
+static Pixmap frame_for_window(Program& p) {
+    if (several_pictures(p)) return gather_frame(p.pictures, p.surface, p.tiling, *p.composer);
+    return p.composer->frame_pixmap(p.surface, p.tiling);
+}
+
 // One last frame as things stand, on the window at once, then out.
 [[noreturn]] static void last_frame_and_exit(Program& p) {
-    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
-    // With Present the way out shows it.
-    if (p.pacing.clock != FrameClock::present) p.composer->show_composed(p.surface, p.tiling);
+    compose(p);
+    // With Present, and with several pictures, the way out shows it.
+    if (several_pictures(p))
+        frame_for_window(p);
+    else if (p.pacing.clock != FrameClock::present)
+        p.composer->show_composed(p.surface, p.tiling);
     exit_program(p);
 }
 
@@ -207,10 +224,11 @@ static void exit_when_paused_enough(Program& p, double now) {
 // show.
 static bool readout_shown(const Settings& s) { return s.fps && !s.quit; }
 
+// In the corner of every monitor's picture.
 static void draw_readout_into(Program& p, Drawable where) {
     char text[64];
     readout_text(p.pacing.meter, text, sizeof text);
-    draw_readout(p.surface, where, text);
+    for (const PictureArea& area : p.pictures.layout.areas) draw_readout(p.surface, where, area.x, area.y, text);
 }
 
 // Without Present: the frame on the window at once, the readout in it. A
@@ -218,11 +236,10 @@ static void draw_readout_into(Program& p, Drawable where) {
 static void show_at_once(Program& p, double now, double server_wait) {
     const Settings& s = p.settings;
     Pixmap frame = None;
-    if (readout_shown(s)) {
-        count_frame(p.pacing.meter, now, server_wait);
-        frame = p.composer->frame_pixmap(p.surface, p.tiling);
-        if (frame != None) draw_readout_into(p, frame);
-    }
+    if (readout_shown(s)) count_frame(p.pacing.meter, now, server_wait);
+    if (readout_shown(s) || several_pictures(p)) frame = frame_for_window(p);
+    if (readout_shown(s) && frame != None) draw_readout_into(p, frame);
+    if (several_pictures(p)) return show_gathered(p.pictures, p.surface);
     p.composer->show_composed(p.surface, p.tiling);
     if (readout_shown(s) && frame == None) {
         draw_readout_into(p, p.surface.canvas_window);
@@ -236,7 +253,7 @@ static void show_at_once(Program& p, double now, double server_wait) {
 // that the cap allows. The readout's milliseconds are those of a round trip
 // once the frame's requests are sent, the server's work on them.
 static void present_composed(Program& p) {
-    Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
+    Pixmap frame = frame_for_window(p);
     if (readout_shown(p.settings)) {
         draw_readout_into(p, frame);
         double sent = monotonic_seconds();
@@ -247,11 +264,12 @@ static void present_composed(Program& p) {
     // Handed over now: the first frame waits for the server to answer.
     if (!present_pixmap(p.presenting, p.surface.display, frame, target, monotonic_seconds())) {
         give_up_present(p, "the server refused to present a frame");
+        if (several_pictures(p)) return show_gathered(p.pictures, p.surface);
         p.composer->show_composed(p.surface, p.tiling);
         p.composer->finish(p.surface, p.tiling);
         return;
     }
-    p.composer->presented();
+    if (!several_pictures(p)) p.composer->presented();
     p.pacing.awaiting_shown = true;
     // Should no event ever come, the timer still brings the loop back.
     set_frame_timer(p.pacing, p.presenting.presented_at + present_patience);
@@ -293,7 +311,7 @@ Boolean frame_step(XtPointer data) {
         XSync(p.surface.display, False);
         server_wait = monotonic_seconds() - now;
     }
-    p.composer->compose(p.surface, p.tiling, p.elements, p.rotation.angle);
+    compose(p);
     if (presenting)
         present_composed(p);
     else
@@ -321,7 +339,7 @@ void show_again(Program& p) {
     if (p.pacing.clock != FrameClock::present) return p.composer->show(p.surface, p.tiling);
     // The newest frame composed; before the first there is none to show.
     if (p.pacing.frames == 0) return;
-    Pixmap frame = p.composer->frame_pixmap(p.surface, p.tiling);
+    Pixmap frame = several_pictures(p) ? p.pictures.frame : p.composer->frame_pixmap(p.surface, p.tiling);
     if (frame == None) return;
     const Surface& sf = p.surface;
     XCopyArea(sf.display, frame, sf.canvas_window, p.presenting.copy_gc, 0, 0, static_cast<unsigned>(sf.width),
@@ -329,9 +347,23 @@ void show_again(Program& p) {
     XFlush(sf.display);
 }
 
+void plan_pictures(Program& p) {
+    const Surface& sf = p.surface;
+    bool follows = !sf.embed_window && (!sf.own_window || p.settings.desktop);
+    p.pictures.layout = current_layout(sf, follows, p.settings.monitors == monitors_each);
+}
+
+void make_pictures(Program& p) {
+    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait)};
+    make_views(p.pictures, p.surface, p.settings.size, *p.composer, p.composer->word, setup);
+}
+
 void plan_again(Program& p) {
-    rebuild_tiling(p.tiling, p.surface, p.settings.size);
+    plan_pictures(p);
+    PictureSize first = first_size(p.pictures);
+    rebuild_tiling(p.tiling, p.surface, first.width, first.height, p.settings.size);
     p.composer->rebuild(p.surface, p.tiling);
+    make_pictures(p);
     // The pixmaps presented are gone, and with them the wait for them.
     forget_pixmaps(p.presenting);
     if (p.pacing.clock == FrameClock::back_to_back) return;

@@ -27,5 +27,12 @@ Boolean frame_step(XtPointer program);
 void wait_until_shown(Program& p);
 // After an exposure: the newest frame on the window again.
 void show_again(Program& p);
-// After a resize: the plan, the composer's buffers and the refresh anew.
+// Where the pictures go for the window as it is: one per monitor on the
+// root and the desktop window where there are several, else one.
+void plan_pictures(Program& p);
+// The tilings and composers of the pictures beyond the first, once the
+// first's composer is chosen.
+void make_pictures(Program& p);
+// After a resize, or monitors changed: the pictures, the plans, the
+// composers' buffers and the refresh anew.
 void plan_again(Program& p);

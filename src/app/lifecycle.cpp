@@ -34,6 +34,32 @@ static void visibility_changed(void* data) { request_frames(program_of(data)); }
 static void exposed(void* data) { show_again(program_of(data)); }
 static void resized(void* data) { plan_again(program_of(data)); }
 
+// A monitor added, removed or resized, or the screen resized: the root
+// follows the screen's size, and the pictures are planned anew where their
+// layout changed.
+static void monitors_changed(void* data) {
+    Program& p = program_of(data);
+    Surface& sf = p.surface;
+    bool root = !sf.own_window && sf.embed_window == None;
+    int width = root ? DisplayWidth(sf.display, sf.screen_number) : sf.width;
+    int height = root ? DisplayHeight(sf.display, sf.screen_number) : sf.height;
+    bool resized = width != sf.width || height != sf.height;
+    sf.width = width;
+    sf.height = height;
+    MonitorLayout before = p.pictures.layout;
+    plan_pictures(p);
+    if (resized || !(p.pictures.layout == before)) plan_again(p);
+}
+
+// Only the root and the desktop window follow the monitors.
+static void watch_for_monitors(Program& p) {
+    const Surface& sf = p.surface;
+    if (sf.embed_window != None || (sf.own_window && !p.settings.desktop)) return;
+    p.monitor_watch.changed = monitors_changed;
+    p.monitor_watch.data = &p;
+    watch_monitors(p.monitor_watch, sf);
+}
+
 // The command line, then the resources for what it did not give, both
 // checked once.
 static void settle_values(Program& p, GivenOptions& given) {
@@ -68,9 +94,13 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     step("open_display");
     create_gcs(p.surface);
     step("create_gcs");
-    plan_tiling(p.tiling, p.surface, p.settings.size);
+    plan_pictures(p);
+    plan_tiling(p.tiling, p.surface, first_size(p.pictures).width, first_size(p.pictures).height,
+                p.settings.size);
     ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait)};
     p.composer = choose_composer(p.surface, p.tiling, p.settings.compose, setup);
+    make_pictures(p);
+    watch_for_monitors(p);
     choose_frame_clock(p);
     step("plan_tiling");
     create_elements(p.elements, p.settings, how.seed);

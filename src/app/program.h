@@ -14,6 +14,8 @@
 #include "base/settings.h"
 #include "display/composer.h"
 #include "display/events.h"
+#include "display/monitors.h"
+#include "display/pictures.h"
 #include "display/present.h"
 #include "display/surface.h"
 #include "display/tiling.h"
@@ -51,6 +53,8 @@ struct Program {
     Pacing pacing;
     Presenting presenting;  // open where frames are shown at the refresh through Present
     std::unique_ptr<Composer> composer;
+    Pictures pictures;          // a picture per monitor, where there are several
+    MonitorWatch monitor_watch;  // RandR's notifications of monitors changed
     Clock clock = system_clock;  // what playback reads the time from
     EventRouting events;         // the event handlers' client data
 };

@@ -56,6 +56,8 @@ const OptionRow option_table[] = {
     string_row("-compose", &Settings::compose, "auto"),
     flag_row("-vsync", on, &Settings::vsync),
     flag_row("-novsync", off, &Settings::vsync),
+    // monitors_each or monitors_span.
+    string_row("-monitors", &Settings::monitors, monitors_each),
     {},
 };
 

@@ -34,6 +34,7 @@ struct Settings {
     bool desktop = false;    // a desktop window of the screen's size
     std::string compose;     // who composes the upper levels: a word of the composers' table
     bool vsync = true;       // frames shown at the display's refresh, or back to back
+    std::string monitors;    // "each": a picture per monitor on the root and the desktop; "span": one
 
     bool operator==(const Settings&) const = default;
 };
@@ -66,6 +67,10 @@ extern const OptionRow option_table[];
 extern const char* const help_text;
 // The table's rows, the end row not counted.
 int option_rows_number();
+
+// The words of -monitors.
+constexpr const char* monitors_each = "each";
+constexpr const char* monitors_span = "span";
 
 // Highest frame-rate cap accepted; 0 is no cap.
 constexpr int max_frame_rate = 1000;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/resources.h"
@@ -90,15 +91,19 @@ static std::string settle_flag(Settings& s, const OptionRow& row, const GivenVal
     return "";
 }
 
+// The words a text option takes, or none where it takes any name.
+static std::vector<std::string> words_of(const OptionRow& row, const std::vector<std::string>& compose_words) {
+    if (row.text == &Settings::compose) return compose_words;
+    if (row.text == &Settings::monitors) return {monitors_each, monitors_span};
+    return {};
+}
+
 static std::string settle_text(Settings& s, const OptionRow& row, const GivenValue& value,
                                const std::vector<std::string>& compose_words) {
-    bool is_compose = row.text == &Settings::compose;
-    if (!value.has_text) return refusal(row, value, is_compose ? one_of(compose_words) : "a name");
-    if (is_compose) {
-        bool known = false;
-        for (const std::string& word : compose_words) known = known || word == value.text;
-        if (!known) return refusal(row, value, one_of(compose_words));
-    }
+    std::vector<std::string> words = words_of(row, compose_words);
+    if (!value.has_text) return refusal(row, value, words.empty() ? "a name" : one_of(words));
+    if (!words.empty() && std::find(words.begin(), words.end(), value.text) == words.end())
+        return refusal(row, value, one_of(words));
     s.*row.text = value.text;
     return "";
 }

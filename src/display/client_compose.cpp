@@ -324,7 +324,7 @@ public:
     Pixmap frame_pixmap(const Surface& sf, const Tiling& t) override;
     // The frame goes with the next frame's read-back, or at finish.
     void show_composed(const Surface& sf, const Tiling& t) override {
-        if (!client_.open) show_last_level_now(sf, t);
+        if (!client_.open && on_window) show_last_level_now(sf, t);
     }
     void presented() override;
     void finish(const Surface& sf, const Tiling& t) override;
@@ -359,7 +359,7 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     // every earlier request, so the frame put before the last one is on the
     // screen and its buffer may be written.
     XShmGetImage(sf.display, t.levels.front().pixmap, client_.cell.image, 0, 0, AllPlanes);
-    put_pending(client_, sf, t);
+    if (on_window) put_pending(client_, sf, t);
     XFlush(sf.display);
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
@@ -387,7 +387,7 @@ void ClientComposer::presented() {
 }
 
 void ClientComposer::finish(const Surface& sf, const Tiling& t) {
-    if (!client_.open || client_.pending < 0) return;
+    if (!client_.open || client_.pending < 0 || !on_window) return;
     put_pending(client_, sf, t);
     XFlush(sf.display);
 }
@@ -413,6 +413,7 @@ void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
 // wallpaper is taken from.
 void ClientComposer::close(const Surface& sf, const Tiling& t) {
     if (!client_.open) return;
+    if (!on_window) return release_all(client_, sf);
     put_pending(client_, sf, t);
     if (client_.shown >= 0) {
         const TileLevel& last = t.levels.back();

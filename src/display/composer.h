@@ -54,6 +54,10 @@ public:
     virtual double buffer_bytes() const { return 0; }
 
     const char* word = nullptr;  // of -compose, set when chosen
+    // Shows its frames on the window itself; false where the frame is one
+    // monitor's picture, gathered with the others' into the window's frame:
+    // then it never touches the window.
+    bool on_window = true;
 };
 
 // What a composer is made for: frames with time to spare (frames_paced)

@@ -51,10 +51,13 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
         sf.width = DisplayWidth(sf.display, sf.screen_number);
         sf.height = DisplayHeight(sf.display, sf.screen_number);
     } else {
-        // A desktop covers the whole screen from its corner.
-        if (s.desktop)
+        // A desktop covers the whole screen from its corner, its picture to
+        // the screen's edges: no border around it.
+        if (s.desktop) {
             XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
-                          XtNheight, DisplayHeight(sf.display, sf.screen_number), nullptr);
+                          XtNheight, DisplayHeight(sf.display, sf.screen_number), XtNborderWidth, 0, nullptr);
+            XtVaSetValues(sf.label_widget, XtNborderWidth, 0, nullptr);
+        }
         // Mapped once the window manager's properties are set (show_window).
         XtSetMappedWhenManaged(sf.shell_widget, False);
         XtRealizeWidget(sf.shell_widget);

@@ -18,9 +18,11 @@ void clear_upper_levels(const Surface& sf, const Tiling& t) {
         XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
 }
 
-static void clear_levels(const Surface& sf, const Tiling& t) {
-    clear_cell(sf, t);
-    clear_upper_levels(sf, t);
+// The cell another tiling drew this frame, as it is.
+static void copy_shared_cell(const Surface& sf, const Tiling& t) {
+    const TileLevel& cell = t.levels[0];
+    XCopyArea(sf.display, t.shared_cell, cell.pixmap, sf.copy_gc, 0, 0, static_cast<unsigned>(cell.w),
+              static_cast<unsigned>(cell.h), 0, 0);
 }
 
 // Line i and circle i in turn, as the elements were made.
@@ -60,6 +62,7 @@ static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout
 }
 
 void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout) {
+    if (t.shared_cell != None) return copy_shared_cell(sf, t);
     clear_cell(sf, t);
     draw_elements(sf, t, e, layout);
 }
@@ -75,8 +78,14 @@ void show_last_level_now(const Surface& sf, const Tiling& t) {
 }
 
 void send_levels(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
-    clear_levels(sf, t);
-    draw_elements(sf, t, e, layout.elements);
+    if (t.shared_cell != None) {
+        copy_shared_cell(sf, t);
+        clear_upper_levels(sf, t);
+    } else {
+        clear_cell(sf, t);
+        clear_upper_levels(sf, t);
+        draw_elements(sf, t, e, layout.elements);
+    }
     mask_and_copy(sf, t, layout.stages);
 }
 

@@ -1,10 +1,12 @@
 #include "display/monitors.h"
 
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <vector>
 
 #include "base/pacing.h"
+#include "display/extension_events.h"
 
 // A mode's rate: its dot clock over the pixels of a whole field.
 static double mode_hz(const XRRModeInfo& mode) {
@@ -48,4 +50,55 @@ double window_refresh_hz(const Surface& sf) {
     std::vector<OutputRefresh> outputs = crtc_refreshes(sf.display, resources);
     XRRFreeScreenResources(resources);
     return refresh_of_window(window_area(sf), outputs);
+}
+
+static std::vector<MonitorRect> randr_monitors(const Surface& sf) {
+    std::vector<MonitorRect> monitors;
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(sf.display, &event_base, &error_base) || !XRRQueryVersion(sf.display, &major, &minor) ||
+        (major == 1 && minor < 5))
+        return monitors;
+    int number = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(sf.display, sf.root_window, True, &number);
+    for (int i = 0; info && i < number; ++i)
+        monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height, info[i].primary != 0});
+    if (info) XRRFreeMonitors(info);
+    return monitors;
+}
+
+static std::vector<MonitorRect> xinerama_screens(const Surface& sf) {
+    std::vector<MonitorRect> monitors;
+    int event_base = 0, error_base = 0;
+    if (!XineramaQueryExtension(sf.display, &event_base, &error_base) || !XineramaIsActive(sf.display))
+        return monitors;
+    int number = 0;
+    XineramaScreenInfo* screens = XineramaQueryScreens(sf.display, &number);
+    for (int i = 0; screens && i < number; ++i)
+        monitors.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height, i == 0});
+    if (screens) XFree(screens);
+    return monitors;
+}
+
+std::vector<MonitorRect> read_monitors(const Surface& sf) {
+    std::vector<MonitorRect> monitors = randr_monitors(sf);
+    return monitors.empty() ? xinerama_screens(sf) : monitors;
+}
+
+static bool on_randr_event(XEvent* event, void* data) {
+    MonitorWatch& watch = *static_cast<MonitorWatch*>(data);
+    XRRUpdateConfiguration(event);
+    if (watch.changed) watch.changed(watch.data);
+    return true;
+}
+
+void watch_monitors(MonitorWatch& watch, const Surface& sf) {
+    int error_base = 0;
+    if (!XRRQueryExtension(sf.display, &watch.event_base, &error_base)) {
+        watch.event_base = -1;
+        return;
+    }
+    XRRSelectInput(sf.display, sf.root_window,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    handle_extension_events(sf.display, watch.event_base + RRScreenChangeNotify, on_randr_event, &watch);
+    handle_extension_events(sf.display, watch.event_base + RRNotify, on_randr_event, &watch);
 }

@@ -1,8 +1,27 @@
-// The monitors' refresh, read from RandR: the outputs' areas on the screen
-// and their modes' rates, and the rate the window is paced at without
-// Present (base/pacing picks the monitor that holds most of it).
+// The screen's monitors and their refresh, read from RandR (or Xinerama):
+// the monitors' areas, for a picture on each; the outputs' areas and their
+// modes' rates, for the rate the window is paced at without Present
+// (base/pacing picks the monitor that holds most of it); and the watch on
+// RandR's notifications of their changes.
 #pragma once
 
 #include "display/surface.h"
 
 double window_refresh_hz(const Surface& sf);
+
+#include <vector>
+
+#include "geometry/monitors.h"
+
+// The screen's monitors: RandR's (1.5 and later), else Xinerama's screens;
+// empty where neither lists any.
+std::vector<MonitorRect> read_monitors(const Surface& sf);
+
+// RandR's notifications on the root window (a monitor added, removed or
+// resized, the screen resized) call `changed` with its data.
+struct MonitorWatch {
+    int event_base = -1;  // RandR's; -1: not watched
+    void (*changed)(void* data) = nullptr;
+    void* data = nullptr;
+};
+void watch_monitors(MonitorWatch& watch, const Surface& sf);

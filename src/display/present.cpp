@@ -1,17 +1,14 @@
 #include "display/present.h"
 
-#include <X11/Intrinsic.h>
 #include <X11/extensions/Xpresent.h>
 
 #include <algorithm>
 
-// What the toolkit's dispatcher and the X error handler are called with is
-// the event or the error alone, so the record they report to, the
-// dispatcher they hand other generic events on to, and the note of a
-// refused frame are kept at file scope.
+#include "display/extension_events.h"
+
+// The X error handler is called with the error alone, so the note of a
+// refused frame is kept at file scope.
 namespace {
-Presenting* receiver = nullptr;
-XtEventDispatchProc earlier_dispatcher = nullptr;
 bool present_refused = false;
 }  // namespace
 
@@ -32,11 +29,10 @@ static void idle(Presenting& p, const XPresentIdleNotifyEvent& e) {
     if (at != p.busy.end()) p.busy.erase(at);
 }
 
-static Boolean dispatch_generic(XEvent* event) {
+static bool on_generic_event(XEvent* event, void* data) {
+    Presenting& p = *static_cast<Presenting*>(data);
     XGenericEventCookie* cookie = &event->xcookie;
-    if (!receiver || cookie->extension != receiver->opcode)
-        return earlier_dispatcher ? earlier_dispatcher(event) : False;
-    Presenting& p = *receiver;
+    if (cookie->extension != p.opcode) return false;
     if (XGetEventData(cookie->display, cookie)) {
         if (cookie->evtype == PresentCompleteNotify)
             completed(p, *static_cast<XPresentCompleteNotifyEvent*>(cookie->data));
@@ -45,7 +41,7 @@ static Boolean dispatch_generic(XEvent* event) {
         XFreeEventData(cookie->display, cookie);
     }
     if (p.changed) p.changed(p.data);
-    return True;
+    return true;
 }
 
 bool open_present(Presenting& p, Display* display, Window window) {
@@ -56,8 +52,7 @@ bool open_present(Presenting& p, Display* display, Window window) {
     p.events = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
     p.copy_gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, p.copy_gc, False);
-    receiver = &p;
-    earlier_dispatcher = XtSetEventDispatcher(display, GenericEvent, dispatch_generic);
+    handle_extension_events(display, GenericEvent, on_generic_event, &p);
     p.open = true;
     return true;
 }
@@ -100,5 +95,5 @@ void close_present(Presenting& p, Display* display) {
     p.open = false;
     p.in_flight = false;
     p.busy.clear();
-    receiver = nullptr;
+    stop_handling(on_generic_event);
 }

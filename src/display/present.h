@@ -4,9 +4,8 @@
 // than the display refreshes. The record keeps the extension's event
 // context on the window, the frame in flight (presented, not yet shown),
 // the refresh counter of the last frame shown and the pixmaps the server
-// has not finished with. Its events reach it through the toolkit's
-// dispatcher for extension events and call `changed` after each, so the
-// program can start the next frame.
+// has not finished with. Its events reach it through display/extension_events
+// and call `changed` after each, so the program can start the next frame.
 #pragma once
 
 #include <X11/Xlib.h>

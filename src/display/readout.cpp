@@ -14,7 +14,8 @@ void create_readout(Surface& sf) {
     if (font) XSetFont(sf.display, sf.readout_gc, font->fid);
 }
 
-void draw_readout(const Surface& sf, Drawable where, const char* text) {
+void draw_readout(const Surface& sf, Drawable where, int x, int y, const char* text) {
     int ascent = sf.readout_font ? sf.readout_font->ascent : 10;
-    XDrawImageString(sf.display, where, sf.readout_gc, 4, 4 + ascent, text, static_cast<int>(std::strlen(text)));
+    XDrawImageString(sf.display, where, sf.readout_gc, x + 4, y + 4 + ascent, text,
+                     static_cast<int>(std::strlen(text)));
 }

@@ -9,4 +9,5 @@
 // The text's graphics context, in the toolkit's default font.
 void create_readout(Surface& sf);
 // Not flushed: the frame's showing flushes.
-void draw_readout(const Surface& sf, Drawable where, const char* text);
+// In the corner of the picture at (x, y) of the drawable.
+void draw_readout(const Surface& sf, Drawable where, int x, int y, const char* text);

@@ -31,7 +31,9 @@ public:
     bool open(const Surface& sf, Tiling& t) override;
     void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override;
     Pixmap frame_pixmap(const Surface&, const Tiling& t) override { return t.levels.back().pixmap; }
-    void show_composed(const Surface& sf, const Tiling& t) override { show_last_level_now(sf, t); }
+    void show_composed(const Surface& sf, const Tiling& t) override {
+        if (on_window) show_last_level_now(sf, t);
+    }
     void close(const Surface& sf, const Tiling& t) override;
     // The clip lists follow the plan on every frame: nothing to remake on a
     // rebuild.

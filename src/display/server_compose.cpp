@@ -13,7 +13,9 @@ public:
         compose_frame(sf, t, e, angle, layout_);
     }
     Pixmap frame_pixmap(const Surface&, const Tiling& t) override { return t.levels.back().pixmap; }
-    void show_composed(const Surface& sf, const Tiling& t) override { show_last_level_now(sf, t); }
+    void show_composed(const Surface& sf, const Tiling& t) override {
+        if (on_window) show_last_level_now(sf, t);
+    }
 
 private:
     FrameLayout layout_;  // reused: a frame allocates nothing once the sizes settle

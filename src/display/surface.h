@@ -27,6 +27,7 @@ struct Surface {
     Window embed_window = None;  // None unless drawing into someone else's window
     int width = 0, height = 0;   // the drawing area, following its real size
     GC background_gc = None, mask_gc = None, black_gc = None, or_gc = None;
+    GC copy_gc = None;  // plain copies of whole pixmaps, made with several pictures
     std::vector<GC> line_gcs, circle_gcs;  // one per element, in element order
     Atom wm_protocols_atom = None, wm_delete_window_atom = None;
     Pixmap icon_pixmap = None;

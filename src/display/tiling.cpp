@@ -1,7 +1,9 @@
 #include "display/tiling.h"
 
-void plan_tiling(Tiling& t, const Surface& sf, int size) {
-    t.plan = compute_plan(sf.width, sf.height, size);
+void plan_tiling(Tiling& t, const Surface& sf, int size) { plan_tiling(t, sf, sf.width, sf.height, size); }
+
+void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
+    t.plan = compute_plan(width, height, size);
     t.stages_number = t.plan.stages_number;
     t.levels.clear();
     for (const LevelShape& shape : t.plan.levels) {
@@ -16,12 +18,18 @@ void plan_tiling(Tiling& t, const Surface& sf, int size) {
     }
 }
 
-void rebuild_tiling(Tiling& t, const Surface& sf, int size) {
+void free_tiling(Tiling& t, const Surface& sf) {
     for (const TileLevel& level : t.levels)
         if (level.pixmap != None) XFreePixmap(sf.display, level.pixmap);
     t.levels.clear();
     t.stages_number = -1;
-    plan_tiling(t, sf, size);
+}
+
+void rebuild_tiling(Tiling& t, const Surface& sf, int size) { rebuild_tiling(t, sf, sf.width, sf.height, size); }
+
+void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
+    free_tiling(t, sf);
+    plan_tiling(t, sf, width, height, size);
 }
 
 void release_middle_levels(Tiling& t, const Surface& sf) {

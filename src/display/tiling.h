@@ -19,15 +19,23 @@ struct TileLevel {
 };
 
 struct Tiling {
+    // The cell drawn in another tiling's level 0 this frame, copied instead
+    // of drawn again; None: drawn here.
+    Pixmap shared_cell = None;
     TilingPlan plan;
     std::vector<TileLevel> levels;  // plan.stages_number + 1, empty before the first plan
     int stages_number = -1;
 };
 
-// The plan for the surface's size and the cell size, with its pixmaps.
+// The plan for the surface's size (or a picture's of width x height) and
+// the cell size, with its pixmaps.
 void plan_tiling(Tiling& t, const Surface& sf, int size);
+void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size);
 // Frees every pixmap and plans again, whatever the size.
 void rebuild_tiling(Tiling& t, const Surface& sf, int size);
+void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size);
+// Frees every pixmap; nothing is planned.
+void free_tiling(Tiling& t, const Surface& sf);
 // For a composer that tiles in the program's memory: the pixmaps of the
 // levels between the cell and the last are freed (None) until the next
 // plan, which makes them all again.

@@ -6,9 +6,7 @@
 
 #include "base/window_ids.h"
 
-bool leaves_wallpaper(const Settings& s, const Surface& sf) {
-    return s.quit && !sf.own_window && sf.embed_window == None;
-}
+bool leaves_wallpaper(const Settings&, const Surface& sf) { return !sf.own_window && sf.embed_window == None; }
 
 static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, Atom property) {
     Atom type = None;
@@ -41,7 +39,7 @@ static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap
                     1);
 }
 
-void publish_wallpaper(const Surface& sf, const Tiling& t) {
+void publish_wallpaper(const Surface& sf, Pixmap frame) {
     // The main connection's frame must be drawn before the copy is taken.
     XSync(sf.display, False);
     // A connection of its own, kept by the server after it closes, so that
@@ -49,10 +47,10 @@ void publish_wallpaper(const Surface& sf, const Tiling& t) {
     Display* keeper = XOpenDisplay(DisplayString(sf.display));
     if (!keeper) return;
     Window root = RootWindow(keeper, sf.screen_number);
-    const TileLevel& frame = t.levels[t.stages_number];
-    Pixmap kept = XCreatePixmap(keeper, root, frame.w, frame.h, sf.screen_depth);
+    unsigned w = static_cast<unsigned>(sf.width), h = static_cast<unsigned>(sf.height);
+    Pixmap kept = XCreatePixmap(keeper, root, w, h, static_cast<unsigned>(sf.screen_depth));
     GC gc = XCreateGC(keeper, kept, 0, nullptr);
-    XCopyArea(keeper, frame.pixmap, kept, gc, 0, 0, frame.w, frame.h, 0, 0);
+    XCopyArea(keeper, frame, kept, gc, 0, 0, w, h, 0, 0);
     XFreeGC(keeper, gc);
     Atom root_id = XInternAtom(keeper, "_XROOTPMAP_ID", False);
     Atom esetroot_id = XInternAtom(keeper, "ESETROOT_PMAP_ID", False);

@@ -1,5 +1,6 @@
-// The frame of -root -quit as the desktop's wallpaper: a copy kept on the
-// server after the program ends, published in the root window's
+// The last frame on the root (of -root -quit, or of an animated -root however
+// it ends) as the desktop's wallpaper: a copy kept on the server after the
+// program ends, published in the root window's
 // _XROOTPMAP_ID and ESETROOT_PMAP_ID for programs that draw over the
 // desktop, replacing (and releasing) the wallpaper published before.
 #pragma once
@@ -8,6 +9,7 @@
 #include "base/settings.h"
 #include "display/surface.h"
 
-// Whether this run leaves a wallpaper behind: one frame on the real root.
+// Whether this run leaves a wallpaper behind: frames on the real root.
 bool leaves_wallpaper(const Settings& s, const Surface& sf);
-void publish_wallpaper(const Surface& sf, const Tiling& t);
+// The frame is a pixmap of the drawing area's size.
+void publish_wallpaper(const Surface& sf, Pixmap frame);

@@ -59,10 +59,10 @@ TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
         "(anonymous namespace)::window_refused",
         "(anonymous namespace)::watched_window",
         "(anonymous namespace)::default_error_handler",
-        // Present's events reach the toolkit's dispatcher, and its refusal
-        // the error handler, with nothing of the program's.
-        "(anonymous namespace)::receiver",
-        "(anonymous namespace)::earlier_dispatcher",
+        // Extensions' events reach the toolkit's dispatcher, and Present's
+        // refusal the error handler, with nothing of the program's.
+        "(anonymous namespace)::listed_handlers",
+        "(anonymous namespace)::earlier_dispatchers",
         "(anonymous namespace)::present_refused",
     };
     std::set<std::string> own;

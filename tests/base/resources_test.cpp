@@ -54,7 +54,7 @@ TEST(Resources, NamedAfterTheOptionWords) {
         if (has_resource(*row)) names.insert(resource_name(*row));
     const std::set<std::string> expected = {"root",  "quit",  "lines", "circles", "lineThickness", "circleSize",
                                             "size",  "speed", "change", "wait",   "animationFix",  "animationFile",
-                                            "windowId", "maxFps", "fps", "desktop", "compose", "vsync"};
+                                            "windowId", "maxFps", "fps", "desktop", "compose", "vsync", "monitors"};
     for (const std::string& name : expected) EXPECT_EQ(names.count(name), 1u) << name;
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (std::string(row->name) == "-line-thickness") {
@@ -72,7 +72,9 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
         if (!has_resource(*row)) continue;
         std::string name = resource_name(*row);
         if (row->kind == OptionKind::string) {
-            texts[name] = row->text == &Settings::compose ? "ring" : "from-" + name;
+            texts[name] = row->text == &Settings::compose    ? "ring"
+                          : row->text == &Settings::monitors ? "span"
+                                                             : "from-" + name;
             db[name] = texts[name];
         } else if (row->kind == OptionKind::integer) {
             int value = row->default_number == row->minimum ? row->minimum + 1 : row->minimum;
@@ -122,6 +124,7 @@ TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
         {{{"Wait", "-5"}}, "xprismoire: resource wait -5: the value must be at least 0"},
         {{{"root", "maybe"}}, "xprismoire: resource root maybe: the value must be true or false"},
         {{{"compose", "bogus"}}, "xprismoire: resource compose bogus: the value must be server, client, ring or auto"},
+        {{{"monitors", "both"}}, "xprismoire: resource monitors both: the value must be each or span"},
         {{{"maxFps", "fast"}}, "xprismoire: resource maxFps fast: the value must be from 0 to 1000"},
         {{{"size", "40px"}}, "xprismoire: resource size 40px: the value must be from 1 to 12443"},
         {{{"lines", "abc"}}, "xprismoire: resource lines abc: the value must be from 0 to 10000"},

@@ -62,7 +62,7 @@ void PrintTo(const Settings& s, std::ostream* os) {
         << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
         << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
         << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\" vsync " << s.vsync;
+        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
 }
 
 }  // namespace
@@ -85,6 +85,7 @@ TEST(SettingsParse, OptionTableRules) {
         {"-noquit beats -quit", {"-noquit", "-quit"}, defaults(), {}},
         {"-novsync turns the refresh's pacing off", {"--novsync"}, with([](Settings& s) { s.vsync = false; }), {}},
         {"-novsync beats -vsync", {"-vsync", "-novsync"}, with([](Settings& s) { s.vsync = false; }), {}},
+        {"one picture over all monitors", {"-monitors", "span"}, with([](Settings& s) { s.monitors = "span"; }), {}},
         {"toolkit options pass untouched", {"-geometry", "640x300", "-root"},
          with([](Settings& s) { s.root = true; }), {"-geometry", "640x300"}},
         {"other letter case is not ours", {"-ROOT"}, defaults(), {"-ROOT"}},
@@ -238,6 +239,9 @@ TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
     }
     EXPECT_EQ(defaults().compose, "auto") << "the quickest exact way by default";
     EXPECT_TRUE(defaults().vsync) << "frames at the display's refresh by default";
+    EXPECT_EQ(defaults().monitors, "each") << "a picture per monitor by default";
+    EXPECT_EQ(parse({"-monitors", "all"}).problem, "xprismoire: -monitors all: the value must be each or span");
+    EXPECT_EQ(parse({"-monitors"}).problem, "xprismoire: -monitors with no value: the value must be each or span");
 }
 
 namespace {
@@ -301,7 +305,7 @@ const OptionRow* row_named(const std::string& word) {
 bool unlisted_in_help(const std::string& word) {
     static const std::set<std::string> unlisted = {"-animation-fix", "-window-id", "-version", "-max-fps",
                                                    "-fps", "-nofps", "-desktop", "-nodesktop",
-                                                   "-compose", "-vsync", "-novsync"};
+                                                   "-compose", "-vsync", "-novsync", "-monitors"};
     return unlisted.count(word) > 0;
 }
 

@@ -154,6 +154,7 @@ struct Case {
     std::vector<std::string> args;
     int frames;
     bool shared = false;  // enough work for several threads, where the machine has them
+    std::vector<std::string> monitors = {};  // xrandr's geometries, side by side: a picture on each
 };
 
 // Large -speed values turn the picture far between frames, so each run
@@ -195,7 +196,24 @@ const Case cases[] = {
     {"stacked, depth 30", "client", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "1920"}, 2, true},
     {"ring, single plan, depth 30", "ring", 640, 480, 30, {"-speed", "-2711"}, 4},
     {"ring, stacked, depth 30", "ring", 1920, 1080, 30, {"-root", "-size", "20", "-speed", "-3331"}, 2},
+    // A picture per monitor: equal ones share a frame, another size has
+    // its own plan, from the one cell.
+    {"two monitors", "client", 2560, 720, 24, {"-root", "-size", "30", "-speed", "1999"}, 3, true,
+     {"1280/339x720/190+0+0", "1280/339x720/190+1280+0"}},
+    {"two monitor sizes", "client", 2280, 720, 24, {"-root", "-size", "30", "-speed", "-2711"}, 3, true,
+     {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
+    {"ring, two monitor sizes", "ring", 2280, 720, 24, {"-root", "-size", "30", "-speed", "-2711"}, 3, false,
+     {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
 };
+
+bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
+    for (std::size_t k = 0; k < geometries.size(); ++k) {
+        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
+                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    return true;
+}
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
 
@@ -223,6 +241,7 @@ TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
     // resets when its only client leaves refuses the next while it does.
     PrivateXvfb server = start_private_xvfb(c.width, c.height, c.depth, {"-noreset"});
     ASSERT_FALSE(server.name.empty());
+    ASSERT_TRUE(set_monitors(server.name, c.monitors));
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), extra.begin(), extra.end());

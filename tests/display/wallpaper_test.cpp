@@ -1,7 +1,9 @@
-// The frame of -root -quit kept as the desktop's wallpaper.
+// The last frame on the root kept as the desktop's wallpaper.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+
+#include <csignal>
 
 #include "display/wallpaper.h"
 #include "support/xvfb.h"
@@ -59,4 +61,37 @@ TEST(Wallpaper, RootQuitPublishesALivePixmapAndASecondRunReplacesIt) {
     RunResult run = run_program(server.name(), {"-quit"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(root_pixmap(dpy, "_XROOTPMAP_ID"), first);
+}
+
+// An animated root leaves its last frame as the wallpaper however it ends,
+// as -root -quit does: the root's background and the published pixmap hold
+// the same pixels, the wallpaper published before is released, and of the
+// program's pixmaps only the kept one stays on the server.
+TEST(Wallpaper, AnAnimatedRootLeavesItsLastFramePublished) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    ASSERT_EQ(run_program(server.name(), {"-root", "-quit"}).status, 0);
+    std::optional<Pixmap> earlier = root_pixmap(dpy, "_XROOTPMAP_ID");
+    ASSERT_TRUE(earlier.has_value());
+    for (const char* composer : {"server", "client"}) {
+        SCOPED_TRACE(composer);
+        ProgramRun program(server.name(), {"-root", "-compose", composer, "-speed", "1500"});
+        Pixels before = grab_window(dpy, DefaultRootWindow(dpy));
+        ASSERT_TRUE(wait_until([&] { return grab_window(dpy, DefaultRootWindow(dpy)).values != before.values; }))
+            << "frames on the root";
+        program.signal(SIGINT);
+        RunResult run = program.wait(10);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::optional<Pixmap> kept = root_pixmap(dpy, "_XROOTPMAP_ID");
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_NE(kept, earlier);
+        EXPECT_EQ(root_pixmap(dpy, "ESETROOT_PMAP_ID"), kept);
+        EXPECT_FALSE(pixmap_exists(dpy, *earlier)) << "the earlier wallpaper is released";
+        Pixels shown = grab_window(dpy, DefaultRootWindow(dpy));
+        Pixels published = grab(dpy, *kept, 640, 480);
+        EXPECT_GT(published.distinct(), 10u);
+        EXPECT_EQ(published.values, shown.values) << "the wallpaper is the last frame on the screen";
+        EXPECT_EQ(client_pixmap_count(dpy, *kept), 1) << "its keeper holds the one copy";
+        earlier = kept;
+    }
 }

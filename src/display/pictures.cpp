@@ -1,0 +1,92 @@
+#include "display/pictures.h"
+
+#include "display/monitors.h"
+
+// The monitors in the drawing area's coordinates: a desktop window's
+// drawing area need not start at the screen's corner.
+static std::vector<MonitorRect> monitors_in_window(const Surface& sf) {
+    std::vector<MonitorRect> monitors = read_monitors(sf);
+    int x = 0, y = 0;
+    Window child = None;
+    if (sf.canvas_window != sf.root_window)
+        XTranslateCoordinates(sf.display, sf.root_window, sf.canvas_window, 0, 0, &x, &y, &child);
+    for (MonitorRect& m : monitors) {
+        m.x += x;
+        m.y += y;
+    }
+    return monitors;
+}
+
+MonitorLayout current_layout(const Surface& sf, bool follows_monitors, bool each) {
+    std::vector<MonitorRect> monitors;
+    if (follows_monitors && each) monitors = monitors_in_window(sf);
+    return lay_out_monitors(sf.width, sf.height, monitors, follows_monitors, each);
+}
+
+PictureSize first_size(const Pictures& p) { return p.layout.sizes.front(); }
+
+void release_views(Pictures& p, const Surface& sf) {
+    for (View& v : p.others) {
+        v.composer->close(sf, v.tiling);
+        free_tiling(v.tiling, sf);
+    }
+    p.others.clear();
+    if (p.frame != None) XFreePixmap(sf.display, p.frame);
+    p.frame = None;
+}
+
+void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
+                const ComposerSetup& setup) {
+    release_views(p, sf);
+    first.on_window = !p.layout.several();
+    if (!p.layout.several()) return;
+    // Made only here: one picture's run makes exactly the resources it
+    // always did.
+    if (sf.copy_gc == None) {
+        XGCValues values{};
+        values.graphics_exposures = False;  // whole pixmaps are copied: no exposure is ever due
+        sf.copy_gc = XCreateGC(sf.display, sf.top_window, GCGraphicsExposures, &values);
+    }
+    for (std::size_t k = 1; k < p.layout.sizes.size(); ++k) {
+        View v;
+        plan_tiling(v.tiling, sf, p.layout.sizes[k].width, p.layout.sizes[k].height, size);
+        v.composer = choose_composer(sf, v.tiling, word, setup);
+        v.composer->on_window = false;
+        p.others.push_back(std::move(v));
+    }
+    p.frame = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(sf.width),
+                            static_cast<unsigned>(sf.height), static_cast<unsigned>(sf.screen_depth));
+    XFillRectangle(sf.display, p.frame, sf.background_gc, 0, 0, static_cast<unsigned>(sf.width),
+                   static_cast<unsigned>(sf.height));
+}
+
+void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
+                   int angle) {
+    first.compose(sf, first_tiling, e, angle);
+    for (View& v : p.others) {
+        v.tiling.shared_cell = first_tiling.levels.front().pixmap;
+        v.composer->compose(sf, v.tiling, e, angle);
+    }
+}
+
+Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first) {
+    for (const PictureArea& area : p.layout.areas) {
+        bool own = area.size_index == 0;
+        Composer& composer = own ? first : *p.others[static_cast<std::size_t>(area.size_index - 1)].composer;
+        const Tiling& tiling = own ? first_tiling : p.others[static_cast<std::size_t>(area.size_index - 1)].tiling;
+        const PictureSize& size = p.layout.sizes[static_cast<std::size_t>(area.size_index)];
+        Pixmap picture = composer.frame_pixmap(sf, tiling);
+        if (picture != None)
+            XCopyArea(sf.display, picture, p.frame, sf.copy_gc, 0, 0, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height), area.x, area.y);
+    }
+    first.presented();
+    for (View& v : p.others) v.composer->presented();
+    return p.frame;
+}
+
+void show_gathered(const Pictures& p, const Surface& sf) {
+    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, p.frame);
+    XClearWindow(sf.display, sf.canvas_window);
+    XFlush(sf.display);
+}

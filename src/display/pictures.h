@@ -1,0 +1,48 @@
+// A picture per monitor: where the pictures go (geometry/monitors), the
+// tilings and composers of the sizes beyond the first (the first is the
+// program's own tiling and composer), and the window's frame gathered from
+// them, which is what is shown, presented and left as the background. With
+// one picture none of this is made, and the one composer shows its frames
+// as it always does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/composer.h"
+#include "display/surface.h"
+#include "display/tiling.h"
+#include "elements/elements.h"
+#include "geometry/monitors.h"
+
+struct View {
+    Tiling tiling;
+    std::unique_ptr<Composer> composer;
+};
+
+struct Pictures {
+    MonitorLayout layout;     // whole area until planned
+    std::vector<View> others;  // for layout.sizes[1..]
+    Pixmap frame = None;       // the window's frame, with several pictures
+};
+
+// The layout for the surface as it is now.
+MonitorLayout current_layout(const Surface& sf, bool follows_monitors, bool each);
+// The size the program's own tiling is planned for: the first picture's.
+PictureSize first_size(const Pictures& p);
+// With several pictures: the other sizes' tilings and composers (of the
+// same word as the first) and the window's frame; the first composer keeps
+// off the window. With one, all of it is released and the first composer
+// shows on the window again.
+void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
+                const ComposerSetup& setup);
+void release_views(Pictures& p, const Surface& sf);
+// Every picture composed: the first tiling draws the cell, the others copy it.
+void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
+                   int angle);
+// Every monitor's picture copied into the window's frame, which is returned;
+// the composers count their frames as shown.
+Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first);
+// The window's frame as the window's background, repainted at once.
+void show_gathered(const Pictures& p, const Surface& sf);

@@ -1,0 +1,130 @@
+// A picture per monitor on the root and the desktop window: the screen's
+// monitors made by the real xrandr on the private Xvfb, the pictures seen
+// from outside. Each picture is the tiling of a screen of its monitor's
+// size, so it looks the same after a turn of 120 degrees about that
+// monitor's centre, and about no other point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/xvfb.h"
+
+namespace {
+
+bool run_xrandr(const std::string& display, const std::string& words) {
+    std::string command = "DISPLAY=" + display + " xrandr " + words + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Two or more monitors side by side on the Xvfb's one output: the first
+// takes the output, so that no monitor stands for the whole screen.
+bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
+    for (std::size_t k = 0; k < geometries.size(); ++k) {
+        std::string output = k == 0 ? "screen" : "none";
+        if (!run_xrandr(display, "--setmonitor M" + std::to_string(k) + " " + geometries[k] + " " + output))
+            return false;
+    }
+    return true;
+}
+
+struct Area {
+    int x, y, width, height;
+};
+
+// Of points in the area whose turn by 120 degrees about (cx, cy) is also
+// in it, how many show the same pixel there.
+double turn_symmetry(const Pixels& p, const Area& a, double cx, double cy) {
+    std::mt19937 random(7);
+    const double c = std::cos(2 * M_PI / 3), s = std::sin(2 * M_PI / 3);
+    int tried = 0, same = 0;
+    for (int k = 0; k < 200000 && tried < 3000; ++k) {
+        int x = a.x + static_cast<int>(random() % static_cast<unsigned>(a.width));
+        int y = a.y + static_cast<int>(random() % static_cast<unsigned>(a.height));
+        int qx = static_cast<int>(std::lround(cx + c * (x - cx) - s * (y - cy)));
+        int qy = static_cast<int>(std::lround(cy + s * (x - cx) + c * (y - cy)));
+        if (qx < a.x || qy < a.y || qx >= a.x + a.width || qy >= a.y + a.height) continue;
+        ++tried;
+        same += p.at(x, y) == p.at(qx, qy);
+    }
+    return tried ? double(same) / tried : 0;
+}
+
+// The picture turns about the area's centre, not about a point beside it.
+void expect_centred(const Pixels& p, const Area& a, const char* what) {
+    double cx = a.x + a.width / 2.0, cy = a.y + a.height / 2.0;
+    EXPECT_GT(turn_symmetry(p, a, cx, cy), 0.5) << what << ": turns about its centre";
+    EXPECT_LT(turn_symmetry(p, a, cx + 170, cy + 90), 0.35) << what << ": and about no other point";
+}
+
+Pixels moving_root(Display* dpy) {
+    Window root = DefaultRootWindow(dpy);
+    Pixels before = grab_window(dpy, root);
+    wait_until([&] { return grab_window(dpy, root).values != before.values; }, 10);
+    return grab_window(dpy, root);
+}
+
+bool same_pixels(const Pixels& p, const Area& a, const Area& b) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (p.at(a.x + x, a.y + y) != p.at(b.x + x, b.y + y)) return false;
+    return true;
+}
+
+struct MonitorsCase {
+    const char* what;
+    int width, height;
+    std::vector<std::string> monitors;  // xrandr's WxH/mmxH/mm+X+Y
+    std::vector<Area> areas;            // where each picture is
+    std::vector<std::string> args;
+};
+
+}  // namespace
+
+TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
+    const std::vector<std::string> two_equal = {"1920/508x1080/286+0+0", "1920/508x1080/286+1920+0"};
+    const std::vector<Area> two_equal_areas = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
+    const MonitorsCase cases[] = {
+        {"two equal monitors, the root", 3840, 1080, two_equal, two_equal_areas, {"-root"}},
+        {"two equal monitors, the desktop window", 3840, 1080, two_equal, two_equal_areas, {"-desktop"}},
+        {"two sizes", 3840, 1080, {"1280/339x1080/286+0+0", "2560/677x1080/286+1280+0"},
+         {{0, 0, 1280, 1080}, {1280, 0, 2560, 1080}}, {"-root", "-compose", "server"}},
+        {"span: one picture over both", 3840, 1080, two_equal, {{0, 0, 3840, 1080}}, {"-root", "-monitors", "span"}},
+    };
+    for (const MonitorsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        XvfbServer server(c.width, c.height, {"-noreset"});
+        Display* dpy = server.connection();
+        ASSERT_TRUE(set_monitors(server.name(), c.monitors));
+        ProgramRun program(server.name(), c.args);
+        Pixels shown = moving_root(dpy);
+        for (const Area& a : c.areas) expect_centred(shown, a, "a picture");
+        if (c.areas.size() == 2 && c.areas[0].width == c.areas[1].width)
+            EXPECT_TRUE(same_pixels(shown, c.areas[0], c.areas[1])) << "equal monitors show one frame";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(10).status, 0);
+    }
+}
+
+// A monitor taken away while the program runs: the pictures are planned
+// anew, and the screen shows one picture again.
+TEST(Monitors, AMonitorRemovedGivesThePicturesOfTheNewLayout) {
+    XvfbServer server(3840, 1080, {"-noreset"});
+    Display* dpy = server.connection();
+    ASSERT_TRUE(set_monitors(server.name(), {"1920/508x1080/286+0+0", "1920/508x1080/286+1920+0"}));
+    ProgramRun program(server.name(), {"-root"});
+    expect_centred(moving_root(dpy), {0, 0, 1920, 1080}, "before");
+    ASSERT_TRUE(run_xrandr(server.name(), "--delmonitor M1"));
+    const Area whole{0, 0, 3840, 1080};
+    EXPECT_TRUE(wait_until([&] {
+        Pixels p = moving_root(dpy);
+        return turn_symmetry(p, whole, 1920, 540) > 0.5;
+    })) << "one picture, turning about the screen's centre";
+    EXPECT_TRUE(program.running());
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
+}
