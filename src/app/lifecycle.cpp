@@ -10,6 +10,7 @@
 #include "app/ending.h"
 #include "app/frames.h"
 #include "app/keys.h"
+#include "base/dpi.h"
 #include "base/resources.h"
 #include "base/settle.h"
 #include "display/connection.h"
@@ -90,6 +91,9 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     step("settings");
     open_toolkit(p.surface, p.settings, argc, argv);
     settle_values(p, given);
+    // On a dense screen the defaults in pixels grow with it.
+    double dpi = desktop_dpi(p.surface);
+    scale_pixel_defaults(p.settings, given, dpi);
     open_windows(p.surface, p.settings, argc, argv);
     step("open_display");
     create_gcs(p.surface);
@@ -110,7 +114,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     step("load_animations");
     p.events = {&p.surface, {&p, key_pressed, close_requested, visibility_changed, exposed, resized}};
     add_event_handlers(p.events);
-    if (p.settings.fps) create_readout(p.surface);
+    if (p.settings.fps) create_readout(p.surface, pixel_scale(dpi));
     set_wm_properties(p.surface, p.settings);
     show_window(p.surface);
     step("handlers_and_wm");

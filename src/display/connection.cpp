@@ -2,9 +2,13 @@
 
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Label.h>
+#include <X11/Xresource.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "base/dpi.h"
 #include "base/window_ids.h"
 #include "display/embed.h"
 
@@ -37,6 +41,16 @@ const char* toolkit_resource(const char* name, const char* class_name, void* con
                            XtRString, nullptr};
     XtGetApplicationResources(sf.shell_widget, &value, &resource, 1, nullptr, 0);
     return value;
+}
+
+double desktop_dpi(const Surface& sf) {
+    XrmDatabase db = XtDatabase(sf.display);
+    char* type = nullptr;
+    XrmValue value{};
+    if (!db || !XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) || !value.addr) return 0;
+    // The value's text, which need not end in a NUL within its size.
+    const char* text = static_cast<const char*>(value.addr);
+    return dpi_from_text(std::string(text, strnlen(text, value.size)).c_str());
 }
 
 void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {

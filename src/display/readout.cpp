@@ -1,12 +1,56 @@
 #include "display/readout.h"
 
 #include <X11/StringDefs.h>
+#include <X11/Xatom.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
-void create_readout(Surface& sf) {
+#include "base/dpi.h"
+
+// Whether the resources (-fn, -xrm, the server's property) name the label's
+// font: the user's font is taken as it is.
+static bool font_given(const Surface& sf) {
+    String value = nullptr;
+    XtResource resource = {const_cast<char*>(XtNfont), const_cast<char*>(XtCFont), XtRString, sizeof(String), 0,
+                           XtRString, nullptr};
+    XtGetApplicationResources(sf.label_widget, &value, &resource, 1, nullptr, 0);
+    return value != nullptr;
+}
+
+// The font's full name, as the server gives it; "" without one.
+static std::string font_name(Display* d, XFontStruct* font) {
+    unsigned long atom = 0;
+    if (!XGetFontProperty(font, XA_FONT, &atom) || atom == None) return "";
+    char* name = XGetAtomName(d, static_cast<Atom>(atom));
+    std::string text = name ? name : "";
+    if (name) XFree(name);
+    return text;
+}
+
+// The default's family in a larger size, or the default where the server
+// has none or it cannot be loaded.
+static XFontStruct* larger_font(const Surface& sf, XFontStruct* font, double text_scale) {
+    std::string own = font_name(sf.display, font);
+    std::string pattern = font_sizes_pattern(own);
+    if (pattern.empty()) return font;
+    int count = 0;
+    char** listed = XListFonts(sf.display, pattern.c_str(), 4096, &count);
+    std::vector<std::string> names(listed, listed + (listed ? count : 0));
+    if (listed) XFreeFontNames(listed);
+    int height = font->ascent + font->descent;
+    int pixels = font_pixel_size(own);
+    std::string chosen = nearest_larger_font(names, pixels > 0 ? pixels : height, height * text_scale);
+    if (chosen.empty()) return font;
+    XFontStruct* larger = XLoadQueryFont(sf.display, chosen.c_str());
+    return larger ? larger : font;
+}
+
+void create_readout(Surface& sf, double text_scale) {
     XFontStruct* font = nullptr;
     XtVaGetValues(sf.label_widget, XtNfont, &font, nullptr);
+    if (font && text_scale > 1 && !font_given(sf)) font = larger_font(sf, font, text_scale);
     sf.readout_font = font;
     sf.readout_gc = XCreateGC(sf.display, sf.top_window, 0, nullptr);
     XSetForeground(sf.display, sf.readout_gc, WhitePixel(sf.display, sf.screen_number));

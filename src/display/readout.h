@@ -6,8 +6,11 @@
 
 #include "display/surface.h"
 
-// The text's graphics context, in the toolkit's default font.
-void create_readout(Surface& sf);
+// The text's graphics context, in the toolkit's default font; where
+// text_scale is above 1 and no resource names the font, in the size of its
+// family nearest to the default's height times text_scale, if the server
+// has a larger one.
+void create_readout(Surface& sf, double text_scale);
 // Not flushed: the frame's showing flushes.
 // In the corner of the picture at (x, y) of the drawable.
 void draw_readout(const Surface& sf, Drawable where, int x, int y, const char* text);

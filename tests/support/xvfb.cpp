@@ -291,6 +291,39 @@ int client_pixmap_count(Display* dpy, Window owned) {
     return pixmaps;
 }
 
+std::vector<std::pair<int, int>> client_pixmap_sizes(Display* dpy, Window owned) {
+    std::vector<std::pair<int, int>> sizes;
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    XID client = None;
+    for (int i = 0; i < clients_number; ++i)
+        if ((owned & ~clients[i].resource_mask) == clients[i].resource_base) client = clients[i].resource_base;
+    XFree(clients);
+    if (client == None) return sizes;
+    // Every resource of the client: the server finds none where the type
+    // is given without a resource.
+    XResResourceIdSpec everything = {None, None};
+    long found = 0;
+    XResResourceSizeValue* values = nullptr;
+    if (XResQueryResourceBytes(dpy, client, 1, &everything, &found, &values) != Success) return sizes;
+    const Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
+    // A pixmap freed since the list was made is no error here.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    for (long i = 0; i < found; ++i) {
+        if (values[i].size.spec.type != pixmap_atom) continue;
+        Window root = None;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry(dpy, values[i].size.spec.resource, &root, &x, &y, &width, &height, &border, &depth))
+            sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    XResResourceSizeValuesDestroy(found, values);
+    return sizes;
+}
+
 std::string temp_dir(const std::string& name) {
     std::string path = scratch_path(name.c_str());
     std::string command = "rm -rf '" + path + "' && mkdir -p '" + path + "'";

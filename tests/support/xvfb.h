@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XvfbServer {
@@ -104,6 +105,9 @@ void press_key(Display* dpy, Window over, KeySym keysym, bool shift = false);
 void send_delete_request(Display* dpy, Window shell);
 // Pixmaps held by the client that owns the window (X-Resource extension).
 int client_pixmap_count(Display* dpy, Window owned);
+// The width and height of each pixmap that client holds (X-Resource 1.2),
+// in no particular order; empty when no client owns the window.
+std::vector<std::pair<int, int>> client_pixmap_sizes(Display* dpy, Window owned);
 // Every kind of resource the client that owns the window holds, by the
 // server's name for it ("PIXMAP", "GC", "WINDOW", ...), with "total" for
 // their sum; empty when no client owns the window.
