@@ -81,7 +81,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     p.events = {&p.surface, {&p, key_pressed, close_requested, visibility_changed, exposed, resized}};
     add_event_handlers(p.events);
     if (p.settings.fps) create_readout(p.surface);
-    set_wm_properties(p.surface, p.settings);
+    set_wm_properties(p.surface);
     show_window(p.surface);
     step("handlers_and_wm");
 }
