@@ -10,6 +10,8 @@ packages=(
   libx11-dev libxext-dev libxt-dev libxaw7-dev libxmu-dev libxpm-dev
   # frames shown at the refresh, and the refresh of the monitor a window is on
   libxpresent-dev libxrandr-dev
+  # an animated root follows the compositing manager's selection
+  libxfixes-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo
   # and xwd
   xvfb x11-utils x11-apps
