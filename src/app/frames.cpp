@@ -338,3 +338,15 @@ void plan_again(Program& p) {
     p.pacing.refresh_hz = window_refresh_hz(p.surface);
     p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
 }
+
+void follow_window(Program& p) {
+    Surface& sf = p.surface;
+    if (p.presenting.open) {
+        move_present(p.presenting, sf.display, sf.canvas_window);
+        p.pacing.awaiting_shown = false;
+        // As in choose_frame_clock: the frames are copied in whole.
+        if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
+    }
+    plan_again(p);
+    request_frames(p);
+}

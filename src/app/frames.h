@@ -29,3 +29,7 @@ void wait_until_shown(Program& p);
 void show_again(Program& p);
 // After a resize: the plan, the composer's buffers and the refresh anew.
 void plan_again(Program& p);
+// After the window drawn in has changed (an animated root that moved to a
+// desktop window or back): Present on the new window, the plan, the
+// composer's buffers and the refresh anew, and frames requested.
+void follow_window(Program& p);

@@ -10,6 +10,7 @@
 #include "app/ending.h"
 #include "app/frames.h"
 #include "app/keys.h"
+#include "app/placement.h"
 #include "base/resources.h"
 #include "base/settle.h"
 #include "display/connection.h"
@@ -65,6 +66,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     open_toolkit(p.surface, p.settings, argc, argv);
     settle_values(p, given);
     open_windows(p.surface, p.settings, argc, argv);
+    place_root_frames(p);
     step("open_display");
     create_gcs(p.surface);
     step("create_gcs");
