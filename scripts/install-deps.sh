@@ -12,6 +12,8 @@ packages=(
   libxpresent-dev libxrandr-dev
   # the monitors of a screen where RandR does not list them
   libxinerama-dev
+  # an animated root follows the compositing manager's selection
+  libxfixes-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo
   # and xwd
   xvfb x11-utils x11-apps

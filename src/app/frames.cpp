@@ -349,7 +349,7 @@ void show_again(Program& p) {
 
 void plan_pictures(Program& p) {
     const Surface& sf = p.surface;
-    bool follows = !sf.embed_window && (!sf.own_window || p.settings.desktop);
+    bool follows = !sf.embed_window && (!sf.own_window || sf.desktop);
     p.pictures.layout = current_layout(sf, follows, p.settings.monitors == monitors_each);
 }
 
@@ -369,4 +369,16 @@ void plan_again(Program& p) {
     if (p.pacing.clock == FrameClock::back_to_back) return;
     p.pacing.refresh_hz = window_refresh_hz(p.surface);
     p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
+}
+
+void follow_window(Program& p) {
+    Surface& sf = p.surface;
+    if (p.presenting.open) {
+        move_present(p.presenting, sf.display, sf.canvas_window);
+        p.pacing.awaiting_shown = false;
+        // As in choose_frame_clock: the frames are copied in whole.
+        if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
+    }
+    plan_again(p);
+    request_frames(p);
 }

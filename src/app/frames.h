@@ -36,3 +36,7 @@ void make_pictures(Program& p);
 // After a resize, or monitors changed: the pictures, the plans, the
 // composers' buffers and the refresh anew.
 void plan_again(Program& p);
+// After the window drawn in has changed (an animated root that moved to a
+// desktop window or back): Present on the new window, the plan, the
+// composer's buffers and the refresh anew, and frames requested.
+void follow_window(Program& p);

@@ -10,6 +10,7 @@
 #include "app/ending.h"
 #include "app/frames.h"
 #include "app/keys.h"
+#include "app/placement.h"
 #include "base/dpi.h"
 #include "base/resources.h"
 #include "base/settle.h"
@@ -55,7 +56,7 @@ static void monitors_changed(void* data) {
 // Only the root and the desktop window follow the monitors.
 static void watch_for_monitors(Program& p) {
     const Surface& sf = p.surface;
-    if (sf.embed_window != None || (sf.own_window && !p.settings.desktop)) return;
+    if (sf.embed_window != None || (sf.own_window && !sf.desktop)) return;
     p.monitor_watch.changed = monitors_changed;
     p.monitor_watch.data = &p;
     watch_monitors(p.monitor_watch, sf);
@@ -95,6 +96,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     double dpi = desktop_dpi(p.surface);
     scale_pixel_defaults(p.settings, given, dpi);
     open_windows(p.surface, p.settings, argc, argv);
+    place_root_frames(p);
     step("open_display");
     create_gcs(p.surface);
     step("create_gcs");
@@ -115,7 +117,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     p.events = {&p.surface, {&p, key_pressed, close_requested, visibility_changed, exposed, resized}};
     add_event_handlers(p.events);
     if (p.settings.fps) create_readout(p.surface, pixel_scale(dpi));
-    set_wm_properties(p.surface, p.settings);
+    set_wm_properties(p.surface);
     show_window(p.surface);
     step("handlers_and_wm");
 }

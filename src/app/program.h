@@ -1,9 +1,9 @@
 // The program's state, in one record: the settings, the connection and its
 // windows, the tiling, the elements, the animation store and playback, the
 // picture's turn, the frames' pacing and the composer in use with its
-// buffers. main makes the one instance; the toolkit's callbacks get it as
-// their client data, and every function below takes only the parts it
-// works on.
+// buffers, and the compositing manager that an animated root follows.
+// main makes the one instance; the toolkit's callbacks get it as their
+// client data, and every function below takes only the parts it works on.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "base/pacing.h"
 #include "base/settings.h"
 #include "display/composer.h"
+#include "display/compositor.h"
 #include "display/events.h"
 #include "display/monitors.h"
 #include "display/pictures.h"
@@ -57,4 +58,5 @@ struct Program {
     MonitorWatch monitor_watch;  // RandR's notifications of monitors changed
     Clock clock = system_clock;  // what playback reads the time from
     EventRouting events;         // the event handlers' client data
+    CompositorWatch compositor;  // followed by an animated root
 };

@@ -53,6 +53,44 @@ double desktop_dpi(const Surface& sf) {
     return dpi_from_text(std::string(text, strnlen(text, value.size)).c_str());
 }
 
+static void use_root_window(Surface& sf) {
+    sf.own_window = false;
+    sf.desktop = false;
+    sf.mapped = true;
+    sf.fully_obscured = false;
+    sf.top_window = sf.canvas_window = sf.root_window;
+    sf.width = DisplayWidth(sf.display, sf.screen_number);
+    sf.height = DisplayHeight(sf.display, sf.screen_number);
+}
+
+// The shell's window, made now; a desktop covers the whole screen from its
+// corner.
+static void open_own_window(Surface& sf, bool desktop) {
+    // Its picture to the screen's edges: no border around it.
+    if (desktop) {
+        XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
+                      XtNheight, DisplayHeight(sf.display, sf.screen_number), XtNborderWidth, 0, nullptr);
+        XtVaSetValues(sf.label_widget, XtNborderWidth, 0, nullptr);
+    }
+    // Mapped once the window manager's properties are set (show_window).
+    XtSetMappedWhenManaged(sf.shell_widget, False);
+    XtRealizeWidget(sf.shell_widget);
+    sf.top_window = XtWindow(sf.shell_widget);
+    sf.canvas_window = XtWindow(sf.label_widget);
+    read_shell_size(sf);
+}
+
+// The window manager's answer to a realized shell's new size would be
+// waited for; a desktop window made before is of the screen's size unless
+// the screen has changed.
+static void fit_desktop_to_screen(Surface& sf) {
+    int w = DisplayWidth(sf.display, sf.screen_number), h = DisplayHeight(sf.display, sf.screen_number);
+    read_shell_size(sf);
+    if (sf.width == w && sf.height == h) return;
+    XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, w, XtNheight, h, nullptr);
+    read_shell_size(sf);
+}
+
 void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     sf.embed_window = None;
     sf.own_window = false;
@@ -61,29 +99,36 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     if (std::string embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW")); !embed.empty()) {
         open_embed_window(sf, embed);
     } else if (s.root) {
-        sf.top_window = sf.canvas_window = sf.root_window;
-        sf.width = DisplayWidth(sf.display, sf.screen_number);
-        sf.height = DisplayHeight(sf.display, sf.screen_number);
+        use_root_window(sf);
     } else {
-        // A desktop covers the whole screen from its corner, its picture to
-        // the screen's edges: no border around it.
-        if (s.desktop) {
-            XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
-                          XtNheight, DisplayHeight(sf.display, sf.screen_number), XtNborderWidth, 0, nullptr);
-            XtVaSetValues(sf.label_widget, XtNborderWidth, 0, nullptr);
-        }
-        // Mapped once the window manager's properties are set (show_window).
-        XtSetMappedWhenManaged(sf.shell_widget, False);
-        XtRealizeWidget(sf.shell_widget);
+        open_own_window(sf, s.desktop);
         sf.own_window = true;
+        sf.desktop = s.desktop;
         // Not seen until the server says it is mapped: a window manager may
         // keep an iconic window unmapped from the start.
         sf.mapped = false;
-        sf.top_window = XtWindow(sf.shell_widget);
-        sf.canvas_window = XtWindow(sf.label_widget);
-        read_shell_size(sf);
     }
     report_unknown_parameters(argc, argv);
+}
+
+bool open_desktop_window(Surface& sf) {
+    bool made = !XtIsRealized(sf.shell_widget);
+    if (made)
+        open_own_window(sf, true);
+    else
+        fit_desktop_to_screen(sf);
+    sf.top_window = XtWindow(sf.shell_widget);
+    sf.canvas_window = XtWindow(sf.label_widget);
+    sf.own_window = true;
+    sf.desktop = true;
+    sf.mapped = false;
+    sf.fully_obscured = false;
+    return made;
+}
+
+void leave_desktop_window(Surface& sf) {
+    if (sf.own_window) XWithdrawWindow(sf.display, sf.top_window, sf.screen_number);
+    use_root_window(sf);
 }
 
 void create_gcs(Surface& sf) {

@@ -9,6 +9,14 @@
 
 void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv);
 void open_windows(Surface& sf, const Settings& s, int& argc, char** argv);
+// An animated root under a compositing manager: the frames go to a desktop
+// window of the screen's size instead, unmapped until show_window; true
+// when it was made now (its window manager's properties are still to be
+// set), false when the one made before is taken again.
+bool open_desktop_window(Surface& sf);
+// Back on the root window: the desktop window is withdrawn, kept for the
+// next time.
+void leave_desktop_window(Surface& sf);
 // A resource of the program from the toolkit's database (context: the
 // Surface), or nullptr.
 const char* toolkit_resource(const char* name, const char* class_name, void* context);

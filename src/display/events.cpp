@@ -70,6 +70,22 @@ static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boo
     r.actions.resized(r.actions.program);
 }
 
+// What the program's own window answers: keys, the window manager's
+// messages and its size, exposures and whether it is seen.
+static void own_window_handlers(EventRouting& routing, bool add) {
+    Surface& sf = *routing.surface;
+    XtPointer data = &routing;
+    auto handler = add ? XtAddEventHandler : XtRemoveEventHandler;
+    handler(sf.shell_widget, KeyPressMask, False, on_key, data);
+    handler(sf.shell_widget, StructureNotifyMask, True, on_structure, data);
+    // The label's window covers the shell's, so key presses over the window
+    // and its exposures are reported to the label; it gets the same handlers.
+    handler(sf.label_widget, ExposureMask, False, on_expose, data);
+    handler(sf.label_widget, KeyPressMask, False, on_key, data);
+    // Whether anyone can see the frames: the label's window, which shows them.
+    handler(sf.label_widget, VisibilityChangeMask, False, on_visibility, data);
+}
+
 void add_event_handlers(EventRouting& routing) {
     Surface& sf = *routing.surface;
     XtPointer data = &routing;
@@ -77,13 +93,9 @@ void add_event_handlers(EventRouting& routing) {
     if (sf.embed_window != None)
         XtAddEventHandler(sf.label_widget, StructureNotifyMask | VisibilityChangeMask, False, on_embed_structure,
                           data);
-    if (!sf.own_window) return;
-    XtAddEventHandler(sf.shell_widget, KeyPressMask, False, on_key, data);
-    XtAddEventHandler(sf.shell_widget, StructureNotifyMask, True, on_structure, data);
-    // The label's window covers the shell's, so key presses over the window
-    // and its exposures are reported to the label; it gets the same handlers.
-    XtAddEventHandler(sf.label_widget, ExposureMask, False, on_expose, data);
-    XtAddEventHandler(sf.label_widget, KeyPressMask, False, on_key, data);
-    // Whether anyone can see the frames: the label's window, which shows them.
-    XtAddEventHandler(sf.label_widget, VisibilityChangeMask, False, on_visibility, data);
+    if (sf.own_window) own_window_handlers(routing, true);
 }
+
+void add_own_window_handlers(EventRouting& routing) { own_window_handlers(routing, true); }
+
+void remove_own_window_handlers(EventRouting& routing) { own_window_handlers(routing, false); }

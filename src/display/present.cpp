@@ -18,7 +18,8 @@ static int note_refusal(Display*, XErrorEvent*) {
 }
 
 static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
-    if (e.kind != PresentCompleteKindPixmap || e.serial_number != p.serial) return;
+    // A frame presented on the window drawn in before is no longer waited for.
+    if (e.kind != PresentCompleteKindPixmap || e.window != p.window || e.serial_number != p.serial) return;
     p.in_flight = false;
     p.last_shown = e.mode != PresentCompleteModeSkip;
     if (e.msc > 0) p.shown_msc = e.msc;
@@ -44,12 +45,16 @@ static bool on_generic_event(XEvent* event, void* data) {
     return true;
 }
 
+static void select_events(Presenting& p, Display* display, Window window) {
+    p.window = window;
+    p.events = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+}
+
 bool open_present(Presenting& p, Display* display, Window window) {
     int event_base = 0, error_base = 0, major = 1, minor = 0;
     if (!XPresentQueryExtension(display, &p.opcode, &event_base, &error_base)) return false;
     if (!XPresentQueryVersion(display, &major, &minor)) return false;
-    p.window = window;
-    p.events = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+    select_events(p, display, window);
     p.copy_gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, p.copy_gc, False);
     handle_extension_events(display, GenericEvent, on_generic_event, &p);
@@ -82,6 +87,16 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
     p.server_has_it = first;
     p.busy.push_back(pixmap);
     return true;
+}
+
+void move_present(Presenting& p, Display* display, Window window) {
+    if (!p.open || window == p.window) return;
+    XPresentFreeInput(display, p.window, p.events);
+    select_events(p, display, window);
+    // The first frame on the new window is checked as the first of all was.
+    p.serial = 0;
+    p.in_flight = false;
+    p.busy.clear();
 }
 
 bool all_idle(const Presenting& p) { return p.busy.empty(); }

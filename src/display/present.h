@@ -37,6 +37,11 @@ bool open_present(Presenting& p, Display* display, Window window);
 // copied, so that it is idle once shown. The first frame is checked with a
 // round trip: false when the server refused it, and Present is closed.
 bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now);
+// The frames go to another window from now on (an animated root that moves
+// to a desktop window and back): the events are those of the new window,
+// and the frame in flight and the pixmaps presented on the old one are no
+// longer waited for.
+void move_present(Presenting& p, Display* display, Window window);
 // Whether every pixmap presented is idle again: none may be drawn into
 // until then.
 bool all_idle(const Presenting& p);

@@ -24,6 +24,7 @@ struct Surface {
     Window top_window = None;
     Window canvas_window = None;
     bool own_window = false;   // the shell's window, not the root or someone else's
+    bool desktop = false;      // the shell's window is a desktop window of the screen's size
     Window embed_window = None;  // None unless drawing into someone else's window
     int width = 0, height = 0;   // the drawing area, following its real size
     GC background_gc = None, mask_gc = None, black_gc = None, or_gc = None;

@@ -99,7 +99,7 @@ static void set_desktop_properties(const Surface& sf) {
     set_cardinal(sf, "_NET_WM_DESKTOP", 0xFFFFFFFFL);
 }
 
-void set_wm_properties(Surface& sf, const Settings& s) {
+void set_wm_properties(Surface& sf) {
     if (!sf.own_window) return;
     XtSetSensitive(sf.shell_widget, True);
     XtSetSensitive(sf.label_widget, True);
@@ -113,7 +113,7 @@ void set_wm_properties(Surface& sf, const Settings& s) {
     sf.icon_pixmap = create_icon_pixmap(sf);
     set_hints(sf, sf.icon_pixmap);
     set_extended_names(sf, name);
-    if (s.desktop) set_desktop_properties(sf);
+    if (sf.desktop) set_desktop_properties(sf);
 }
 
 void show_window(const Surface& sf) {

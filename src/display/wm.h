@@ -5,14 +5,14 @@
 
 #include <X11/Xlib.h>
 
-#include "base/settings.h"
 #include "display/surface.h"
 
 // Name (the -title when one is given, else XPrismoire), icon name, the
 // delete protocol, the hints with the icon, the extended names and the
-// process id, and with -desktop the desktop window's type and states; all
-// before the window is first mapped.
-void set_wm_properties(Surface& sf, const Settings& s);
+// process id, and for a desktop window (-desktop, or -root under a
+// compositing manager) its type and states; all before the window is first
+// mapped.
+void set_wm_properties(Surface& sf);
 // Maps the program's own window, which start-up keeps unmapped until its
 // properties are set.
 void show_window(const Surface& sf);

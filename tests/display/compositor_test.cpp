@@ -1,23 +1,35 @@
 // Under a compositing manager (xcompmgr, from Debian, on the private server)
-// the root window is covered by the compositor's own picture; -desktop
-// draws into a desktop window that the compositor shows.
+// the root window is covered by the compositor's own picture: -desktop
+// draws into a desktop window that the compositor shows, and an animated
+// -root does the same by itself, following a compositor that starts or
+// stops while it runs. -root -quit stays on the root, whose wallpaper the
+// compositor shows.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include "support/xvfb.h"
 
 namespace {
 
-// The compositor, for as long as the test runs.
+const std::string covered_line =
+    "xprismoire: a compositing manager covers the root window; drawing in a desktop window instead\n";
+const std::string gone_line = "xprismoire: the compositing manager has gone; drawing on the root window again\n";
+
+// The compositor, until it is stopped or the test ends; it owns the
+// manager's selection once it runs.
 class Compositor {
 public:
-    explicit Compositor(const std::string& display) {
+    Compositor(const std::string& display, Display* dpy) : dpy_(dpy) {
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -26,14 +38,23 @@ public:
             _exit(127);
         }
     }
-    ~Compositor() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    ~Compositor() { stop(); }
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
+    bool runs() {
+        Atom manager = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
+        return wait_until([&] { return XGetSelectionOwner(dpy_, manager) != None; });
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
 private:
+    Display* dpy_;
     pid_t pid_ = -1;
 };
 
@@ -62,43 +83,121 @@ bool screen_moves(Display* dpy, double limit_seconds) {
     }, limit_seconds);
 }
 
-}  // namespace
+bool has_root_pixmap(Display* dpy) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP,
+                       &type, &format, &items, &after, &data);
+    bool found = data && type == XA_PIXMAP && items == 1;
+    if (data) XFree(data);
+    return found;
+}
 
-TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
-    XvfbServer server(640, 480);
-    Display* dpy = server.connection();
-    Compositor compositor(server.name());
-    Atom manager = XInternAtom(dpy, "_NET_WM_CM_S0", False);
-    ASSERT_TRUE(wait_until([&] { return XGetSelectionOwner(dpy, manager) != None; })) << "xcompmgr runs";
-    const std::vector<std::string> fast = {"-speed", "2000", "-max-fps", "30"};
+long occurrences(const std::string& text, const std::string& line) {
+    long n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
+    return n;
+}
 
-    // On the root window the frames shown as its background are never seen.
-    std::vector<std::string> args = fast;
-    args.insert(args.end(), {"-root", "-compose", "server", "-novsync"});
-    {
-        ProgramRun root(server.name(), args);
-        ASSERT_TRUE(wait_until([&] { return root.seconds_since_start() > 1; }));
-        EXPECT_FALSE(screen_moves(dpy, 1.5)) << "the compositor's picture hides the root window";
-        root.signal(SIGINT);
-        EXPECT_EQ(root.wait().status, 0);
-    }
-
-    args = fast;
-    args.push_back("-desktop");
-    ProgramRun desktop(server.name(), args);
-    Window shell = wait_for_program_window(dpy);
-    ASSERT_NE(shell, None);
+// A desktop window of the screen's size, mapped, whose frames the server
+// paints and the compositor shows.
+void expect_desktop_window_drawn(Display* dpy, Window shell) {
     XWindowAttributes a = attributes_of(dpy, shell);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
+    EXPECT_EQ(a.map_state, IsViewable);
     EXPECT_EQ(atoms_of(dpy, shell, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
     std::vector<std::string> states = atoms_of(dpy, shell, "_NET_WM_STATE");
     for (const char* state : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                               "_NET_WM_STATE_SKIP_PAGER"})
         EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
+    DamageCounter frames(dpy, first_child(dpy, shell));
+    EXPECT_TRUE(wait_until([&] { return frames.count() >= 5; })) << "frames are painted in the desktop window";
     EXPECT_TRUE(screen_moves(dpy, 10)) << "the compositor shows the desktop window's frames";
-    Pixels shown = grab_window(dpy, DefaultRootWindow(dpy));
-    EXPECT_GT(shown.distinct(), 10u) << "a kaleidoscope, not an empty screen";
-    desktop.signal(SIGINT);
-    EXPECT_EQ(desktop.wait().status, 0);
+    EXPECT_GT(grab_window(dpy, DefaultRootWindow(dpy)).distinct(), 10u) << "a kaleidoscope, not an empty screen";
+}
+
+const std::vector<std::string> fast = {"-speed", "2000", "-max-fps", "30"};
+
+std::vector<std::string> fast_with(const std::vector<std::string>& more) {
+    std::vector<std::string> args = fast;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+}  // namespace
+
+TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Compositor compositor(server.name(), dpy);
+    ASSERT_TRUE(compositor.runs());
+    struct Case {
+        std::vector<std::string> args;
+        bool said;  // the line that the root is covered
+    };
+    // An animated root with each frame clock: Present, and the server's
+    // requests back to back.
+    const std::vector<Case> cases = {
+        {{"-desktop"}, false},
+        {{"-root"}, true},
+        {{"-root", "-compose", "server", "-novsync"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        ProgramRun program(server.name(), fast_with(c.args));
+        Window shell = wait_for_program_window(dpy);
+        ASSERT_NE(shell, None);
+        expect_desktop_window_drawn(dpy, shell);
+        program.signal(SIGINT);
+        RunResult run = program.wait();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(occurrences(run.err, covered_line), c.said ? 1 : 0) << run.err;
+    }
+}
+
+TEST(Compositor, RootQuitStaysOnTheRootWithItsWallpaper) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Compositor compositor(server.name(), dpy);
+    ASSERT_TRUE(compositor.runs());
+    RunResult run = run_program(server.name(), {"-root", "-quit"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(occurrences(run.err, covered_line), 0) << run.err;
+    EXPECT_TRUE(has_root_pixmap(dpy)) << "the wallpaper is published on the root";
+    EXPECT_EQ(find_program_window(dpy), None) << "no desktop window";
+}
+
+TEST(Compositor, AnAnimatedRootFollowsACompositorThatStartsAndStops) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    ProgramRun program(server.name(), fast_with({"-root"}));
+    ASSERT_TRUE(screen_moves(dpy, 10)) << "frames on the root";
+    EXPECT_EQ(find_program_window(dpy), None);
+
+    std::optional<Compositor> compositor;
+    compositor.emplace(server.name(), dpy);
+    ASSERT_TRUE(compositor->runs());
+    Window shell = wait_for_program_window(dpy);
+    ASSERT_NE(shell, None) << "moved to a desktop window";
+    expect_desktop_window_drawn(dpy, shell);
+    EXPECT_EQ(occurrences(program.err_so_far(), covered_line), 1) << program.err_so_far();
+
+    compositor.reset();
+    EXPECT_TRUE(wait_until([&] { return attributes_of(dpy, shell).map_state == IsUnmapped; }))
+        << "the desktop window is withdrawn";
+    EXPECT_TRUE(screen_moves(dpy, 10)) << "frames on the root again";
+    EXPECT_TRUE(wait_until([&] { return occurrences(program.err_so_far(), gone_line) == 1; }))
+        << program.err_so_far();
+
+    // The same window again, answering keys as it did the first time.
+    compositor.emplace(server.name(), dpy);
+    ASSERT_TRUE(compositor->runs());
+    EXPECT_EQ(wait_for_program_window(dpy), shell);
+    expect_desktop_window_drawn(dpy, shell);
+    EXPECT_EQ(occurrences(program.err_so_far(), covered_line), 2) << program.err_so_far();
+    press_key(dpy, first_child(dpy, shell), XK_q);
+    EXPECT_EQ(program.wait().status, 0) << "q in the desktop window ends the run";
 }
