@@ -15,7 +15,7 @@
 #include "display/readout.h"
 #include "elements/drift.h"
 
-// What the SIGINT handler must reach, which a handler can only find at file
+// What the ending signals' handler must reach, which a handler can only find at file
 // scope: the note it leaves, and the pipe whose byte wakes the toolkit's
 // loop from its wait. The pipe is set up with the handler.
 namespace {
@@ -71,6 +71,23 @@ static Pixmap frame_for_window(Program& p) {
 
 static void on_interrupt_input(XtPointer data, int*, XtInputId*) { last_frame_and_exit(program_of(data)); }
 
+// Asked to end by the user (SIGINT), by a session manager or a screensaver
+// daemon (SIGTERM) or by a terminal gone (SIGHUP), the program ends as after
+// `q`: the last frame, everything released, the wallpaper kept. A signal
+// ignored when the program started, as a background job's SIGINT is, stays
+// ignored.
+static void watch_ending_signals() {
+    for (int ending : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(ending, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        struct sigaction handling {};
+        handling.sa_handler = on_interrupt;
+        sigemptyset(&handling.sa_mask);
+        handling.sa_flags = SA_RESTART;
+        sigaction(ending, &handling, nullptr);
+    }
+}
+
 void request_frames(Program& p) {
     if (!p.pacing.started || p.pacing.registered || p.pacing.timer_set) return;
     XtAppAddWorkProc(p.surface.app_context, frame_step, &p);
@@ -104,7 +121,7 @@ void start_frames(Program& p) {
                       on_frame_due, &p);
     p.pacing.started = true;
     request_frames(p);
-    std::signal(SIGINT, on_interrupt);
+    watch_ending_signals();
 }
 
 // Present's events: a frame shown, or a pixmap idle again. The frame shown

@@ -5,6 +5,8 @@
 // still gives one last frame and status 0.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -208,5 +210,52 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Lifecycle, InterruptMoments, testing::ValuesIn(interrupt_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ other ending signals
+
+bool root_names_a_pixmap(Display* dpy) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_XROOTPMAP_ID", False), 0, 1, False,
+                       XA_PIXMAP, &type, &format, &items, &after, &data);
+    if (data) XFree(data);
+    return type == XA_PIXMAP && items == 1;
+}
+
+// A session manager's or a screensaver daemon's SIGTERM, and a terminal's
+// SIGHUP, end the run as SIGINT does: the last frame, status 0, the root's
+// wallpaper kept.
+TEST(EndingSignals, TermAndHupEndTheRunAsAnInterruptDoes) {
+    for (int ending : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(ending);
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        ProgramRun program(server.name(), {"-root"});
+        ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
+        program.signal(ending);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(root_names_a_pixmap(dpy)) << "the last frame kept as the wallpaper";
+    }
+}
+
+// A background job's SIGINT is ignored by the shell that starts it, and the
+// program leaves it so; SIGTERM still ends it.
+TEST(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    // A folder of its own: the words go to the shell as they are.
+    ProgramRun program(server.name(), {"-c", std::string("trap '' INT; exec ") + XPRISMOIRE_BINARY + " -root"},
+                       temp_dir("ignored"), {}, "/bin/sh");
+    ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
+    program.signal(SIGINT);
+    EXPECT_FALSE(wait_until([&] { return !program.running(); }, 2.5)) << "SIGINT stays ignored";
+    program.signal(SIGTERM);
+    RunResult run = program.wait(10);
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 }  // namespace
