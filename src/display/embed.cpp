@@ -61,6 +61,12 @@ void open_embed_window(Surface& sf, const std::string& text) {
         std::fprintf(stderr, "xprismoire: window id %s: no such window on this display\n", text.c_str());
         std::exit(2);
     }
+    // A window that only takes input has nothing to draw on.
+    if (attributes.c_class == InputOnly) {
+        std::fprintf(stderr, "xprismoire: window id %s: an input-only window, which cannot be drawn in\n",
+                     text.c_str());
+        std::exit(2);
+    }
     // Everything else behaves as on the root window.
     sf.embed_window = sf.top_window = sf.canvas_window = window;
     sf.screen_depth = attributes.depth;

@@ -7,11 +7,15 @@
 #include <X11/Xutil.h>
 #include <X11/xpm.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "display/icon_xpm.h"
 
 Pixmap create_icon_pixmap(const Surface& sf) {
@@ -66,11 +70,22 @@ static void set_utf8(const Surface& sf, const char* property, const char* text) 
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
 }
 
+// The encoding of the user's locale, which a title on the command line is
+// written in; the program itself runs in the C locale.
+static std::string locale_charset() {
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return "";
+    std::string charset = nl_langinfo_l(CODESET, user);
+    freelocale(user);
+    return charset;
+}
+
 // The names window lists and tools such as xdotool read: the title in UTF-8,
 // and the process with the machine it runs on.
 static void set_extended_names(const Surface& sf, const char* name) {
-    set_utf8(sf, "_NET_WM_NAME", name);
-    set_utf8(sf, "_NET_WM_ICON_NAME", name);
+    std::string text = as_utf8(name, locale_charset().c_str());
+    set_utf8(sf, "_NET_WM_NAME", text.c_str());
+    set_utf8(sf, "_NET_WM_ICON_NAME", text.c_str());
     char host[256] = "";
     if (gethostname(host, sizeof host - 1) == 0 && *host) {
         XTextProperty machine;

@@ -109,12 +109,17 @@ TEST(WindowManager, FindsEveryPropertyAtTheMapRequest) {
         std::vector<std::string> args;
         std::string name;
         int initial_state;
+        std::string net_name = "";  // where it is not the name
+        std::vector<std::string> env = {};
     };
     const std::vector<Case> cases = {
         {{}, "XPrismoire", NormalState},
         {{"-iconic"}, "XPrismoire", IconicState},
         {{"-title", "Kaleidoscope one"}, "Kaleidoscope one", NormalState},
         {{"-xrm", "*title: From a resource"}, "From a resource", NormalState},
+        // A Latin-1 title in a UTF-8 locale: the byte that is no UTF-8 is
+        // replaced in the UTF-8 name.
+        {{"-title", "K\xe4se"}, "K\xe4se", NormalState, "K\xef\xbf\xbdse", {"LC_ALL=C.UTF-8"}},
     };
     char host[256] = "";
     gethostname(host, sizeof host - 1);
@@ -122,11 +127,11 @@ TEST(WindowManager, FindsEveryPropertyAtTheMapRequest) {
         SCOPED_TRACE(c.name);
         XvfbServer server(640, 480);
         Display* wm = open_window_manager(server);
-        ProgramRun program(server.name(), c.args);
+        ProgramRun program(server.name(), c.args, "", c.env);
         AtMapRequest seen = read_at_map_request(wm);
         EXPECT_EQ(seen.name, c.name);
         EXPECT_EQ(seen.icon_name, c.name);
-        EXPECT_EQ(seen.net_name, c.name);
+        EXPECT_EQ(seen.net_name, c.net_name.empty() ? c.name : c.net_name);
         EXPECT_EQ(seen.protocols, std::vector<std::string>{"WM_DELETE_WINDOW"});
         EXPECT_TRUE(seen.hints);
         EXPECT_TRUE(seen.input) << "the input hint, for keyboard focus";

@@ -58,6 +58,13 @@ TEST(Embed, DrawsIntoTheGivenWindowAndFollowsItsSize) {
 
 TEST(Embed, AWrongIdGetsAMessageNotAnXError) {
     XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    XSetWindowAttributes nothing{};
+    Window input_only = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 100, 100, 0, 0, InputOnly,
+                                      CopyFromParent, 0, &nothing);
+    XSync(dpy, False);
+    char input_only_id[32];
+    std::snprintf(input_only_id, sizeof input_only_id, "0x%lx", input_only);
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -68,6 +75,8 @@ TEST(Embed, AWrongIdGetsAMessageNotAnXError) {
         {{"-root"}, {"XSCREENSAVER_WINDOW=4242"}, "xprismoire: window id 4242: no such window on this display\n"},
         {{"-window-id", "screen"}, {},
          "xprismoire: window id \"screen\": expected a decimal or 0x hexadecimal window id\n"},
+        {{"-window-id", input_only_id}, {},
+         std::string("xprismoire: window id ") + input_only_id + ": an input-only window, which cannot be drawn in\n"},
     };
     for (const Case& c : cases) {
         RunResult run = run_program(server.name(), c.args, 20, "", c.env);
