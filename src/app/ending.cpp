@@ -10,6 +10,8 @@
 void exit_program(Program& p) {
     // A frame presented or composed is left on the window at once, as its
     // background.
+    // No frame presented before may be shown after the last one.
+    if (p.pacing.clock == FrameClock::present) wait_for_presented(p.presenting, p.surface.display, 0.25);
     bool several = p.pictures.layout.several();
     if (several)
         show_gathered(p.pictures, p.surface);

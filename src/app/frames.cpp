@@ -4,6 +4,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -128,8 +129,8 @@ void start_frames(Program& p) {
 // is the one the readout counts; the next frame may now be due.
 static void presenting_changed(void* data) {
     Program& p = program_of(data);
-    if (p.pacing.awaiting_shown && !p.presenting.in_flight) {
-        p.pacing.awaiting_shown = false;
+    if (p.presenting.completed_serial != p.pacing.counted_serial) {
+        p.pacing.counted_serial = p.presenting.completed_serial;
         p.pacing.shown_at = monotonic_seconds();
         if (p.presenting.last_shown) count_frame(p.pacing.meter, p.pacing.shown_at, p.pacing.server_wait);
     }
@@ -156,7 +157,6 @@ void choose_frame_clock(Program& p) {
 static void give_up_present(Program& p, const char* why) {
     close_present(p.presenting, p.surface.display);
     p.pacing.clock = FrameClock::refresh_timer;
-    p.pacing.awaiting_shown = false;
     std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
                  p.pacing.refresh_hz / p.pacing.refreshes);
 }
@@ -193,7 +193,10 @@ static void sleep_in_place(double due, double now) {
 // never comes is a Present that failed.
 static bool present_allows(Program& p, double now) {
     Presenting& presenting = p.presenting;
-    if (!presenting.in_flight && all_idle(presenting)) return true;
+    // Two in flight where frames overlap (once a refresh has said where the
+    // server's count stands), the pixmap drawn into idle: the other one.
+    std::size_t limit = frames_overlap(p.pacing.refreshes) && presenting.shown_msc > 0 ? 2 : 1;
+    if (static_cast<std::size_t>(presenting.in_flight) < limit && presenting.busy.size() < limit) return true;
     if (now - presenting.presented_at < present_patience) return false;
     // A server still busy with a huge frame has not even seen the request:
     // the patience counts from the moment it has.
@@ -266,6 +269,18 @@ static void show_at_once(Program& p, double now, double server_wait) {
         p.composer->finish(p.surface, p.tiling);
 }
 
+// With Present, a frame that waits in the server keeps its pixmap: the next
+// is composed in the other one of the pair.
+static void take_idle_pixmap(Program& p) {
+    const std::vector<Pixmap>& busy = p.presenting.busy;
+    auto is_busy = [&](Pixmap pixmap) { return std::find(busy.begin(), busy.end(), pixmap) != busy.end(); };
+    if (several_pictures(p)) {
+        if (is_busy(p.pictures.frame)) swap_gathered(p.pictures, p.surface);
+    } else if (is_busy(p.tiling.levels.back().pixmap)) {
+        swap_last_level(p.tiling, p.surface);
+    }
+}
+
 // With Present: the frame, the readout in it, handed over for the refresh
 // that the cap allows. The readout's milliseconds are those of a round trip
 // once the frame's requests are sent, the server's work on them.
@@ -277,7 +292,7 @@ static void present_composed(Program& p) {
         XSync(p.surface.display, False);
         p.pacing.server_wait = monotonic_seconds() - sent;
     }
-    std::uint64_t target = present_target(p.presenting.shown_msc, p.pacing.refreshes);
+    std::uint64_t target = present_target(p.presenting.last_target, p.presenting.shown_msc, p.pacing.refreshes);
     // Handed over now: the first frame waits for the server to answer.
     if (!present_pixmap(p.presenting, p.surface.display, frame, target, monotonic_seconds())) {
         give_up_present(p, "the server refused to present a frame");
@@ -287,7 +302,6 @@ static void present_composed(Program& p) {
         return;
     }
     if (!several_pictures(p)) p.composer->presented();
-    p.pacing.awaiting_shown = true;
     // Should no event ever come, the timer still brings the loop back.
     set_frame_timer(p.pacing, p.presenting.presented_at + present_patience);
 }
@@ -328,6 +342,7 @@ Boolean frame_step(XtPointer data) {
         XSync(p.surface.display, False);
         server_wait = monotonic_seconds() - now;
     }
+    if (presenting) take_idle_pixmap(p);
     compose(p);
     if (presenting)
         present_composed(p);
@@ -392,7 +407,7 @@ void follow_window(Program& p) {
     Surface& sf = p.surface;
     if (p.presenting.open) {
         move_present(p.presenting, sf.display, sf.canvas_window);
-        p.pacing.awaiting_shown = false;
+        p.pacing.counted_serial = 0;
         // As in choose_frame_clock: the frames are copied in whole.
         if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
     }

@@ -381,6 +381,8 @@ Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
 }
 
 void ClientComposer::presented() {
+    // The last level's pixmaps change places once a frame in it is presented.
+    client_.in_last_level = -1;
     if (client_.pending < 0) return;
     client_.shown = client_.pending;
     client_.pending = -1;

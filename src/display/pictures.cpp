@@ -2,6 +2,8 @@
 
 #include "display/monitors.h"
 
+#include <utility>
+
 // The monitors in the drawing area's coordinates: a desktop window's
 // drawing area need not start at the screen's corner.
 static std::vector<MonitorRect> monitors_in_window(const Surface& sf) {
@@ -32,7 +34,19 @@ void release_views(Pictures& p, const Surface& sf) {
     }
     p.others.clear();
     if (p.frame != None) XFreePixmap(sf.display, p.frame);
-    p.frame = None;
+    if (p.spare_frame != None) XFreePixmap(sf.display, p.spare_frame);
+    p.frame = p.spare_frame = None;
+}
+
+void swap_gathered(Pictures& p, const Surface& sf) {
+    if (p.spare_frame == None) {
+        p.spare_frame = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(sf.width),
+                                      static_cast<unsigned>(sf.height), static_cast<unsigned>(sf.screen_depth));
+        // What no monitor covers stays the background.
+        XFillRectangle(sf.display, p.spare_frame, sf.background_gc, 0, 0, static_cast<unsigned>(sf.width),
+                       static_cast<unsigned>(sf.height));
+    }
+    std::swap(p.frame, p.spare_frame);
 }
 
 void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,

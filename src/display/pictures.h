@@ -25,6 +25,7 @@ struct Pictures {
     MonitorLayout layout;     // whole area until planned
     std::vector<View> others;  // for layout.sizes[1..]
     Pixmap frame = None;       // the window's frame, with several pictures
+    Pixmap spare_frame = None;  // with Present, its second: one waits in the server, one is gathered
 };
 
 // The layout for the surface as it is now.
@@ -46,3 +47,5 @@ void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Compose
 Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first);
 // The window's frame as the window's background, repainted at once.
 void show_gathered(const Pictures& p, const Surface& sf);
+// The window's frame and its spare change places, the spare made at first.
+void swap_gathered(Pictures& p, const Surface& sf);

@@ -1,6 +1,9 @@
 #include "display/present.h"
 
 #include <X11/extensions/Xpresent.h>
+#include <poll.h>
+
+#include <ctime>
 
 #include <algorithm>
 
@@ -19,8 +22,10 @@ static int note_refusal(Display*, XErrorEvent*) {
 
 static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     // A frame presented on the window drawn in before is no longer waited for.
-    if (e.kind != PresentCompleteKindPixmap || e.window != p.window || e.serial_number != p.serial) return;
-    p.in_flight = false;
+    if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
+    if (e.serial_number <= p.completed_serial || e.serial_number > p.serial) return;
+    p.completed_serial = e.serial_number;
+    p.in_flight = static_cast<int>(p.serial - e.serial_number);
     p.last_shown = e.mode != PresentCompleteModeSkip;
     if (e.msc > 0) p.shown_msc = e.msc;
 }
@@ -82,7 +87,8 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
         }
     }
     XFlush(display);
-    p.in_flight = true;
+    ++p.in_flight;
+    p.last_target = target_msc;
     p.presented_at = now;
     p.server_has_it = first;
     p.busy.push_back(pixmap);
@@ -94,8 +100,8 @@ void move_present(Presenting& p, Display* display, Window window) {
     XPresentFreeInput(display, p.window, p.events);
     select_events(p, display, window);
     // The first frame on the new window is checked as the first of all was.
-    p.serial = 0;
-    p.in_flight = false;
+    p.serial = p.completed_serial = 0;
+    p.in_flight = 0;
     p.busy.clear();
 }
 
@@ -108,7 +114,34 @@ void close_present(Presenting& p, Display* display) {
     if (p.copy_gc != None) XFreeGC(display, p.copy_gc);
     p.copy_gc = None;
     p.open = false;
-    p.in_flight = false;
+    p.in_flight = 0;
     p.busy.clear();
     stop_handling(on_generic_event);
+}
+
+static Bool is_present_event(Display*, XEvent* event, XPointer data) {
+    const Presenting& p = *reinterpret_cast<const Presenting*>(data);
+    return event->type == GenericEvent && event->xcookie.extension == p.opcode;
+}
+
+static double monotonic_now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void wait_for_presented(Presenting& p, Display* display, double limit) {
+    if (!p.open) return;
+    XFlush(display);
+    double until = monotonic_now() + limit;
+    while (p.in_flight > 0 && monotonic_now() < until) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, is_present_event, reinterpret_cast<XPointer>(&p))) {
+            on_generic_event(&event, &p);
+            continue;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 5);
+        XEventsQueued(display, QueuedAfterReading);
+    }
 }

@@ -20,7 +20,9 @@ struct Presenting {
     Window window = None;
     GC copy_gc = None;          // an exposure repaired from the frame shown
     std::uint32_t serial = 0;   // of the frame presented last
-    bool in_flight = false;     // presented, its completion not yet here
+    int in_flight = 0;          // presented, their completions not yet here: two at most
+    std::uint32_t completed_serial = 0;  // of the frame completed last
+    std::uint64_t last_target = 0;       // the refresh the frame presented last was for
     double presented_at = 0;    // when it was handed over, monotonic seconds
     bool server_has_it = false;  // a round trip since has shown the server took the request
     std::uint64_t shown_msc = 0;  // the refresh that showed the last frame; 0 before any
@@ -49,3 +51,7 @@ bool all_idle(const Presenting& p);
 // no longer waited for.
 void forget_pixmaps(Presenting& p);
 void close_present(Presenting& p, Display* display);
+// At the end: until every frame presented is shown, for at most `limit`
+// seconds, reading Present's events alone, so that none is shown after the
+// last frame is left on the window.
+void wait_for_presented(Presenting& p, Display* display, double limit);

@@ -1,5 +1,7 @@
 #include "display/tiling.h"
 
+#include <utility>
+
 void plan_tiling(Tiling& t, const Surface& sf, int size) { plan_tiling(t, sf, sf.width, sf.height, size); }
 
 void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
@@ -18,7 +20,17 @@ void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) 
     }
 }
 
+void swap_last_level(Tiling& t, const Surface& sf) {
+    TileLevel& last = t.levels.back();
+    if (t.spare_last == None)
+        t.spare_last = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(last.w),
+                                     static_cast<unsigned>(last.h), static_cast<unsigned>(sf.screen_depth));
+    std::swap(last.pixmap, t.spare_last);
+}
+
 void free_tiling(Tiling& t, const Surface& sf) {
+    if (t.spare_last != None) XFreePixmap(sf.display, t.spare_last);
+    t.spare_last = None;
     for (const TileLevel& level : t.levels)
         if (level.pixmap != None) XFreePixmap(sf.display, level.pixmap);
     t.levels.clear();

@@ -22,6 +22,9 @@ struct Tiling {
     // The cell drawn in another tiling's level 0 this frame, copied instead
     // of drawn again; None: drawn here.
     Pixmap shared_cell = None;
+    // With Present, the last level's second pixmap: a frame waits in the
+    // server in one while the next is composed in the other.
+    Pixmap spare_last = None;
     TilingPlan plan;
     std::vector<TileLevel> levels;  // plan.stages_number + 1, empty before the first plan
     int stages_number = -1;
@@ -36,6 +39,8 @@ void rebuild_tiling(Tiling& t, const Surface& sf, int size);
 void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size);
 // Frees every pixmap; nothing is planned.
 void free_tiling(Tiling& t, const Surface& sf);
+// The last level's two pixmaps change places, the spare made at first.
+void swap_last_level(Tiling& t, const Surface& sf);
 // For a composer that tiles in the program's memory: the pixmaps of the
 // levels between the cell and the last are freed (None) until the next
 // plan, which makes them all again.

@@ -54,12 +54,19 @@ void publish_wallpaper(const Surface& sf, Pixmap frame) {
     XFreeGC(keeper, gc);
     Atom root_id = XInternAtom(keeper, "_XROOTPMAP_ID", False);
     Atom esetroot_id = XInternAtom(keeper, "ESETROOT_PMAP_ID", False);
+    // Read, released and replaced as one: two programs publishing at once
+    // would otherwise each release the same earlier pixmap and one of their
+    // own kept pixmaps would be left with nothing naming it.
+    XGrabServer(keeper);
     if (auto old = wallpaper_to_release(pixmap_property(keeper, root, root_id), pixmap_property(keeper, root, esetroot_id)))
         release_pixmap_owner(keeper, *old);
     set_pixmap_property(keeper, root, root_id, kept);
     set_pixmap_property(keeper, root, esetroot_id, kept);
     XSetWindowBackgroundPixmap(keeper, root, kept);
     XClearWindow(keeper, root);
+    // The grab ends with the connection, kept from then on: released
+    // earlier, another program could end this connection while it still
+    // runs, taking the pixmap with it.
     XSetCloseDownMode(keeper, RetainPermanent);
     XCloseDisplay(keeper);
 }

@@ -147,7 +147,9 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
     Display* dpy = server.connection();
     std::map<std::string, int> held;
     for (std::string word : {"server", "client"}) {
-        ProgramRun program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000"});
+        // Back to back: with Present a frame that waits in the server holds
+        // a second last level for a while.
+        ProgramRun program(server.name(), {"-compose", word, "-size", "20", "-geometry", "1600x1000", "-novsync"});
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
         XWindowAttributes size = attributes_of(dpy, canvas);

@@ -1,7 +1,12 @@
 // The last frame on the root kept as the desktop's wallpaper.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
+
+#include <map>
+#include <string>
 
 #include <csignal>
 
@@ -35,6 +40,28 @@ bool pixmap_exists(Display* dpy, Pixmap pixmap) {
     XSync(dpy, False);
     XSetErrorHandler(previous);
     return ok;
+}
+
+// Clients other than this connection that hold pixmaps: after the runs
+// have ended, only kept ones.
+int kept_clients_with_pixmaps(Display* dpy) {
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
+    XID own = XAllocID(dpy);
+    int holding = 0;
+    for (int i = 0; i < clients_number; ++i) {
+        if ((own & ~clients[i].resource_mask) == clients[i].resource_base) continue;
+        int types_number = 0;
+        XResType* types = nullptr;
+        XResQueryClientResources(dpy, clients[i].resource_base, &types_number, &types);
+        for (int t = 0; t < types_number; ++t)
+            if (types[t].resource_type == pixmap_atom && types[t].count > 0) ++holding;
+        XFree(types);
+    }
+    XFree(clients);
+    return holding;
 }
 
 }  // namespace
@@ -93,5 +120,26 @@ TEST(Wallpaper, AnAnimatedRootLeavesItsLastFramePublished) {
         EXPECT_EQ(published.values, shown.values) << "the wallpaper is the last frame on the screen";
         EXPECT_EQ(client_pixmap_count(dpy, *kept), 1) << "its keeper holds the one copy";
         earlier = kept;
+    }
+}
+
+// Two publishing at once, again and again: each time exactly one kept
+// pixmap is left, the one the root names; no kept client holds a pixmap
+// that nothing names.
+TEST(Wallpaper, TwoPublishingAtOnceLeaveOnlyTheNamedPixmap) {
+    XvfbServer server(320, 240);
+    Display* dpy = server.connection();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ProgramRun one(server.name(), {"-root", "-quit"});
+        ProgramRun two(server.name(), {"-root", "-quit"});
+        RunResult first = one.wait(20), second = two.wait(20);
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(second.status, 0) << second.err;
+        std::optional<Pixmap> named = root_pixmap(dpy, "_XROOTPMAP_ID");
+        ASSERT_TRUE(named.has_value());
+        std::map<std::string, long> held = client_resources(dpy, *named);
+        EXPECT_EQ(held["PIXMAP"], 1);
+        EXPECT_EQ(kept_clients_with_pixmaps(dpy), 1) << "no pixmap kept that nothing names";
     }
 }
