@@ -131,7 +131,7 @@ double raw_or_copy_rate(Display* dpy) {
 
 // ---- the real binary ----
 
-pid_t spawn_program(const std::vector<std::string>& args) {
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -140,7 +140,7 @@ pid_t spawn_program(const std::vector<std::string>& args) {
         // Where an installed program finds its animation file; the default
         // run reads it at start-up.
         if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) _exit(126);
-        setenv("DISPLAY", server.name.c_str(), 1);
+        setenv("DISPLAY", display.empty() ? server.name.c_str() : display.c_str(), 1);
         std::vector<std::string> all = {XPRISMOIRE_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

@@ -41,58 +41,37 @@ void run_pacing(Display*, pid_t, bool, const std::string&, const std::function<v
 
 #include "bench.h"
 
+// ---- the real program in a window, seen from outside ----
+
+FrameCounter::FrameCounter(Display* dpy, Window window) : dpy_(dpy), window_(window) {
+    int error_base = 0;
+    XDamageQueryExtension(dpy_, &event_base_, &error_base);
+    damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
+    XSync(dpy_, False);
+}
+
+FrameCounter::~FrameCounter() {
+    XDamageDestroy(dpy_, damage_);
+    XSync(dpy_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(dpy_, window_, event_base_ + XDamageNotify, &event)) {
+    }
+}
+
+long FrameCounter::count(bool sync) {
+    if (sync) XSync(dpy_, False);
+    XEvent event;
+    while (XCheckTypedEvent(dpy_, event_base_ + XDamageNotify, &event)) {
+        const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+        if (damage.damage != damage_) continue;
+        double painted = double(damage.area.width) * damage.area.height;
+        double whole = double(damage.geometry.width) * damage.geometry.height;
+        if (2 * painted >= whole) ++frames_;
+    }
+    return frames_;
+}
+
 namespace {
-
-int damage_event_base = 0;
-
-// Counts the frames shown in one window. Every frame ends by clearing the
-// whole window to the frame's picture: one painting as large as the window.
-// The readout's text is painted after it, a small rectangle, and is not
-// counted, nor is anything else smaller than half the window.
-class FrameCounter {
-public:
-    FrameCounter(Display* dpy, Window window) : dpy_(dpy), window_(window) {
-        damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
-        XSync(dpy_, False);
-    }
-    ~FrameCounter() {
-        XDamageDestroy(dpy_, damage_);
-        XSync(dpy_, False);
-        XEvent event;
-        while (XCheckTypedWindowEvent(dpy_, window_, damage_event_base + XDamageNotify, &event)) {
-        }
-    }
-    FrameCounter(const FrameCounter&) = delete;
-    FrameCounter& operator=(const FrameCounter&) = delete;
-
-    // Takes in the reports that have come; `sync` first waits for the server,
-    // so that every frame it has drawn is counted.
-    long count(bool sync) {
-        if (sync) XSync(dpy_, False);
-        XEvent event;
-        while (XCheckTypedEvent(dpy_, damage_event_base + XDamageNotify, &event)) {
-            const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
-            if (damage.damage != damage_) continue;
-            double painted = double(damage.area.width) * damage.area.height;
-            double whole = double(damage.geometry.width) * damage.geometry.height;
-            if (2 * painted >= whole) ++frames_;
-        }
-        return frames_;
-    }
-
-private:
-    Display* dpy_;
-    Window window_;
-    Damage damage_ = 0;
-    long frames_ = 0;
-};
-
-// The program in a window of its own: the shell that it maps, and the
-// shell's one child, the label whose background shows the frames.
-struct Shown {
-    pid_t pid = -1;
-    Window shell = 0, canvas = 0;
-};
 
 Window only_child(Display* dpy, Window w) {
     Window root = 0, parent = 0, *children = nullptr, child = 0;
@@ -102,12 +81,14 @@ Window only_child(Display* dpy, Window w) {
     return child;
 }
 
+}  // namespace
+
 Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
     Shown shown;
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
-    shown.pid = spawn_program(args);
+    shown.pid = spawn_program(args, DisplayString(dpy));
     double start = wall_seconds();
     while (!shown.shell && wall_seconds() - start < 10) {
         XEvent event;
@@ -126,8 +107,6 @@ Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
     return shown;
 }
 
-// Whether the program's window came up; if not, the run is noted as failed
-// and the program ended.
 bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail) {
     if (shown.canvas) return true;
     fail(name + ": the program's window did not appear");
@@ -135,7 +114,6 @@ bool came_up(const std::string& name, const Shown& shown, const std::function<vo
     return false;
 }
 
-// Waits until the counter has seen a frame; false after the limit.
 bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
     double start = wall_seconds();
     while (wall_seconds() - start < limit) {
@@ -145,22 +123,16 @@ bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
     return false;
 }
 
-struct Span {
-    double seconds = 0, client = 0, server = 0;  // wall time; CPU seconds of each
-    long frames = 0;
-    bool alive = true;
-    void add(const Span& other) {
-        seconds += other.seconds;
-        client += other.client;
-        server += other.server;
-        frames += other.frames;
-        alive = alive && other.alive;
-    }
-};
+void Span::add(const Span& other) {
+    seconds += other.seconds;
+    client += other.client;
+    server += other.server;
+    frames += other.frames;
+    alive = alive && other.alive;
+}
 
-// Frames counted and CPU used over the given time. The reports are read
-// every 50 ms so that they do not pile up; the waits for the server are at
-// the two ends only.
+// The reports are read every 50 ms so that they do not pile up; the waits
+// for the server are at the two ends only.
 Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds) {
     Span span;
     long f0 = counter ? counter->count(true) : 0;
@@ -178,6 +150,8 @@ Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds)
     span.alive = c0 >= 0 && c1 >= 0 && waitpid(pid, nullptr, WNOHANG) == 0;
     return span;
 }
+
+namespace {
 
 std::string percent(double cpu, double seconds) {
     char text[32];
@@ -457,8 +431,8 @@ void readout_against_count(const PacingSetup& p, const std::string& picture_dir)
 
 void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
                 const std::function<void(const std::string&)>& fail) {
-    int error_base = 0;
-    if (!XDamageQueryExtension(dpy, &damage_event_base, &error_base)) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(dpy, &event_base, &error_base)) {
         fail("the server has no DAMAGE extension: no pacing figures");
         return;
     }
