@@ -9,6 +9,9 @@
 //   another window, or the -window-id window unmapped;
 // - the frame rate the benchmark counts beside the one -fps shows, with the
 //   readout's corner saved as a picture to be read by eye.
+// Without a cap the program now shows a frame at every refresh; the runs
+// without a cap ask for -novsync, so that they stay frames back to back, as
+// fast as they come. The capped runs keep the default: every second refresh.
 
 #include <X11/Xlib.h>
 
@@ -198,7 +201,8 @@ void run_in_window(const PacingSetup& p, Paced& one) {
 
 void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
     std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
-                "%d round(s) of %.0f s each, alternating:\n\n"
+                "%d round(s) of %.0f s each, alternating; -max-fps 30 at every second refresh (-vsync, "
+                "the default), no cap with -novsync (frames back to back):\n\n"
                 "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
                 "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
                 p.rounds, p.span);
@@ -219,7 +223,7 @@ void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
 void print_composers_under_cap(const std::vector<Paced>& paced) {
     const Span& server = paced[2].total;
     double server_share = (server.client + server.server) / server.seconds;
-    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the server composer's:");
+    std::printf("\nUnder -max-fps 30 (-vsync) at 1920x1080, client+server CPU against the server composer's:");
     for (std::size_t k = 2; k + 1 < paced.size(); ++k) {
         const Span& t = paced[k].total;
         double share = (t.client + t.server) / t.seconds;
@@ -232,12 +236,12 @@ void print_composers_under_cap(const std::vector<Paced>& paced) {
 void cap_against_no_cap(const PacingSetup& p) {
     std::vector<Paced> paced = {
         {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
-        {"no cap, 400x400", 400, 400, {}, {}},
+        {"no cap, -novsync, 400x400", 400, 400, {"-novsync"}, {}},
     };
     // Every composer of the table, the server composer first.
     for (const std::string& word : composing_words())
         paced.push_back({"-max-fps 30, 1920x1080, -compose " + word, 1920, 1080, {"-max-fps", "30", "-compose", word}, {}});
-    paced.push_back({"no cap, 1920x1080", 1920, 1080, {}, {}});
+    paced.push_back({"no cap, -novsync, 1920x1080", 1920, 1080, {"-novsync"}, {}});
     for (int round = 0; round < p.rounds; ++round)
         for (Paced& one : paced) run_in_window(p, one);
     print_cap_table(p, paced);
@@ -340,15 +344,19 @@ void run_hidden(const PacingSetup& p, const Hidden& one) {
 void nobody_sees_the_window(const PacingSetup& p) {
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
     std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
-                "(clock ticks of %.0f ms: %.1f %% is one tick):\n\n"
+                "(clock ticks of %.0f ms: %.1f %% is one tick); no cap with -novsync (frames back to "
+                "back):\n\n"
                 "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
                 "|---|---|---|---|---|---|\n",
                 p.span, tick * 1e3, 100 * tick / p.span);
     std::vector<Hidden> hidden = {
         {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, shell unmapped", {"-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, covered whole by another window", {"-geometry", "1920x1080"}, Hidden::cover},
-        {"no cap, -window-id of a 1920x1080 window, that window unmapped", {}, Hidden::unmap_given},
+        {"no cap, -novsync, 1920x1080, shell unmapped", {"-novsync", "-geometry", "1920x1080"},
+         Hidden::unmap_shell},
+        {"no cap, -novsync, 1920x1080, covered whole by another window", {"-novsync", "-geometry", "1920x1080"},
+         Hidden::cover},
+        {"no cap, -novsync, -window-id of a 1920x1080 window, that window unmapped", {"-novsync"},
+         Hidden::unmap_given},
     };
     for (const Hidden& one : hidden) run_hidden(p, one);
 }
@@ -416,13 +424,14 @@ void run_readout(const PacingSetup& p, const Readout& one, const std::string& pi
 
 void readout_against_count(const PacingSetup& p, const std::string& picture_dir) {
     std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
-                "last second before the readout's corner was saved:\n\n"
+                "last second before the readout's corner was saved; no cap with -novsync (frames back "
+                "to back):\n\n"
                 "| run | counted frames/s | counted in the last second | readout's corner |\n"
                 "|---|---|---|---|\n",
                 p.span);
     std::vector<Readout> readouts = {
         {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
-        {"-fps, no cap", "readout-no-cap.ppm", {"-fps", "-geometry", "400x400"}},
+        {"-fps -novsync, no cap", "readout-no-cap.ppm", {"-fps", "-novsync", "-geometry", "400x400"}},
     };
     for (const Readout& one : readouts) run_readout(p, one, picture_dir);
 }
