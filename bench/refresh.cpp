@@ -70,7 +70,6 @@ struct SizedServer {
 };
 
 struct Timing {
-    bool smoke;
     double settle, span;  // seconds
     int rounds;
     int frames;           // completions counted for the refreshes
@@ -298,7 +297,7 @@ std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const
 }  // namespace
 
 void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail) {
-    const Timing t = {smoke, smoke ? 0.1 : 1.0, smoke ? 0.5 : 5.0, smoke ? 1 : rounds, smoke ? 30 : 600, fail};
+    const Timing t = {smoke ? 0.1 : 1.0, smoke ? 0.5 : 5.0, smoke ? 1 : rounds, smoke ? 30 : 600, fail};
     std::vector<SizedServer> screens = open_screens(smoke, fail);
     const int count = static_cast<int>(variants().size());
     for (int round = 0; round < t.rounds; ++round)
