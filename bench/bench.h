@@ -48,9 +48,10 @@ int run_case_process(int argc, char** argv);
 // Start-up steps process entry: argv after "--startup-steps" (program options).
 int run_startup_process(int argc, char** argv);
 
-// The real binary on the benchmark's server (main.cpp): started with these
-// options, ended with SIGTERM; end_program returns its peak RSS in kB.
-pid_t spawn_program(const std::vector<std::string>& args);
+// The real binary (main.cpp): started with these options on the given
+// display (none: the benchmark's server), ended with SIGTERM; end_program
+// returns its peak RSS in kB.
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display = "");
 long end_program(pid_t pid);
 
 // The frame pacing of the real binary, seen from outside (pacing.cpp): prints
@@ -58,3 +59,65 @@ long end_program(pid_t pid);
 // run) and reports what did not work through fail.
 void run_pacing(_XDisplay* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
                 const std::function<void(const std::string&)>& fail);
+
+// The frames at the display's refresh against frames back to back, the real
+// binary seen from outside on servers of its own (refresh.cpp): prints its
+// tables over the given rounds and reports what did not work through fail.
+void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail);
+
+#ifdef XPRISMOIRE_BENCH_DAMAGE
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+// ---- the real program in a window, seen from outside (pacing.cpp) ----
+
+// Counts the frames shown in one window. Every frame ends by painting the
+// whole window with the frame's picture: one painting as large as the
+// window. The readout's text is painted after it, a small rectangle, and is
+// not counted, nor is anything else smaller than half the window.
+class FrameCounter {
+public:
+    FrameCounter(Display* dpy, Window window);
+    ~FrameCounter();
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+    // Takes in the reports that have come; `sync` first waits for the server,
+    // so that every frame it has drawn is counted.
+    long count(bool sync);
+
+private:
+    Display* dpy_;
+    Window window_;
+    int event_base_ = 0;
+    Damage damage_ = 0;
+    long frames_ = 0;
+};
+
+// The program in a window of its own: the shell that it maps, and the
+// shell's one child, the label whose background shows the frames.
+struct Shown {
+    pid_t pid = -1;
+    Window shell = 0, canvas = 0;
+};
+
+// Started on the server of `dpy`, its shell seen mapped there.
+Shown start_in_window(Display* dpy, const std::vector<std::string>& args);
+// Whether the program's window came up; if not, the run is noted as failed
+// and the program ended.
+bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail);
+// Waits until the counter has seen more than `beyond` frames; false after
+// the limit (seconds).
+bool wait_for_frames(FrameCounter& counter, long beyond, double limit);
+
+struct Span {
+    double seconds = 0, client = 0, server = 0;  // wall time; CPU seconds of each
+    long frames = 0;
+    bool alive = true;
+    void add(const Span& other);
+};
+
+// Frames counted (none without a counter) and CPU used over the given time.
+Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds);
+
+#endif  // XPRISMOIRE_BENCH_DAMAGE

@@ -1,15 +1,18 @@
-// xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]
+// xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh]
 // xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
 // start-up of the real binary to its first visible frame, the cost of a
-// slow run at its own pace (-wait), and the frame pacing of the real binary
-// seen from outside (pacing.cpp). Prints one Markdown table row per case.
+// slow run at its own pace (-wait), the frame pacing of the real binary
+// seen from outside (pacing.cpp), and its frames at the refresh against
+// frames back to back, on servers of their own (refresh.cpp). Prints one
+// Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
 // Every composer (-compose server, client, ring) is run on the same frame
 // cases in N interleaved rounds (default 3); --composers runs only that.
-// --pacing runs only the frame pacing. --against runs only the frame cases,
+// --pacing runs only the frame pacing, --refresh only the frames at the
+// refresh, over N rounds. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
 // same server, N times in alternating order, and sets the two side by side.
 
@@ -131,7 +134,7 @@ double raw_or_copy_rate(Display* dpy) {
 
 // ---- the real binary ----
 
-pid_t spawn_program(const std::vector<std::string>& args) {
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -140,7 +143,7 @@ pid_t spawn_program(const std::vector<std::string>& args) {
         // Where an installed program finds its animation file; the default
         // run reads it at start-up.
         if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) _exit(126);
-        setenv("DISPLAY", server.name.c_str(), 1);
+        setenv("DISPLAY", display.empty() ? server.name.c_str() : display.c_str(), 1);
         std::vector<std::string> all = {XPRISMOIRE_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -589,7 +592,7 @@ struct DriverOptions {
     double scale = 1.0;
     std::string against;
     int rounds = 3;
-    bool pacing_only = false, composers_only = false;
+    bool pacing_only = false, composers_only = false, refresh_only = false;
 };
 
 // False, with the usage printed, if the command line cannot be read.
@@ -599,11 +602,13 @@ bool read_driver_options(int argc, char** argv, DriverOptions& options) {
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) options.scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--pacing") == 0) options.pacing_only = true;
         else if (std::strcmp(argv[i], "--composers") == 0) options.composers_only = true;
+        else if (std::strcmp(argv[i], "--refresh") == 0) options.refresh_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers]\n"
+            std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] "
+                                 "[--pacing | --composers | --refresh]\n"
                                  "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
             return false;
         }
@@ -660,6 +665,8 @@ int main(int argc, char** argv) {
     } else if (options.pacing_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
         frame_pacing(dpy);
+    } else if (options.refresh_only) {
+        run_refresh(smoke, options.rounds, fail);
     } else if (options.composers_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
         compare_composers(smoke ? 1 : options.rounds);
@@ -673,6 +680,7 @@ int main(int argc, char** argv) {
         start_up_in_process();
         slow_run_line();
         frame_pacing(dpy);
+        run_refresh(smoke, options.rounds, fail);
     }
     return close_down(dpy);
 }

@@ -9,6 +9,9 @@
 //   another window, or the -window-id window unmapped;
 // - the frame rate the benchmark counts beside the one -fps shows, with the
 //   readout's corner saved as a picture to be read by eye.
+// Without a cap the program now shows a frame at every refresh; the runs
+// without a cap ask for -novsync, so that they stay frames back to back, as
+// fast as they come. The capped runs keep the default: every second refresh.
 
 #include <X11/Xlib.h>
 
@@ -41,58 +44,37 @@ void run_pacing(Display*, pid_t, bool, const std::string&, const std::function<v
 
 #include "bench.h"
 
+// ---- the real program in a window, seen from outside ----
+
+FrameCounter::FrameCounter(Display* dpy, Window window) : dpy_(dpy), window_(window) {
+    int error_base = 0;
+    XDamageQueryExtension(dpy_, &event_base_, &error_base);
+    damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
+    XSync(dpy_, False);
+}
+
+FrameCounter::~FrameCounter() {
+    XDamageDestroy(dpy_, damage_);
+    XSync(dpy_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(dpy_, window_, event_base_ + XDamageNotify, &event)) {
+    }
+}
+
+long FrameCounter::count(bool sync) {
+    if (sync) XSync(dpy_, False);
+    XEvent event;
+    while (XCheckTypedEvent(dpy_, event_base_ + XDamageNotify, &event)) {
+        const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+        if (damage.damage != damage_) continue;
+        double painted = double(damage.area.width) * damage.area.height;
+        double whole = double(damage.geometry.width) * damage.geometry.height;
+        if (2 * painted >= whole) ++frames_;
+    }
+    return frames_;
+}
+
 namespace {
-
-int damage_event_base = 0;
-
-// Counts the frames shown in one window. Every frame ends by clearing the
-// whole window to the frame's picture: one painting as large as the window.
-// The readout's text is painted after it, a small rectangle, and is not
-// counted, nor is anything else smaller than half the window.
-class FrameCounter {
-public:
-    FrameCounter(Display* dpy, Window window) : dpy_(dpy), window_(window) {
-        damage_ = XDamageCreate(dpy_, window_, XDamageReportRawRectangles);
-        XSync(dpy_, False);
-    }
-    ~FrameCounter() {
-        XDamageDestroy(dpy_, damage_);
-        XSync(dpy_, False);
-        XEvent event;
-        while (XCheckTypedWindowEvent(dpy_, window_, damage_event_base + XDamageNotify, &event)) {
-        }
-    }
-    FrameCounter(const FrameCounter&) = delete;
-    FrameCounter& operator=(const FrameCounter&) = delete;
-
-    // Takes in the reports that have come; `sync` first waits for the server,
-    // so that every frame it has drawn is counted.
-    long count(bool sync) {
-        if (sync) XSync(dpy_, False);
-        XEvent event;
-        while (XCheckTypedEvent(dpy_, damage_event_base + XDamageNotify, &event)) {
-            const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
-            if (damage.damage != damage_) continue;
-            double painted = double(damage.area.width) * damage.area.height;
-            double whole = double(damage.geometry.width) * damage.geometry.height;
-            if (2 * painted >= whole) ++frames_;
-        }
-        return frames_;
-    }
-
-private:
-    Display* dpy_;
-    Window window_;
-    Damage damage_ = 0;
-    long frames_ = 0;
-};
-
-// The program in a window of its own: the shell that it maps, and the
-// shell's one child, the label whose background shows the frames.
-struct Shown {
-    pid_t pid = -1;
-    Window shell = 0, canvas = 0;
-};
 
 Window only_child(Display* dpy, Window w) {
     Window root = 0, parent = 0, *children = nullptr, child = 0;
@@ -102,12 +84,14 @@ Window only_child(Display* dpy, Window w) {
     return child;
 }
 
+}  // namespace
+
 Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
     Shown shown;
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
-    shown.pid = spawn_program(args);
+    shown.pid = spawn_program(args, DisplayString(dpy));
     double start = wall_seconds();
     while (!shown.shell && wall_seconds() - start < 10) {
         XEvent event;
@@ -126,8 +110,6 @@ Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
     return shown;
 }
 
-// Whether the program's window came up; if not, the run is noted as failed
-// and the program ended.
 bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail) {
     if (shown.canvas) return true;
     fail(name + ": the program's window did not appear");
@@ -135,7 +117,6 @@ bool came_up(const std::string& name, const Shown& shown, const std::function<vo
     return false;
 }
 
-// Waits until the counter has seen a frame; false after the limit.
 bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
     double start = wall_seconds();
     while (wall_seconds() - start < limit) {
@@ -145,22 +126,16 @@ bool wait_for_frames(FrameCounter& counter, long beyond, double limit) {
     return false;
 }
 
-struct Span {
-    double seconds = 0, client = 0, server = 0;  // wall time; CPU seconds of each
-    long frames = 0;
-    bool alive = true;
-    void add(const Span& other) {
-        seconds += other.seconds;
-        client += other.client;
-        server += other.server;
-        frames += other.frames;
-        alive = alive && other.alive;
-    }
-};
+void Span::add(const Span& other) {
+    seconds += other.seconds;
+    client += other.client;
+    server += other.server;
+    frames += other.frames;
+    alive = alive && other.alive;
+}
 
-// Frames counted and CPU used over the given time. The reports are read
-// every 50 ms so that they do not pile up; the waits for the server are at
-// the two ends only.
+// The reports are read every 50 ms so that they do not pile up; the waits
+// for the server are at the two ends only.
 Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds) {
     Span span;
     long f0 = counter ? counter->count(true) : 0;
@@ -178,6 +153,8 @@ Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds)
     span.alive = c0 >= 0 && c1 >= 0 && waitpid(pid, nullptr, WNOHANG) == 0;
     return span;
 }
+
+namespace {
 
 std::string percent(double cpu, double seconds) {
     char text[32];
@@ -224,7 +201,8 @@ void run_in_window(const PacingSetup& p, Paced& one) {
 
 void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
     std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
-                "%d round(s) of %.0f s each, alternating:\n\n"
+                "%d round(s) of %.0f s each, alternating; -max-fps 30 at every second refresh (-vsync, "
+                "the default), no cap with -novsync (frames back to back):\n\n"
                 "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
                 "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
                 p.rounds, p.span);
@@ -245,7 +223,7 @@ void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
 void print_composers_under_cap(const std::vector<Paced>& paced) {
     const Span& server = paced[2].total;
     double server_share = (server.client + server.server) / server.seconds;
-    std::printf("\nUnder -max-fps 30 at 1920x1080, client+server CPU against the server composer's:");
+    std::printf("\nUnder -max-fps 30 (-vsync) at 1920x1080, client+server CPU against the server composer's:");
     for (std::size_t k = 2; k + 1 < paced.size(); ++k) {
         const Span& t = paced[k].total;
         double share = (t.client + t.server) / t.seconds;
@@ -258,12 +236,12 @@ void print_composers_under_cap(const std::vector<Paced>& paced) {
 void cap_against_no_cap(const PacingSetup& p) {
     std::vector<Paced> paced = {
         {"-max-fps 30, 400x400", 400, 400, {"-max-fps", "30"}, {}},
-        {"no cap, 400x400", 400, 400, {}, {}},
+        {"no cap, -novsync, 400x400", 400, 400, {"-novsync"}, {}},
     };
     // Every composer of the table, the server composer first.
     for (const std::string& word : composing_words())
         paced.push_back({"-max-fps 30, 1920x1080, -compose " + word, 1920, 1080, {"-max-fps", "30", "-compose", word}, {}});
-    paced.push_back({"no cap, 1920x1080", 1920, 1080, {}, {}});
+    paced.push_back({"no cap, -novsync, 1920x1080", 1920, 1080, {"-novsync"}, {}});
     for (int round = 0; round < p.rounds; ++round)
         for (Paced& one : paced) run_in_window(p, one);
     print_cap_table(p, paced);
@@ -366,15 +344,19 @@ void run_hidden(const PacingSetup& p, const Hidden& one) {
 void nobody_sees_the_window(const PacingSetup& p) {
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
     std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
-                "(clock ticks of %.0f ms: %.1f %% is one tick):\n\n"
+                "(clock ticks of %.0f ms: %.1f %% is one tick); no cap with -novsync (frames back to "
+                "back):\n\n"
                 "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
                 "|---|---|---|---|---|---|\n",
                 p.span, tick * 1e3, 100 * tick / p.span);
     std::vector<Hidden> hidden = {
         {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, shell unmapped", {"-geometry", "1920x1080"}, Hidden::unmap_shell},
-        {"no cap, 1920x1080, covered whole by another window", {"-geometry", "1920x1080"}, Hidden::cover},
-        {"no cap, -window-id of a 1920x1080 window, that window unmapped", {}, Hidden::unmap_given},
+        {"no cap, -novsync, 1920x1080, shell unmapped", {"-novsync", "-geometry", "1920x1080"},
+         Hidden::unmap_shell},
+        {"no cap, -novsync, 1920x1080, covered whole by another window", {"-novsync", "-geometry", "1920x1080"},
+         Hidden::cover},
+        {"no cap, -novsync, -window-id of a 1920x1080 window, that window unmapped", {"-novsync"},
+         Hidden::unmap_given},
     };
     for (const Hidden& one : hidden) run_hidden(p, one);
 }
@@ -442,13 +424,14 @@ void run_readout(const PacingSetup& p, const Readout& one, const std::string& pi
 
 void readout_against_count(const PacingSetup& p, const std::string& picture_dir) {
     std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
-                "last second before the readout's corner was saved:\n\n"
+                "last second before the readout's corner was saved; no cap with -novsync (frames back "
+                "to back):\n\n"
                 "| run | counted frames/s | counted in the last second | readout's corner |\n"
                 "|---|---|---|---|\n",
                 p.span);
     std::vector<Readout> readouts = {
         {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
-        {"-fps, no cap", "readout-no-cap.ppm", {"-fps", "-geometry", "400x400"}},
+        {"-fps -novsync, no cap", "readout-no-cap.ppm", {"-fps", "-novsync", "-geometry", "400x400"}},
     };
     for (const Readout& one : readouts) run_readout(p, one, picture_dir);
 }
@@ -457,8 +440,8 @@ void readout_against_count(const PacingSetup& p, const std::string& picture_dir)
 
 void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
                 const std::function<void(const std::string&)>& fail) {
-    int error_base = 0;
-    if (!XDamageQueryExtension(dpy, &damage_event_base, &error_base)) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(dpy, &event_base, &error_base)) {
         fail("the server has no DAMAGE extension: no pacing figures");
         return;
     }

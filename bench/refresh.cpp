@@ -1,0 +1,327 @@
+// Frames at the display's refresh against frames back to back, seen from
+// outside: the real program in a window as large as the screen of a server
+// of that size (1920x1080 and 3840x2160, each on a private Xvfb of its own),
+// run three ways in the same rounds, their order turned from round to round:
+// - with no options: a frame at each refresh through Present, the composer
+//   chosen for the display (-compose auto);
+// - -compose server -novsync: the server composer, frames back to back, as
+//   the program ran before it waited for the refresh;
+// - -novsync: the chosen composer, frames back to back.
+// Frames are counted through X Damage and CPU read from /proc/PID/stat as
+// in the pacing runs (pacing.cpp); the spin is frames/s times the default
+// turn of a frame. Then the run with no options once more at each size, the
+// refreshes that showed its frames read from Present's completion events,
+// selected on the program's window from the benchmark's own connection.
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "bench.h"
+
+#ifndef XPRISMOIRE_BENCH_DAMAGE
+
+void run_refresh(bool, int, const std::function<void(const std::string&)>&) {
+    std::printf("\nFrames at the refresh: left out, the benchmark was built without the X Damage library "
+                "(libxdamage-dev)\n");
+}
+
+#else
+
+#include <X11/extensions/Xpresent.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The default -speed, 128/64 of a degree a frame.
+constexpr double degrees_a_frame = 2.0;
+
+struct Variant {
+    std::string name;
+    std::vector<std::string> options;
+};
+
+// The run with no options first; the ratios are against the second.
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> list = {
+        {"no options (-vsync, -compose auto)", {}},
+        {"-compose server -novsync", {"-compose", "server", "-novsync"}},
+        {"-novsync", {"-novsync"}},
+    };
+    return list;
+}
+
+// A private server with a screen of one size, the benchmark's connection to
+// it and the runs made there: runs[variant] over the rounds.
+struct SizedServer {
+    int width = 0, height = 0;
+    Server server;
+    Display* dpy = nullptr;
+    std::vector<std::vector<Span>> runs;
+    std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+struct Timing {
+    double settle, span;  // seconds
+    int rounds;
+    int frames;           // completions counted for the refreshes
+    const std::function<void(const std::string&)>& fail;
+};
+
+std::vector<std::string> window_options(const SizedServer& screen, const Variant& v) {
+    std::vector<std::string> args = v.options;
+    args.insert(args.end(), {"-geometry", screen.size() + "+0+0"});
+    return args;
+}
+
+// One run of the program in its window: frames and CPU over the span, after
+// its first frame and the settling time. A run that failed has no seconds.
+Span run_once(const Timing& t, const SizedServer& screen, const Variant& v) {
+    std::string name = "refresh, " + screen.size() + ", " + v.name;
+    Shown shown = start_in_window(screen.dpy, window_options(screen, v));
+    if (!came_up(name, shown, t.fail)) return {};
+    Span s;
+    {
+        FrameCounter counter(screen.dpy, shown.canvas);
+        if (!wait_for_frames(counter, 0, 10)) t.fail(name + ": the program showed no frame");
+        usleep(useconds_t(t.settle * 1e6));
+        s = measure(&counter, shown.pid, screen.server.pid, t.span);
+    }
+    if (!s.alive) t.fail(name + ": the program ended early");
+    if (s.frames <= 0) t.fail(name + ": no frame was counted");
+    end_program(shown.pid);
+    if (!s.alive || s.frames <= 0) return {};
+    return s;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median with the rounds' range.
+std::string ratio_text(const std::vector<double>& v) {
+    if (v.empty()) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
+// Per round, client + server CPU as a share of a core.
+double cpu_share(const Span& s) { return (s.client + s.server) / s.seconds; }
+
+// Ratios of each round's run of `which` to the same round's run of the
+// server composer back to back.
+std::vector<double> ratios_to_server(const SizedServer& screen, std::size_t which) {
+    std::vector<double> ratios;
+    const auto& mine = screen.runs[which];
+    const auto& base = screen.runs[1];
+    for (std::size_t k = 0; k < mine.size() && k < base.size(); ++k)
+        if (mine[k].seconds > 0 && base[k].seconds > 0 && cpu_share(base[k]) > 0)
+            ratios.push_back(cpu_share(mine[k]) / cpu_share(base[k]));
+    return ratios;
+}
+
+void print_rates(const Timing& t, const std::vector<SizedServer>& screens) {
+    std::printf("\nFrames at the refresh against frames back to back: the real program in a window as large "
+                "as the screen of a server of that size (-geometry WxH+0+0), frames counted from outside "
+                "(X Damage), %d round(s) of %g s each after %g s, the runs' order turned from round to "
+                "round; medians of the rounds; CPU in %% of one core; the spin is frames/s times %.0f "
+                "degrees, the default turn of a frame; the last column is the median of the rounds' ratios "
+                "to -compose server -novsync, with their range:\n\n"
+                "| size | run | frames/s | spin degrees/s | client CPU | server CPU | client+server "
+                "| client+server x -compose server -novsync |\n|---|---|---|---|---|---|---|---|\n",
+                t.rounds, t.span, t.settle, degrees_a_frame);
+    for (const SizedServer& screen : screens) {
+        for (std::size_t which = 0; which < variants().size(); ++which) {
+            std::vector<double> fps, client, server, both;
+            for (const Span& s : screen.runs[which]) {
+                if (s.seconds <= 0) continue;
+                fps.push_back(double(s.frames) / s.seconds);
+                client.push_back(100 * s.client / s.seconds);
+                server.push_back(100 * s.server / s.seconds);
+                both.push_back(100 * cpu_share(s));
+            }
+            if (fps.empty()) {
+                std::printf("| %s | %s | failed | | | | | |\n", screen.size().c_str(), variants()[which].name.c_str());
+                continue;
+            }
+            std::printf("| %s | %s | %.1f | %.0f | %.1f%% | %.1f%% | %.1f%% | %s |\n", screen.size().c_str(),
+                        variants()[which].name.c_str(), median(fps), median(fps) * degrees_a_frame,
+                        median(client), median(server), median(both),
+                        which == 1 ? "1" : ratio_text(ratios_to_server(screen, which)).c_str());
+        }
+    }
+    std::printf("\nClient+server CPU of the run with no options against -compose server -novsync:");
+    for (const SizedServer& screen : screens)
+        std::printf(" %s %s;", screen.size().c_str(), ratio_text(ratios_to_server(screen, 0)).c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The refreshes that showed a run's frames: the step of the server's
+// refresh counter from each frame's completion to the next.
+struct Refreshes {
+    long frames = 0;       // completions counted
+    std::uint64_t refreshes = 0;  // from the completion before the first counted to the last
+    long missed = 0;       // the steps beyond 1, summed: refreshes that showed no new frame
+    long same = 0;         // steps of 0: two frames completed in one refresh
+    long skipped = 0;      // completed as skipped, never shown
+    double seconds = 0;    // by the server's clock, over the same completions
+};
+
+// Completions of the program's frames on its window, read on the
+// benchmark's connection: those of the settling time after the first are
+// passed over, then `frames` are counted; false if they did not all come.
+bool count_refreshes(Display* dpy, int opcode, Window canvas, double settle, long frames, Refreshes& r) {
+    XID context = XPresentSelectInput(dpy, canvas, PresentCompleteNotifyMask);
+    XSync(dpy, False);
+    double start = wall_seconds(), counting_from = -1;
+    double limit = settle + 10 + 3 * double(frames) / 60;
+    std::uint64_t previous_msc = 0, previous_ust = 0, first_msc = 0, first_ust = 0;
+    bool back = false;
+    while (r.frames < frames && wall_seconds() - start < limit) {
+        if (!XPending(dpy)) {
+            pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+            poll(&connection, 1, 50);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(dpy, &event);
+        XGenericEventCookie& cookie = event.xcookie;
+        if (event.type != GenericEvent || cookie.extension != opcode || !XGetEventData(dpy, &cookie)) continue;
+        if (cookie.evtype == PresentCompleteNotify) {
+            const auto& e = *static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
+            if (e.window == canvas && e.kind == PresentCompleteKindPixmap) {
+                double now = wall_seconds();
+                if (counting_from < 0) {
+                    counting_from = now + settle;
+                } else if (now >= counting_from) {
+                    if (r.frames == 0) {
+                        first_msc = previous_msc;
+                        first_ust = previous_ust;
+                    }
+                    ++r.frames;
+                    if (e.msc < previous_msc) back = true;
+                    else if (e.msc == previous_msc) ++r.same;
+                    else r.missed += long(e.msc - previous_msc - 1);
+                    if (e.mode == PresentCompleteModeSkip) ++r.skipped;
+                    r.refreshes = e.msc - first_msc;
+                    r.seconds = double(e.ust - first_ust) / 1e6;
+                }
+                previous_msc = e.msc;
+                previous_ust = e.ust;
+            }
+        }
+        XFreeEventData(dpy, &cookie);
+    }
+    XPresentFreeInput(dpy, canvas, context);
+    XSync(dpy, False);
+    // Completions that came after the count are let go.
+    while (XPending(dpy)) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+    }
+    return r.frames == frames && !back;
+}
+
+void refreshes_of(const Timing& t, const SizedServer& screen, int opcode, std::vector<std::string>& rows) {
+    std::string name = "refreshes, " + screen.size() + ", " + variants()[0].name;
+    Shown shown = start_in_window(screen.dpy, window_options(screen, variants()[0]));
+    if (!came_up(name, shown, t.fail)) return;
+    Refreshes r;
+    bool counted = count_refreshes(screen.dpy, opcode, shown.canvas, t.settle, t.frames, r);
+    bool alive = waitpid(shown.pid, nullptr, WNOHANG) == 0;
+    end_program(shown.pid);
+    if (!alive) t.fail(name + ": the program ended early");
+    if (!counted)
+        return t.fail(name + ": " + std::to_string(r.frames) + " of " + std::to_string(t.frames) +
+                      " frames completed in order");
+    char row[256];
+    std::snprintf(row, sizeof row, "| %s | %ld | %llu | %ld | %ld | %ld | %.1f |", screen.size().c_str(), r.frames,
+                  static_cast<unsigned long long>(r.refreshes), r.missed, r.same, r.skipped,
+                  r.seconds > 0 ? double(r.frames) / r.seconds : 0.0);
+    rows.push_back(row);
+}
+
+void print_refreshes(const Timing& t, const std::vector<std::string>& rows) {
+    std::printf("\nThe run with no options, %d frames after %g s, from Present's completion events on the "
+                "program's window (selected on the benchmark's own connection): the step of the refresh "
+                "counter from the frame before to each; missed is the steps beyond 1 summed, refreshes that "
+                "showed the frame before once more:\n\n"
+                "| size | frames | refreshes | missed refreshes | steps of 0 (two frames in one refresh) "
+                "| completed as skipped | frames/s by the server's clock |\n|---|---|---|---|---|---|---|\n",
+                t.frames, t.settle);
+    for (const std::string& row : rows) std::printf("%s\n", row.c_str());
+    std::fflush(stdout);
+}
+
+// The servers of the sizes, each with the benchmark's connection; a server
+// that does not start is noted and left out.
+std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const std::string&)>& fail) {
+    std::vector<SizedServer> screens;
+    std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {3840, 2160}};
+    if (smoke) sizes = {{400, 400}};
+    for (auto [width, height] : sizes) {
+        SizedServer screen;
+        screen.width = width;
+        screen.height = height;
+        screen.server = start_server(width, height);
+        if (screen.server.name.empty()) {
+            fail("refresh: Xvfb of " + screen.size() + " did not start");
+            continue;
+        }
+        screen.dpy = XOpenDisplay(screen.server.name.c_str());
+        if (!screen.dpy) {
+            fail("refresh: cannot connect to the Xvfb of " + screen.size());
+            stop_server(screen.server);
+            continue;
+        }
+        screen.runs.resize(variants().size());
+        screens.push_back(std::move(screen));
+    }
+    return screens;
+}
+
+}  // namespace
+
+void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail) {
+    const Timing t = {smoke ? 0.1 : 1.0, smoke ? 0.5 : 5.0, smoke ? 1 : rounds, smoke ? 30 : 600, fail};
+    std::vector<SizedServer> screens = open_screens(smoke, fail);
+    const int count = static_cast<int>(variants().size());
+    for (int round = 0; round < t.rounds; ++round)
+        for (SizedServer& screen : screens)
+            for (int k = 0; k < count; ++k) {
+                std::size_t which = std::size_t((k + round) % count);
+                screen.runs[which].push_back(run_once(t, screen, variants()[which]));
+            }
+    print_rates(t, screens);
+    std::vector<std::string> rows;
+    for (SizedServer& screen : screens) {
+        int opcode = 0, event_base = 0, error_base = 0, major = 1, minor = 0;
+        if (!XPresentQueryExtension(screen.dpy, &opcode, &event_base, &error_base) ||
+            !XPresentQueryVersion(screen.dpy, &major, &minor)) {
+            fail("refresh: the Xvfb of " + screen.size() + " has no Present extension");
+            continue;
+        }
+        refreshes_of(t, screen, opcode, rows);
+    }
+    print_refreshes(t, rows);
+    for (SizedServer& screen : screens) {
+        XCloseDisplay(screen.dpy);
+        stop_server(screen.server);
+    }
+}
+
+#endif  // XPRISMOIRE_BENCH_DAMAGE
