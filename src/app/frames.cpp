@@ -386,7 +386,8 @@ void plan_pictures(Program& p) {
 }
 
 void make_pictures(Program& p) {
-    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait)};
+    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait) ||
+                        paced_at_refresh(p.settings.vsync, long(p.surface.width) * p.surface.height)};
     make_views(p.pictures, p.surface, p.settings.size, *p.composer, p.composer->word, setup);
 }
 

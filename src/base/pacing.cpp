@@ -74,6 +74,11 @@ bool frames_paced(int max_fps, int wait) {
     return (max_fps > 0 && max_fps <= screen_rate) || wait >= 1000000 / screen_rate;
 }
 
+bool paced_at_refresh(bool vsync, long drawing_pixels) {
+    constexpr long one_thread_pixels = 1920L * 1200L;
+    return vsync && drawing_pixels <= one_thread_pixels;
+}
+
 bool frames_paused(bool first_frame_drawn, bool root_window, bool mapped, bool fully_obscured) {
     return first_frame_drawn && !root_window && (!mapped || fully_obscured);
 }

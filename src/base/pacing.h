@@ -72,6 +72,10 @@ double pause_over(double frame_end, int wait);
 // 60 frames a second, or a wait of at least a sixtieth of a second after
 // each (microseconds). Such frames have time to spare.
 bool frames_paced(int max_fps, int wait);
+// Frames at the display's refresh (-vsync) of a drawing area up to
+// 1920 x 1200 have that time to spare too: one thread composes one in a
+// fraction of a refresh, for less processor time than several.
+bool paced_at_refresh(bool vsync, long drawing_pixels);
 
 // Whether frames stop: only once the first frame is drawn, never on the root
 // window, and only while the window drawn in is unmapped or fully covered.

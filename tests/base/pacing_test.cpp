@@ -64,6 +64,14 @@ TEST(Pacing, FramesNoFasterThanAScreenArePaced) {
     for (const Case& c : cases) EXPECT_EQ(frames_paced(c.max_fps, c.wait), c.paced) << c.max_fps << ", " << c.wait;
 }
 
+TEST(Pacing, FramesAtTheRefreshOfAWindowUpToFullHdArePaced) {
+    EXPECT_TRUE(paced_at_refresh(true, 1920L * 1080));
+    EXPECT_TRUE(paced_at_refresh(true, 1920L * 1200));
+    EXPECT_FALSE(paced_at_refresh(true, 1920L * 1201));
+    EXPECT_FALSE(paced_at_refresh(true, 3840L * 2160));
+    EXPECT_FALSE(paced_at_refresh(false, 400L * 400)) << "back to back, frames have no time to spare";
+}
+
 TEST(Pacing, TheReadoutRenewsOnceASecond) {
     FrameMeter meter;
     char text[64];

@@ -252,8 +252,9 @@ TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
         SCOPED_TRACE(pacing);
         Shown got = run_composer(server.name, with({"-compose", c.composer, pacing}), c.frames);
         EXPECT_EQ(got.composer, c.composer);
+        // At the refresh every case's window is small enough for one thread.
         if (std::string(c.composer) == "client") {
-            if (c.shared && usable_processors() > 1)
+            if (c.shared && usable_processors() > 1 && std::string(pacing) == "-novsync")
                 EXPECT_GT(got.threads, 1);
             else
                 EXPECT_EQ(got.threads, 1);
