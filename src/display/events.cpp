@@ -37,6 +37,29 @@ static void on_visibility(Widget, XtPointer client_data, XEvent* event, Boolean*
     note_visibility(routing_of(client_data), *event);
 }
 
+// Whether a later configure event of the window is already queued: then
+// this one's size is passed on the way, and only the last is planned for
+// (a storm of resizes is caught up at once, not one plan at a time). What
+// has come is read first; nothing leaves the queue.
+struct LaterConfigure {
+    Window window;
+    bool queued;
+};
+
+static Bool note_later_configure(Display*, XEvent* event, XPointer data) {
+    auto* later = reinterpret_cast<LaterConfigure*>(data);
+    if (event->type == ConfigureNotify && event->xconfigure.window == later->window) later->queued = true;
+    return False;
+}
+
+static bool later_configure_queued(Display* display, Window window) {
+    if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+    LaterConfigure later{window, false};
+    XEvent unused;
+    XCheckIfEvent(display, &unused, note_later_configure, reinterpret_cast<XPointer>(&later));
+    return later.queued;
+}
+
 // The program's own window: a configure event of the shell resizes the
 // label's window to it.
 static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
@@ -44,6 +67,7 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
     Surface& sf = *r.surface;
     if (note_visibility(r, *event)) return;
     if (event->type == ConfigureNotify) {
+        if (later_configure_queued(sf.display, event->xconfigure.window)) return;
         read_shell_size(sf);
         XResizeWindow(sf.display, sf.canvas_window, sf.width, sf.height);
         r.actions.resized(r.actions.program);
@@ -65,6 +89,7 @@ static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boo
     if (event->type != ConfigureNotify || event->xconfigure.window != sf.embed_window) return;
     const XConfigureEvent& configure = event->xconfigure;
     if (configure.width == sf.width && configure.height == sf.height) return;
+    if (later_configure_queued(sf.display, sf.embed_window)) return;
     sf.width = configure.width;
     sf.height = configure.height;
     r.actions.resized(r.actions.program);

@@ -7,8 +7,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "support/xvfb.h"
 
@@ -60,4 +62,32 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     RunResult run = program.wait();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "") << "no X error";
+}
+
+// Resizes queued faster than plans are made are caught up at once: only
+// the last size in the queue is planned for, so the program makes a few
+// plans' pixmaps, not one plan for each of 500 sizes (its pixmap ids, handed
+// out in order, count what it has made).
+TEST(ResizeStorm, OnlyTheLastQueuedSizeIsPlannedFor) {
+    XvfbServer server(1024, 768);
+    Display* dpy = server.connection();
+    ProgramRun program(server.name(), {"-size", "20", "-compose", "server", "-novsync"});
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    Window shell = find_program_window(dpy);
+    std::vector<unsigned long> before = client_pixmap_ids(dpy, shell);
+    ASSERT_FALSE(before.empty());
+    unsigned long newest_before = *std::max_element(before.begin(), before.end());
+    for (int i = 0; i < 500; ++i) XResizeWindow(dpy, shell, 300 + (i * 37) % 700, 200 + (i * 53) % 500);
+    XResizeWindow(dpy, shell, 1000, 700);
+    XSync(dpy, False);
+    ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 1000; }));
+    ASSERT_TRUE(wait_until([&] { return client_pixmap_count(dpy, shell) == static_cast<int>(before.size()) + 2; }))
+        << "the stacked plan's 4 levels in place of the single plan's 2";
+    std::vector<unsigned long> after = client_pixmap_ids(dpy, shell);
+    unsigned long newest_after = *std::max_element(after.begin(), after.end());
+    // Each plan makes 2 to 4 pixmaps; one per queued size would be 1000 or more.
+    EXPECT_LT(newest_after - newest_before, 200u) << "pixmaps made during the storm";
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
 }

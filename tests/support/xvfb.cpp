@@ -291,6 +291,27 @@ int client_pixmap_count(Display* dpy, Window owned) {
     return pixmaps;
 }
 
+std::vector<unsigned long> client_pixmap_ids(Display* dpy, Window owned) {
+    std::vector<unsigned long> ids;
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    XID client = None;
+    for (int i = 0; i < clients_number; ++i)
+        if ((owned & ~clients[i].resource_mask) == clients[i].resource_base) client = clients[i].resource_base;
+    XFree(clients);
+    if (client == None) return ids;
+    XResResourceIdSpec everything = {None, None};
+    long found = 0;
+    XResResourceSizeValue* values = nullptr;
+    if (XResQueryResourceBytes(dpy, client, 1, &everything, &found, &values) != Success) return ids;
+    const Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
+    for (long i = 0; i < found; ++i)
+        if (values[i].size.spec.type == pixmap_atom) ids.push_back(values[i].size.spec.resource);
+    XResResourceSizeValuesDestroy(found, values);
+    return ids;
+}
+
 std::vector<std::pair<int, int>> client_pixmap_sizes(Display* dpy, Window owned) {
     std::vector<std::pair<int, int>> sizes;
     int clients_number = 0;

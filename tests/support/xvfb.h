@@ -108,6 +108,9 @@ int client_pixmap_count(Display* dpy, Window owned);
 // The width and height of each pixmap that client holds (X-Resource 1.2),
 // in no particular order; empty when no client owns the window.
 std::vector<std::pair<int, int>> client_pixmap_sizes(Display* dpy, Window owned);
+// The ids of the pixmaps that client holds, in no particular order: a
+// client's ids are handed out in order, so they tell how many it has made.
+std::vector<unsigned long> client_pixmap_ids(Display* dpy, Window owned);
 // Every kind of resource the client that owns the window holds, by the
 // server's name for it ("PIXMAP", "GC", "WINDOW", ...), with "total" for
 // their sum; empty when no client owns the window.
