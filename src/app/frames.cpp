@@ -29,6 +29,7 @@ int interrupt_pipe[2] = {-1, -1};
 constexpr double present_patience = 2.0;
 
 static void on_interrupt(int) {
+    start_ending_deadline();
     interrupt_requested = 1;
     if (interrupt_pipe[1] >= 0) {
         char byte = 1;
@@ -122,6 +123,7 @@ void start_frames(Program& p) {
                       on_frame_due, &p);
     p.pacing.started = true;
     request_frames(p);
+    prepare_ending_deadline();
     watch_ending_signals();
 }
 

@@ -259,3 +259,24 @@ TEST(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 }  // namespace
+
+// However busy the server still is with huge frames, an ending asked for
+// (a signal, q, the close request) is over in about two seconds, status 0.
+TEST(EndingSignals, TheEndIsBoundedWhileTheServerIsBusy) {
+    const std::vector<std::string> huge = {"-geometry", "800x600", "-size", "3000", "-lines", "10000",
+                                           "-line-thickness", "65535", "-circles", "10000", "-compose", "server"};
+    for (int ending : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(ending);
+        XvfbServer server(1024, 768);
+        Display* dpy = server.connection();
+        ProgramRun program(server.name(), huge);
+        ASSERT_NE(wait_for_program_window(dpy, 60), None);
+        // The frames are under way: the server is busy with them.
+        wait_until([] { return false; }, 2.0);
+        double signalled = program.seconds_since_start();
+        program.signal(ending);
+        RunResult run = program.wait(30);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.seconds - signalled, 4.0) << "ended " << run.seconds - signalled << " s after the signal";
+    }
+}

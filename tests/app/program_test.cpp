@@ -64,6 +64,9 @@ TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
         "(anonymous namespace)::listed_handlers",
         "(anonymous namespace)::earlier_dispatchers",
         "(anonymous namespace)::present_refused",
+        // The ending's deadline, armed from the signals' handler.
+        "(anonymous namespace)::ending_timer",
+        "(anonymous namespace)::ending_timer_made",
     };
     std::set<std::string> own;
     for (const std::string& name : writable_objects(XPRISMOIRE_BINARY))
