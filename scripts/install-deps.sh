@@ -28,9 +28,10 @@ if [ "${1:-}" = --test ]; then
     xcompmgr
     # xrandr, to make a screen of several monitors
     x11-xserver-utils
-    # the package and the desktop files: dpkg-shlibdeps, xmllint and
-    # desktop-file-validate
-    dpkg-dev libxml2-utils desktop-file-utils
+    # the package and the desktop files: dpkg-shlibdeps, xmllint,
+    # desktop-file-validate, Debian's checks of a package (lintian) and of a
+    # program's hardening (hardening-check, in devscripts), and appstreamcli
+    dpkg-dev libxml2-utils desktop-file-utils lintian devscripts appstream
     # the fuzz target: clang with libFuzzer and its sanitizer runtimes, and
     # llvm-symbolizer for readable reports
     clang libclang-rt-dev llvm
