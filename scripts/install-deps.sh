@@ -12,9 +12,9 @@ packages=(
   libxpresent-dev libxrandr-dev
   # the monitors of a screen where RandR does not list them
   libxinerama-dev
-  # scripts/run.sh where there is no display: a private server, xdpyinfo
-  # and xwd
-  xvfb x11-utils x11-apps
+  # scripts/run.sh where there is no display: a private server, xdpyinfo,
+  # xwd, and xdotool to start an animation for the screenshot
+  xvfb x11-utils x11-apps xdotool
 )
 case "${1:-}" in
   "" | --test) ;;
@@ -23,7 +23,7 @@ esac
 if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libxtst-dev libxres-dev libxdamage-dev
-    xdotool imagemagick groff-base
+    imagemagick groff-base
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
     # xrandr, to make a screen of several monitors
