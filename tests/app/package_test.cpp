@@ -252,3 +252,19 @@ TEST(DebianPackage, ControlFilesAndTheUnpackedProgram) {
             EXPECT_NE(result.out.find(run.message), std::string::npos) << run.options << "\n" << result.out;
     }
 }
+
+// CPack in a build made for another data directory (this one, for the
+// default prefix) refuses, saying how the package is made, rather than
+// packaging a program that looks for its file outside the package.
+TEST(DebianPackage, RefusedForABuildNotMadeForUsr) {
+    std::string dir = XPRISMOIRE_DATA_DIR;
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    if (dir == "/usr/lib/X11/XPrismoire") GTEST_SKIP() << "this build is made for /usr";
+    const std::string out = temp_dir("deb-refused");
+    ShellResult built = shell("cd " + quoted(out) + " && cpack -G DEB --config " +
+                              quoted(std::string(XPRISMOIRE_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                              quoted(out) + " 2>&1");
+    EXPECT_NE(built.status, 0) << built.out;
+    EXPECT_NE(built.out.find("scripts/package.sh"), std::string::npos) << built.out;
+    EXPECT_EQ(shell("ls " + quoted(out) + "/*.deb 2>/dev/null").out, "");
+}
