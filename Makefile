@@ -16,8 +16,4 @@ check:
 # The Debian package, here: a build of its own for /usr, so that the data
 # directory compiled into the program is the packaged one.
 package:
-	bash scripts/build.sh build-deb -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DXPRISMOIRE_DATA_DIR=/usr/lib/X11/XPrismoire/ -DXPRISMOIRE_TESTS=OFF
-	rm -f build-deb/xprismoire_*.deb
-	cd build-deb && cpack -G DEB
-	cp build-deb/xprismoire_*.deb .
+	bash scripts/package.sh build-deb .

@@ -1,5 +1,6 @@
-# What desktops and the screensaver daemon need besides the program, and the
-# licence: installed by `cmake --install` and packaged alike.
+# What desktops, software centres and the screensaver daemon need besides the
+# program, the licence and the changelog: installed by `cmake --install` and
+# packaged alike.
 
 # The icon is made from the program's own icon data at build time, so that
 # the one desktops show is always the one the program's window shows.
@@ -16,4 +17,8 @@ install(FILES data/xprismoire.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appli
 install(FILES ${PROJECT_BINARY_DIR}/xprismoire.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 install(FILES data/xprismoire.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Software centres list the program from its AppStream metadata, named by
+# its id.
+install(FILES data/xprismoire.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME invalid.xprismoire.xprismoire.metainfo.xml)
+install(FILES data/copyright data/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,6 @@
-# The Debian package: `cpack -G DEB` in the build directory (or `make
-# package`) writes xprismoire_VERSION_ARCH.deb with everything installed
-# under /usr.
+# The Debian package: scripts/package.sh (`make package`) configures a build
+# for /usr and runs `cpack -G DEB` in it, which writes
+# xprismoire_VERSION_ARCH.deb with everything installed under /usr.
 set(XPRISMOIRE_PACKAGE_MAINTAINER "XPrismoire maintainers <maintainers@xprismoire.invalid>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")
 
@@ -28,7 +28,11 @@ time they gather into figures.
 It runs in a window of its own, on the root window, as a wallpaper
 (-root -quit) or as a screensaver.")
 
-# Debian keeps manual pages compressed.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+# The staged files made as Debian's tools make them: refused unless built for
+# /usr, programs without the compiler's notes, manual pages and the changelog
+# compressed.
+set(CPACK_XPRISMOIRE_DATA_DIR "${XPRISMOIRE_DATA_DIR}")
+set(CPACK_XPRISMOIRE_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake)
 
 include(CPack)

@@ -14,9 +14,9 @@ packages=(
   libxinerama-dev
   # an animated root follows the compositing manager's selection
   libxfixes-dev
-  # scripts/run.sh where there is no display: a private server, xdpyinfo
-  # and xwd
-  xvfb x11-utils x11-apps
+  # scripts/run.sh where there is no display: a private server, xdpyinfo,
+  # xwd, and xdotool to start an animation for the screenshot
+  xvfb x11-utils x11-apps xdotool
 )
 case "${1:-}" in
   "" | --test) ;;
@@ -25,14 +25,15 @@ esac
 if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libxtst-dev libxres-dev libxdamage-dev
-    xdotool imagemagick groff-base
+    imagemagick groff-base
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
     # xrandr, to make a screen of several monitors
     x11-xserver-utils
-    # the package and the desktop files: dpkg-shlibdeps, xmllint and
-    # desktop-file-validate
-    dpkg-dev libxml2-utils desktop-file-utils
+    # the package and the desktop files: dpkg-shlibdeps, xmllint,
+    # desktop-file-validate, Debian's checks of a package (lintian) and of a
+    # program's hardening (hardening-check, in devscripts), and appstreamcli
+    dpkg-dev libxml2-utils desktop-file-utils lintian devscripts appstream
     # the fuzz target: clang with libFuzzer and its sanitizer runtimes, and
     # llvm-symbolizer for readable reports
     clang libclang-rt-dev llvm

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -78,34 +77,18 @@ std::vector<std::uint8_t> zlib_stored(const std::vector<std::uint8_t>& raw) {
 
 int main(int argc, char** argv) {
     if (argc != 2) fail("usage: xprismoire-icon-png OUTPUT.png");
-    int width = 0, height = 0, colours = 0, per_pixel = 0;
-    if (std::sscanf(icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &per_pixel) != 4 ||
-        per_pixel != 1 || width <= 0 || height <= 0 || colours <= 0 ||
-        1 + colours + height != static_cast<int>(sizeof icon_xpm / sizeof icon_xpm[0]))
-        fail("the icon's XPM header is not one this reads");
-
-    // "k c #rrggbb" or "k c None" (transparent).
-    std::map<char, std::uint32_t> rgba;
-    for (int i = 1; i <= colours; ++i) {
-        const char* line = icon_xpm[i];
-        unsigned r, g, b;
-        if (std::strlen(line) >= 5 && std::strcmp(line + 1, " c None") == 0)
-            rgba[line[0]] = 0;
-        else if (std::sscanf(line + 1, " c #%2x%2x%2x", &r, &g, &b) == 3 && std::strlen(line) == 11)
-            rgba[line[0]] = (r << 24) | (g << 16) | (b << 8) | 0xff;
-        else
-            fail(std::string("colour line not understood: ") + line);
-    }
+    // The icon's own pixels, read from its XPM data as the window's
+    // _NET_WM_ICON is.
+    const int width = net_wm_icon_sizes[0], height = width;
+    const std::vector<std::uint32_t> argb = icon_argb(width);
+    if (argb.size() != static_cast<std::size_t>(width) * height) fail("the icon's XPM data is not one this reads");
 
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
-        const char* row = icon_xpm[1 + colours + y];
-        if (static_cast<int>(std::strlen(row)) != width) fail("row " + std::to_string(y) + " has the wrong width");
         raw.push_back(0);  // filter: none
         for (int x = 0; x < width; ++x) {
-            auto colour = rgba.find(row[x]);
-            if (colour == rgba.end()) fail("row " + std::to_string(y) + " uses an undefined colour");
-            put32(raw, colour->second);
+            const std::uint32_t pixel = argb[static_cast<std::size_t>(y) * width + x];
+            put32(raw, (pixel << 8) | (pixel >> 24));  // ARGB to RGBA
         }
     }
 

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "animation/tokens.h"
@@ -161,13 +163,59 @@ std::string data_dir_beside(const std::string& program_path) {
     return dir.substr(0, parent) + "/lib/X11/XPrismoire/";
 }
 
-// The installed program's own data directory, which follows the prefix it
-// was installed under even when that differs from the one it was built for.
-static std::string installed_data_dir() {
+std::string build_tree_data_dir(const std::string& program_path, const std::string& working_dir,
+                                const std::string& build_dir, const std::string& source_dir) {
+    if (build_dir.empty() || source_dir.empty()) return "";
+    std::size_t slash = program_path.rfind('/');
+    if (slash == std::string::npos) return "";
+    // Compared as files, not as text: the build folder may have been named
+    // through a link or with a trailing slash.
+    namespace fs = std::filesystem;
+    auto same = [](const std::string& a, const std::string& b) {
+        std::error_code error;
+        return fs::equivalent(a, b, error) && !error;
+    };
+    const std::string program_dir = slash == 0 ? "/" : program_path.substr(0, slash);
+    if (!same(program_dir, build_dir)) return "";
+    if (!same(working_dir, source_dir) && !same(working_dir, build_dir)) return "";
+    std::string dir = source_dir;
+    if (dir.back() != '/') dir += '/';
+    return dir + "data/";
+}
+
+std::vector<std::string> animation_candidates(const std::string& name, const std::vector<std::string>& folders) {
+    std::vector<std::string> candidates;
+    if (!name.empty()) candidates.push_back(name);
+    for (std::string folder : folders) {
+        if (folder.empty()) continue;
+        // A folder given without its closing slash still names the folder.
+        if (folder.back() != '/') folder += '/';
+        std::string candidate = folder + name;
+        if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
+            candidates.push_back(candidate);
+    }
+    return candidates;
+}
+
+static std::string own_path() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return "";
-    return data_dir_beside(std::string(path, static_cast<std::size_t>(length)));
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+// The repository's data folder, for the program run from its build tree
+// (from the top of the source tree or of the build tree); "" for an
+// installed program and for a build made without the rule.
+static std::string own_build_tree_data_dir(const std::string& program) {
+#if defined(XPRISMOIRE_BUILD_TREE) && defined(XPRISMOIRE_SOURCE_TREE)
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return "";
+    return build_tree_data_dir(program, here, XPRISMOIRE_BUILD_TREE, XPRISMOIRE_SOURCE_TREE);
+#else
+    (void)program;
+    return "";
+#endif
 }
 
 AnimationSearch load_animations(Store& st, const char* name, const char* data_dir) {
@@ -176,16 +224,15 @@ AnimationSearch load_animations(Store& st, const char* name, const char* data_di
         free_animations(st);
         return search;
     }
-    // The name as it stands, then the data directory; candidates are any
-    // length: the name is not cut or overrun.
-    // A folder given without its closing slash still names the folder.
-    std::string folder = data_dir ? data_dir : "";
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::string candidates[] = {name, folder + name, ""};
-    std::string beside = installed_data_dir();
-    if (!beside.empty() && beside != (data_dir ? data_dir : "")) candidates[2] = beside + name;
-    for (const std::string& candidate : candidates) {
-        if (candidate.empty()) continue;
+    // The name as it stands, the build tree's data folder, the data
+    // directory, then the one beside the installed program, which follows
+    // the prefix it was installed under even when that differs from the one
+    // it was built for. Candidates are any length: the name is not cut or
+    // overrun.
+    const std::string program = own_path();
+    const std::vector<std::string> folders = {own_build_tree_data_dir(program), data_dir ? data_dir : "",
+                                              program.empty() ? "" : data_dir_beside(program)};
+    for (const std::string& candidate : animation_candidates(name, folders)) {
         search.tried.push_back(candidate);
         if (std::FILE* file = std::fopen(candidate.c_str(), "r")) {
             read_animations(st, file, candidate.c_str());

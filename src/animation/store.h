@@ -46,13 +46,27 @@ std::uint64_t animation_block_cost(std::uint64_t bytes);
 // PREFIX/lib/X11/XPrismoire/ ("" for a program not under a bin folder).
 std::string data_dir_beside(const std::string& program_path);
 
+// The source tree's data folder (SOURCE/data/) for a program that runs from
+// the folder it was built in (build_dir) with the top of the source or of
+// the build tree as its working directory; "" otherwise, and always when
+// build_dir is "" (a build for installing). An installed program never lives
+// in its build folder, and a run from any other folder is not touched.
+std::string build_tree_data_dir(const std::string& program_path, const std::string& working_dir,
+                                const std::string& build_dir, const std::string& source_dir);
+
+// The names tried for the animation file, in order: the name as it stands
+// (unless it is ""), then the name in each folder that is not "" (a closing
+// slash added where it is missing), each name once.
+std::vector<std::string> animation_candidates(const std::string& name, const std::vector<std::string>& folders);
+
 struct AnimationSearch {
     bool found = false;
     std::vector<std::string> tried;  // every name tried, in order
 };
-// Opens the file of that name, else data_dir + the name, else the same name
-// in the data directory beside the installed program, and reads it. Without
-// any of them there are no animations.
+// Opens the file of that name, else the same name in the build tree's data
+// folder (run from the build tree), in data_dir and in the data directory
+// beside the installed program, and reads the first that opens. Without any
+// of them there are no animations.
 AnimationSearch load_animations(Store& st, const char* name, const char* data_dir = animation_data_dir);
 // The line for standard error when no file was found, else "".
 std::string no_file_line(const AnimationSearch& search);

@@ -47,6 +47,23 @@ static void set_hints(const Surface& sf, Pixmap icon) {
     XSetWMHints(sf.display, sf.top_window, &hints);
 }
 
+// The icon as task bars and window switchers read it first: ARGB at each of
+// its sizes, all made from the one icon source. A format-32 property is
+// passed as longs, whatever their width.
+static void set_net_wm_icon(const Surface& sf) {
+    std::vector<long> data;
+    for (int size : net_wm_icon_sizes) {
+        std::vector<std::uint32_t> pixels = icon_argb(size);
+        if (pixels.empty()) continue;
+        data.push_back(size);
+        data.push_back(size);
+        data.insert(data.end(), pixels.begin(), pixels.end());
+    }
+    if (data.empty()) return;
+    XChangeProperty(sf.display, sf.top_window, XInternAtom(sf.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
 // The title the user gave (-title, or the title resource), or nullptr.
 static const char* given_title(const Surface& sf) {
     // The text is the resource database's, which outlives the call.
@@ -127,6 +144,7 @@ void set_wm_properties(Surface& sf) {
     XSetIconName(sf.display, sf.top_window, name);
     sf.icon_pixmap = create_icon_pixmap(sf);
     set_hints(sf, sf.icon_pixmap);
+    set_net_wm_icon(sf);
     set_extended_names(sf, name);
     if (sf.desktop) set_desktop_properties(sf);
 }

@@ -359,6 +359,66 @@ TEST_F(AnimationLookup, NamesOfAnyLengthAreNeitherCutNorOverrun) {
     EXPECT_EQ(st.animations_number, 0);
 }
 
+// Each folder's name once, whichever way the folder was written: a data
+// directory configured without its closing slash is the folder beside an
+// installed program all the same.
+TEST(AnimationCandidates, EveryFolderOnceInOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> folders;
+        std::vector<std::string> tried;
+    };
+    const std::vector<Case> cases = {
+        {"no folders", {"", "", ""}, {"a.dat"}},
+        {"the data directory", {"", "/usr/lib/X11/XPrismoire/", ""}, {"a.dat", "/usr/lib/X11/XPrismoire/a.dat"}},
+        {"installed where it was built for", {"", "/usr/lib/X11/XPrismoire", "/usr/lib/X11/XPrismoire/"},
+         {"a.dat", "/usr/lib/X11/XPrismoire/a.dat"}},
+        {"installed elsewhere", {"", "/usr/local/lib/X11/XPrismoire/", "/opt/p/lib/X11/XPrismoire/"},
+         {"a.dat", "/usr/local/lib/X11/XPrismoire/a.dat", "/opt/p/lib/X11/XPrismoire/a.dat"}},
+        {"the build tree first", {"/src/data/", "/usr/local/lib/X11/XPrismoire/", ""},
+         {"a.dat", "/src/data/a.dat", "/usr/local/lib/X11/XPrismoire/a.dat"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(animation_candidates("a.dat", c.folders), c.tried) << c.what;
+    // An empty name is no name of its own; in a folder, it names the folder.
+    EXPECT_EQ(animation_candidates("", {"/d/", "/d"}), (std::vector<std::string>{"/d/"}));
+}
+
+// The build tree's rule: only the program in its build folder, run from the
+// top of the source tree or of the build tree, and never in a build made
+// without it.
+TEST(AnimationCandidates, BuildTreeDataFolderOnlyForTheBuildTreesProgram) {
+    namespace fs = std::filesystem;
+    const fs::path root = scratch::test_dir();
+    const fs::path source = root / "source", build = source / "build", tests = build / "tests",
+                   prefix_bin = root / "prefix" / "bin";
+    for (const fs::path& dir : {tests, prefix_bin}) fs::create_directories(dir);
+    fs::create_directory_symlink(build, root / "linked-build");
+    const std::string data = source.string() + "/data/";
+    struct Case {
+        const char* what;
+        fs::path program, working_dir, build_dir;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"from the top of the source tree", build / "xprismoire", source, build, data},
+        {"from the build folder", build / "xprismoire", build, build, data},
+        {"the build folder named through a link", build / "xprismoire", source, root / "linked-build", data},
+        {"the build folder with a closing slash", build / "xprismoire", source, build.string() + "/", data},
+        {"from a folder of the tests", build / "xprismoire", tests, build, ""},
+        {"from a folder elsewhere", build / "xprismoire", root, build, ""},
+        {"an installed program", prefix_bin / "xprismoire", source, build, ""},
+        {"a program in another build folder", tests / "xprismoire", source, build, ""},
+        {"a build without the rule", build / "xprismoire", source, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(build_tree_data_dir(c.program.string(), c.working_dir.string(), c.build_dir.string(),
+                                      source.string()),
+                  c.expected)
+            << c.what;
+    EXPECT_EQ(build_tree_data_dir("xprismoire", source.string(), build.string(), source.string()), "")
+        << "a name without a folder";
+}
+
 TEST_F(AnimationLookup, NoNameMeansNoAnimations) {
     read_text(example_file);
     load(nullptr);

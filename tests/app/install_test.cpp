@@ -1,11 +1,14 @@
 // The install step: program, animation file and manual page under the
-// prefix, and the installed program finding its animation file there.
+// prefix, and the installed program finding its animation file there; and
+// the program of the build tree finding the repository's.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "animation/store.h"
 
@@ -67,4 +70,32 @@ TEST(Install, DataDirectoryBesideTheProgram) {
                                            {"/work/build/xprismoire", ""},
                                            {"xprismoire", ""}})
         EXPECT_EQ(data_dir_beside(c.program), c.data_dir) << c.program;
+}
+
+// Run from the top of the source tree or of the build tree, the build's
+// program reads data/animation.dat (six animations: an -animation-fix
+// beyond them is refused); from any other folder it does not look there.
+TEST(Install, TheBuildTreesProgramReadsTheRepositorysFile) {
+    XvfbServer server(320, 240);
+    std::string dir = XPRISMOIRE_DATA_DIR;
+    if (dir.back() != '/') dir += '/';
+    const bool installed = is_file(dir + "animation.dat");
+    struct Case {
+        std::string workdir;
+        bool finds;
+    };
+    for (const Case& c : std::vector<Case>{{XPRISMOIRE_SOURCE_DIR, true},
+                                           {XPRISMOIRE_BUILD_DIR, true},
+                                           {temp_dir("elsewhere"), false}}) {
+        SCOPED_TRACE(c.workdir);
+        if (!c.finds && installed) continue;  // the installed file would be found
+        RunResult run = run_program(server.name(), {"-quit", "-animation-fix", "6"}, 20, c.workdir);
+        if (c.finds) {
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_NE(run.err.find("from 0 to 5"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "xprismoire: no animation file found (tried: animation.dat, " + dir + "animation.dat)\n");
+        }
+    }
 }

@@ -6,10 +6,10 @@
 //
 // The streams are kept in requests/, one file per configuration, named after
 // it: the bytes the connection sent from the end of start-up on, as they
-// were sent but for the second byte of the requests that leave it
-// meaningless, which is 0. The table below pins each file's length and
-// digest; when a run sends other requests, the test tells the first one
-// that differs, and how. After a change meant to alter the requests,
+// were sent but for the bytes that requests leave meaningless (the second
+// byte of some, FillPoly's last two header bytes), which are 0. The table
+// below pins each file's length and digest; when a run sends other
+// requests, the test tells the first one that differs, and how. After a change meant to alter the requests,
 //   XPRISMOIRE_RECORD_REQUESTS=1 ctest --test-dir build -R Requests -V
 // writes the files anew from the run instead of comparing, and prints the
 // length and digest to put in the table.
@@ -129,15 +129,15 @@ Sent run_pinned(const Pinned& c) {
 // The stacked plans were recorded again when their intermediate stages took
 // twelve more copies each, after the nineteen of before, to close the seams.
 const Pinned pinned_cases[] = {
-    {"defaults", 640, 480, {}, 30, 163276, "2448f556e4b8741c"},
-    {"four_stages", 640, 480, {"-size", "5"}, 20, 158092, "86698d27f1e44e5d"},
-    {"stacked_19_points_last", 1920, 1080, {"-root", "-size", "20"}, 8, 58420, "d8c29da3237c816f"},
-    {"stacked_7_points_last", 2560, 1440, {"-root"}, 4, 29076, "1c578aacabd88003"},
+    {"defaults", 640, 480, {}, 30, 163276, "b6e16065c3da4838"},
+    {"four_stages", 640, 480, {"-size", "5"}, 20, 158092, "08c207e207414173"},
+    {"stacked_19_points_last", 1920, 1080, {"-root", "-size", "20"}, 8, 58420, "5342f1c31bd4568d"},
+    {"stacked_7_points_last", 2560, 1440, {"-root"}, 4, 29076, "2229b4e68feb6a67"},
     {"root_quit", 1024, 768, {"-root", "-quit"}, 1, 7840, "99d16e9ecf1e2aa5"},
     {"element_options", 640, 480,
      {"-lines", "200", "-circles", "3", "-line-thickness", "30", "-circle-size", "60", "-speed", "-1000",
       "-change", "40000", "-size", "60"},
-     30, 399468, "4568378534a7e0cf"},
+     30, 399468, "3d6f744656f3f1aa"},
 };
 
 // ------------------------------------------------------------ the recording

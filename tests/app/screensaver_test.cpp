@@ -76,8 +76,8 @@ TEST(ScreensaverSettings, WellFormed) {
     EXPECT_EQ(xpath("string(/screensaver/@name)"), "xprismoire");
     EXPECT_FALSE(xpath("string(/screensaver/@_label)").empty());
     // The daemon's window, at the saver's own rate unless the slider says
-    // otherwise (its argument comes after and wins).
-    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root -max-fps 30 -compose auto");
+    // otherwise (its argument comes after and wins), on black.
+    EXPECT_EQ(xpath("string(/screensaver/command/@arg)"), "-root -max-fps 30 -compose auto -bg black");
     EXPECT_FALSE(words(xpath("string(/screensaver/_description)")).empty());
 }
 
@@ -89,8 +89,10 @@ TEST(ScreensaverSettings, SlidersAreSoundAndEveryOptionIsTaken) {
     for (const Slider& s : all) {
         options.insert(s.option);
         EXPECT_TRUE(ids.insert(s.id).second) << "id used twice: " << s.id;
-        EXPECT_LE(s.low, s.fallback) << s.id;
-        EXPECT_LE(s.fallback, s.high) << s.id;
+        // Well inside: a default in the outer twentieth of its slider would
+        // read as the label at that end.
+        EXPECT_GT(20 * (s.fallback - s.low), s.high - s.low) << s.id << " starts at its low end";
+        EXPECT_GT(20 * (s.high - s.fallback), s.high - s.low) << s.id << " starts at its high end";
     }
     for (const char* wanted : {"-lines", "-circles", "-size", "-speed", "-change", "-max-fps"})
         EXPECT_TRUE(options.count(wanted)) << wanted;
@@ -120,4 +122,18 @@ TEST(ScreensaverSettings, EveryCheckBoxIsTaken) {
     EXPECT_NE(std::find(flags.begin(), flags.end(), "-fps"), flags.end());
     XvfbServer server(320, 240);
     expect_taken(server, flags);
+}
+
+// The saver's own command, with nothing drawn on it: every pixel of the
+// daemon's window (here the root) is the black it asks for, not the
+// toolkit's white.
+TEST(ScreensaverSettings, TheSaverDrawsOnBlack) {
+    XvfbServer server(320, 240);
+    std::vector<std::string> args = words(xpath("string(/screensaver/command/@arg)"));
+    args.insert(args.end(), {"-quit", "-lines", "0", "-circles", "0"});
+    RunResult run = run_program(server.name(), args, 60);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Display* dpy = server.connection();
+    Pixels root = grab_window(dpy, DefaultRootWindow(dpy));
+    EXPECT_EQ(root.count(named_pixel(dpy, "black")), root.values.size());
 }

@@ -288,6 +288,18 @@ const char* const expected_help =
     "-animation-file [filename]\n"
     "                This option specifies the filename for the animation.\n"
     "                (animation.dat)\n"
+    "-version        Output the version and quit.\n"
+    "-animation-fix [x] This option specifies the animation to play. (-1)\n"
+    "-window-id [id] Draw a prismoire on the existing window id.\n"
+    "-max-fps [x]    This option specifies the frame rate limit. (0)\n"
+    "-fps            Show the frame rate in the top left corner.\n"
+    "-nofps          Do not show the frame rate. (Default)\n"
+    "-desktop        Open a desktop window and draw a prismoire on it.\n"
+    "-nodesktop      Open no desktop window. (Default)\n"
+    "-compose [x]    This option specifies who composes the tiling. (auto)\n"
+    "-vsync          Show each frame at the display's next refresh. (Default)\n"
+    "-novsync        Show the frames back to back.\n"
+    "-monitors [x]   A prismoire on each monitor, or one over them all. (each)\n"
     "\n"
     "XPrismoire is free software, distributed under the terms of the\n"
     "MIT licence, with no warranty.\n"
@@ -297,16 +309,6 @@ const OptionRow* row_named(const std::string& word) {
     for (const OptionRow* row = option_table; row->name; ++row)
         if (word == row->name) return row;
     return nullptr;
-}
-
-// The options the help text leaves out on purpose, since its text stays as
-// it always was: one is checked against the animation file, one is for
-// screensaver daemons, the rest came later and are in the man page.
-bool unlisted_in_help(const std::string& word) {
-    static const std::set<std::string> unlisted = {"-animation-fix", "-window-id", "-version", "-max-fps",
-                                                   "-fps", "-nofps", "-desktop", "-nodesktop",
-                                                   "-compose", "-vsync", "-novsync", "-monitors"};
-    return unlisted.count(word) > 0;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -407,11 +409,7 @@ TEST(SettingsTexts, HelpTextAndManPageNameEveryOptionOfTheTable) {
     }
     for (const OptionRow* row = option_table; row->name; ++row) {
         const std::string word = row->name;
-        if (unlisted_in_help(word)) {
-            EXPECT_EQ(help_words.count(word), 0u) << word << " is left out of the help text";
-        } else {
-            EXPECT_EQ(help_words.count(word), 1u) << word << " is missing from the help text";
-        }
+        EXPECT_EQ(help_words.count(word), 1u) << word << " is missing from the help text";
         EXPECT_EQ(man_words.count(roff_word(word)), 1u) << word << " has no entry in the man page";
     }
     // And the other way round: the help text lists nothing but the table's
@@ -449,9 +447,9 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
             stated.insert(word);
         }
     }
-    // Every number option the help text lists states its default.
+    // Every number option states its default in the help text.
     for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->kind == OptionKind::integer && !unlisted_in_help(row->name)) {
+        if (row->kind == OptionKind::integer) {
             EXPECT_EQ(stated.count(row->name), 1u) << row->name << ": no default in the help text";
         }
     }

@@ -4,11 +4,21 @@
 // After gtest: Xlib's None and Bool macros would break its headers.
 #include <X11/xpm.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/shell.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -109,4 +119,108 @@ TEST(IconXpm, ColourProportionsStayNearTheDesign) {
     }
 }
 
+// The icon's pixels as opaque ARGB, read by the XPM library: a reader of
+// its own, not the program's.
+std::vector<std::uint32_t> xpm_library_argb() {
+    XpmImage image;
+    std::vector<std::uint32_t> pixels;
+    if (XpmCreateXpmImageFromData(const_cast<char**>(icon_xpm), &image, nullptr) != XpmSuccess) return pixels;
+    for (unsigned i = 0; i < image.width * image.height; ++i) {
+        unsigned r = 0, g = 0, b = 0;
+        if (std::sscanf(image.colorTable[image.data[i]].c_color, "#%2x%2x%2x", &r, &g, &b) != 3) return {};
+        pixels.push_back(0xff000000u | (r << 16) | (g << 8) | b);
+    }
+    XpmFreeXpmImage(&image);
+    return pixels;
+}
+
+int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xff); }
+
+// The 48 x 48 pixels are the icon's own; each smaller pixel lies within the
+// colours of the part of the icon it covers, and at 16 (three by three
+// pixels each) it is their average.
+void expect_made_from_the_icon(const std::vector<std::uint32_t>& made, int size,
+                               const std::vector<std::uint32_t>& icon) {
+    ASSERT_EQ(made.size(), static_cast<std::size_t>(size) * size);
+    if (size == icon_size) {
+        EXPECT_TRUE(made == icon) << "the 48 x 48 pixels are not the icon's";
+        return;
+    }
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int x0 = x * icon_size / size, x1 = ((x + 1) * icon_size + size - 1) / size;
+            const int y0 = y * icon_size / size, y1 = ((y + 1) * icon_size + size - 1) / size;
+            const std::uint32_t pixel = made[static_cast<std::size_t>(y) * size + x];
+            bool right = channel(pixel, 24) == 255;
+            for (int shift : {16, 8, 0}) {
+                int low = 255, high = 0, sum = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx) {
+                        const int c = channel(icon[static_cast<std::size_t>(sy) * icon_size + sx], shift);
+                        low = std::min(low, c);
+                        high = std::max(high, c);
+                        sum += c;
+                    }
+                const int c = channel(pixel, shift);
+                right = right && c >= low && c <= high;
+                if (icon_size % size == 0) {
+                    const int cells = (x1 - x0) * (y1 - y0);
+                    right = right && std::abs(c * cells - sum) <= cells / 2;
+                }
+            }
+            if (!right && ++wrong <= 5)
+                ADD_FAILURE() << size << " x " << size << ": pixel " << x << "," << y << " is " << std::hex << pixel;
+        }
+}
+
 }  // namespace
+
+TEST(IconArgb, EverySizeIsMadeFromTheIcon) {
+    const std::vector<std::uint32_t> icon = xpm_library_argb();
+    ASSERT_EQ(icon.size(), static_cast<std::size_t>(pixel_count));
+    ASSERT_EQ(net_wm_icon_sizes[0], icon_size) << "the icon's own size first";
+    for (int size : net_wm_icon_sizes) {
+        SCOPED_TRACE(size);
+        expect_made_from_the_icon(icon_argb(size), size, icon);
+    }
+    for (int size : {0, -1, icon_size + 1}) EXPECT_TRUE(icon_argb(size).empty()) << size;
+}
+
+// What a task bar reads: the property set before the window is mapped,
+// read back by xprop, each size's width, height and pixels in turn.
+TEST(IconArgb, WindowOffersTheIconInNetWmIcon) {
+    XvfbServer server(320, 240);
+    ProgramRun program(server.name(), {});
+    // Mapped only once its properties are set.
+    Display* dpy = server.connection();
+    const Window shell_window = wait_for_program_window(dpy);
+    ASSERT_NE(shell_window, None);
+    ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, shell_window).map_state == IsViewable; }));
+    ShellResult read = shell("xprop -display " + server.name() + " -name XPrismoire -notype -f _NET_WM_ICON 32c " +
+                             "_NET_WM_ICON 2>&1");
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait().status, 0);
+    ASSERT_EQ(read.status, 0) << read.out;
+    const std::string head = "_NET_WM_ICON = ";
+    ASSERT_EQ(read.out.rfind(head, 0), 0u) << read.out.substr(0, 200);
+    std::string numbers = read.out.substr(head.size());
+    std::replace(numbers.begin(), numbers.end(), ',', ' ');
+    std::istringstream in(numbers);
+    std::vector<unsigned long> values;
+    for (unsigned long v; in >> v;) values.push_back(v);
+
+    const std::vector<std::uint32_t> icon = xpm_library_argb();
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= values.size();) {
+        const unsigned long width = values[at], height = values[at + 1];
+        ASSERT_EQ(width, height) << "at " << at;
+        ASSERT_LE(at + 2 + width * height, values.size()) << width << " x " << height << " cut short";
+        sizes.push_back(static_cast<int>(width));
+        SCOPED_TRACE(width);
+        expect_made_from_the_icon(std::vector<std::uint32_t>(values.begin() + at + 2, values.begin() + at + 2 + width * height),
+                                  static_cast<int>(width), icon);
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{48, 32, 16}));
+}

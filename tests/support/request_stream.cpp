@@ -34,9 +34,14 @@ struct Position {
     unsigned char header[8] = {};
 } at;
 
+// FillPoly's last two header bytes are unused as well, and Xlib leaves them
+// as its buffer held them too: what the requests before wrote there, such as
+// a window's icon.
+bool fill_poly_pad(long offset) { return at.header[0] == X_FillPoly && (offset == 14 || offset == 15); }
+
 void take(unsigned char byte) {
     if (at.offset < 8) at.header[at.offset] = byte;
-    if (at.offset == 1 && data_byte_unused(at.header[0])) byte = 0;
+    if ((at.offset == 1 && data_byte_unused(at.header[0])) || fill_poly_pad(at.offset)) byte = 0;
     if (at.offset == 3) {
         at.length = 4L * (at.header[2] | (at.header[3] << 8));
         if (at.length == 0) at.length = -1;  // a big request: its length follows
