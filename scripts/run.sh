@@ -12,7 +12,9 @@ cd "$(dirname "$0")/.."
 work="" server="" program=""
 stop() {
   if [ -n "$program" ]; then
-    kill -INT "$program" 2>/dev/null || true
+    # A background job of a script starts with SIGINT ignored, which the
+    # program keeps; SIGTERM ends it the same way.
+    kill -TERM "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
   fi
   if [ -n "$server" ]; then

@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 work="" server="" pid=""
 stop_program() {
   if [ -n "$pid" ]; then
-    kill -INT "$pid" 2>/dev/null || true
+    # A background job of a script starts with SIGINT ignored, which the
+    # program keeps; SIGTERM ends it the same way.
+    kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   fi
   pid=""

@@ -1,9 +1,13 @@
 #include "animation/store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -186,6 +190,7 @@ std::string build_tree_data_dir(const std::string& program_path, const std::stri
 std::vector<std::string> animation_candidates(const std::string& name, const std::vector<std::string>& folders) {
     std::vector<std::string> candidates;
     if (!name.empty()) candidates.push_back(name);
+    if (!name.empty() && name.front() == '/') return candidates;
     for (std::string folder : folders) {
         if (folder.empty()) continue;
         // A folder given without its closing slash still names the folder.
@@ -218,6 +223,43 @@ static std::string own_build_tree_data_dir(const std::string& program) {
 #endif
 }
 
+namespace {
+struct OpenedFile {
+    std::FILE* file = nullptr;
+    bool missing = false;  // nothing of that name: the next one is tried
+    std::string why;       // there, but not read
+};
+}  // namespace
+
+// Only a regular file of a size the budget can hold is read: a device
+// would be read for ever, a FIFO nobody writes would block, a folder reads
+// as nothing. Opened without blocking, then looked at through the one
+// descriptor, so that nothing can swap the name in between.
+static OpenedFile open_animation_file(const std::string& path, std::size_t memory_budget) {
+    OpenedFile opened;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A name that cannot name a file is as absent as one that names none.
+        opened.missing = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
+        opened.why = errno == EACCES ? "permission denied" : std::strerror(errno);
+        return opened;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        opened.why = S_ISDIR(status.st_mode) ? "a folder, not a file" : "not a regular file";
+    } else if (static_cast<std::uint64_t>(status.st_size) > largest_animation_file(memory_budget)) {
+        opened.why = "too large: " + std::to_string(status.st_size) + " bytes, more than the " +
+                     std::to_string(largest_animation_file(memory_budget)) + " an animation file may have";
+    } else {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        opened.file = fdopen(fd, "r");
+        if (opened.file) return opened;
+        opened.why = std::strerror(errno);
+    }
+    close(fd);
+    return opened;
+}
+
 AnimationSearch load_animations(Store& st, const char* name, const char* data_dir) {
     AnimationSearch search;
     if (!name) {
@@ -234,12 +276,16 @@ AnimationSearch load_animations(Store& st, const char* name, const char* data_di
                                               program.empty() ? "" : data_dir_beside(program)};
     for (const std::string& candidate : animation_candidates(name, folders)) {
         search.tried.push_back(candidate);
-        if (std::FILE* file = std::fopen(candidate.c_str(), "r")) {
-            read_animations(st, file, candidate.c_str());
-            std::fclose(file);
-            search.found = true;
-            return search;
+        OpenedFile opened = open_animation_file(candidate, st.memory_budget);
+        if (opened.missing) continue;
+        if (!opened.file) {
+            search.refused = "xprismoire: animation file " + candidate + " refused: " + opened.why;
+            break;
         }
+        read_animations(st, opened.file, candidate.c_str());
+        std::fclose(opened.file);
+        search.found = true;
+        return search;
     }
     free_animations(st);  // no file: no animations
     return search;
@@ -247,6 +293,7 @@ AnimationSearch load_animations(Store& st, const char* name, const char* data_di
 
 std::string no_file_line(const AnimationSearch& search) {
     if (search.found) return "";
+    if (!search.refused.empty()) return search.refused;
     std::string line = "xprismoire: no animation file found (tried:";
     for (std::size_t k = 0; k < search.tried.size(); ++k) line += (k ? ", " : " ") + search.tried[k];
     return line + ")";

@@ -57,10 +57,19 @@ std::string build_tree_data_dir(const std::string& program_path, const std::stri
 // The names tried for the animation file, in order: the name as it stands
 // (unless it is ""), then the name in each folder that is not "" (a closing
 // slash added where it is missing), each name once.
+// An absolute name is tried as it stands only.
 std::vector<std::string> animation_candidates(const std::string& name, const std::vector<std::string>& folders);
+
+// The largest animation file read, for a budget: every value the store
+// keeps takes at least two characters of text, so a larger file cannot be
+// one the budget could hold but for its comments and blanks.
+constexpr std::uint64_t largest_animation_file(std::size_t memory_budget) {
+    return std::uint64_t{8} * memory_budget;
+}
 
 struct AnimationSearch {
     bool found = false;
+    std::string refused;  // the line for a name that is there but no file to read, else ""
     std::vector<std::string> tried;  // every name tried, in order
 };
 // Opens the file of that name, else the same name in the build tree's data
@@ -68,7 +77,8 @@ struct AnimationSearch {
 // beside the installed program, and reads the first that opens. Without any
 // of them there are no animations.
 AnimationSearch load_animations(Store& st, const char* name, const char* data_dir = animation_data_dir);
-// The line for standard error when no file was found, else "".
+// The line for standard error when no file was found, or the one found was
+// refused, else "".
 std::string no_file_line(const AnimationSearch& search);
 
 // Fill the store from an open file or from a block of bytes (which may hold

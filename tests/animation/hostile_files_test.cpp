@@ -5,6 +5,7 @@
 // read or refused with one line, and none takes more than the store's
 // budget and a little besides.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -193,3 +195,48 @@ INSTANTIATE_TEST_SUITE_P(Animation, AnimationHostileFiles, ::testing::ValuesIn(h
                          [](const auto& info) { return scratch::case_name(info.param.what); });
 
 }  // namespace
+
+// Names that are there but are no file to read are refused at once, with
+// one line naming them and what is wrong; the run goes on without
+// animations. (Each would hang or spin if it were read: a FIFO nobody
+// writes, an endless device.)
+TEST(AnimationFilesThatAreNotFiles, AreRefusedWithOneLine) {
+    const std::filesystem::path dir = scratch::test_dir();
+    const std::string fifo = (dir / "fifo.dat").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = (dir / "sparse.dat").string();
+    {
+        std::FILE* f = std::fopen(sparse.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), off_t{1} << 30), 0);  // 1 GiB of nothing, on no disk
+        std::fclose(f);
+    }
+    struct Case {
+        std::string name;
+        std::string why;
+    };
+    const Case cases[] = {
+        {dir.string(), "a folder, not a file"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {sparse, "too large: 1073741824 bytes, more than the 536870912 an animation file may have"},
+    };
+    for (const Case& c : cases) {
+        Store st;
+        AnimationSearch search = load_animations(st, c.name.c_str(), "/nonexistent-data-dir");
+        EXPECT_FALSE(search.found) << c.name;
+        EXPECT_EQ(no_file_line(search), "xprismoire: animation file " + c.name + " refused: " + c.why);
+        EXPECT_EQ(search.tried, std::vector<std::string>{c.name}) << "an absolute name is tried as it stands only";
+        EXPECT_EQ(st.animations_number, 0);
+    }
+    // Unreadable: only where permissions are checked (not for root).
+    if (geteuid() != 0) {
+        const std::string locked = (dir / "locked.dat").string();
+        std::ofstream(locked) << "1 1 1 1 0 0 1 1 0 0 1\n";
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        Store st;
+        EXPECT_EQ(no_file_line(load_animations(st, locked.c_str(), "/nonexistent-data-dir")),
+                  "xprismoire: animation file " + locked + " refused: permission denied");
+    }
+}

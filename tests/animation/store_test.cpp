@@ -334,13 +334,14 @@ TEST_F(AnimationLookup, SaysWhatItTriedWhenNothingOpens) {
     EXPECT_EQ(line.back(), ')');
 }
 
-TEST_F(AnimationLookup, AbsoluteNameIsPrefixedToo) {
-    // Not there as it stands, but there under the data directory.
+// An absolute name names one file: a file of that name under the data
+// directory is not taken for it.
+TEST_F(AnimationLookup, AnAbsoluteNameIsTriedAsItStandsOnly) {
     std::string name = "/xprismoire-absent-" + std::to_string(::getpid()) + "/anim.dat";
     ASSERT_FALSE(std::filesystem::exists(name));
     scratch::write_file(data_text_ + name, file_with_count(3));
     load(name.c_str());
-    EXPECT_EQ(loaded_count(), 3);
+    EXPECT_EQ(st.animations_number, 0);
 }
 
 TEST_F(AnimationLookup, NamesOfAnyLengthAreNeitherCutNorOverrun) {

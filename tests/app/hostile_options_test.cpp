@@ -146,7 +146,9 @@ std::vector<OptionCases> option_cases() {
          {finds_no_file({"-animation-file", "junk"}, "junk"),
           refused({"-animation-file"}, no_value("-animation-file", "a name")),
           finds_no_file({"-animation-file", long_name}, long_name), finds_no_file({"-animation-file", ""}, ""),
-          runs({"-animation-file", "."}), runs({"-animation-file", "/dev/null"}),
+          // There, but no file to read: one line, and the run goes on.
+          runs({"-animation-file", "."}, "xprismoire: animation file . refused: a folder, not a file\n"),
+          runs({"-animation-file", "/dev/null"}, "xprismoire: animation file /dev/null refused: not a regular file\n"),
           // -lines takes its word out first, and has no value left.
           refused({"-animation-file", "-lines"}, no_value("-lines", "from 0 to 10000"))}},
         {"WindowId",
