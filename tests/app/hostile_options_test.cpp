@@ -38,11 +38,11 @@ Case refused(std::vector<std::string> args, const std::string& line) {
 }
 Case pauses(std::vector<std::string> args) { return {std::move(args), 0, "", true}; }
 // Runs, saying once that the animation file of that name was not found
-// as given nor in the data directory.
+// as given nor in the data directory (an absolute name: as given only).
 Case finds_no_file(std::vector<std::string> args, const std::string& name) {
     std::string dir = XPRISMOIRE_DATA_DIR;
     if (dir.back() != '/') dir += '/';
-    std::string tried = name.empty() ? dir : name + ", " + dir + name;
+    std::string tried = name.empty() ? dir : name.front() == '/' ? name : name + ", " + dir + name;
     return runs(std::move(args), "xprismoire: no animation file found (tried: " + tried + ")\n");
 }
 
