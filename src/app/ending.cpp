@@ -54,10 +54,17 @@ void exit_program(Program& p) {
         p.composer->show_composed(p.surface, p.tiling);
     p.composer->close(p.surface, p.tiling);
     Pixmap frame = several ? p.pictures.frame : p.tiling.levels.back().pixmap;
-    if (leaves_wallpaper(p.settings, p.surface)) publish_wallpaper(p.surface, frame);
+    bool wallpaper = leaves_wallpaper(p.settings, p.surface);
+    if (wallpaper) publish_wallpaper(p.surface, frame);
     release_views(p.pictures, p.surface);
     // The last frame stays on the screen for a moment.
     sleep(1);
+    // A frame the server presented later than it was waited for is painted
+    // over by the wallpaper it left.
+    if (wallpaper && p.pacing.clock == FrameClock::present) {
+        XClearWindow(p.surface.display, p.surface.root_window);
+        XSync(p.surface.display, False);
+    }
     free_element_gcs(p.surface);
     free_elements(p.elements);
     free_animations(p.store);

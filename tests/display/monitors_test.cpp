@@ -101,6 +101,7 @@ TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
         Display* dpy = server.connection();
         ASSERT_TRUE(set_monitors(server.name(), c.monitors));
         ProgramRun program(server.name(), c.args);
+        ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy), 30));
         Pixels shown = moving_root(dpy);
         for (const Area& a : c.areas) expect_centred(shown, a, "a picture");
         if (c.areas.size() == 2 && c.areas[0].width == c.areas[1].width)
@@ -117,13 +118,16 @@ TEST(Monitors, AMonitorRemovedGivesThePicturesOfTheNewLayout) {
     Display* dpy = server.connection();
     ASSERT_TRUE(set_monitors(server.name(), {"1920/508x1080/286+0+0", "1920/508x1080/286+1920+0"}));
     ProgramRun program(server.name(), {"-root"});
-    expect_centred(moving_root(dpy), {0, 0, 1920, 1080}, "before");
+    // A slow start (a sanitized build) is waited for before the first look.
+    ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy), 30));
+    const Area left{0, 0, 1920, 1080}, whole{0, 0, 3840, 1080};
+    EXPECT_TRUE(wait_until([&] { return turn_symmetry(moving_root(dpy), left, 960, 540) > 0.5; }, 30))
+        << "before: a picture about the first monitor's centre";
     ASSERT_TRUE(run_xrandr(server.name(), "--delmonitor M1"));
-    const Area whole{0, 0, 3840, 1080};
     EXPECT_TRUE(wait_until([&] {
         Pixels p = moving_root(dpy);
         return turn_symmetry(p, whole, 1920, 540) > 0.5;
-    })) << "one picture, turning about the screen's centre";
+    }, 30)) << "one picture, turning about the screen's centre";
     EXPECT_TRUE(program.running());
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(10).status, 0);
