@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -134,7 +135,8 @@ double raw_or_copy_rate(Display* dpy) {
 
 // ---- the real binary ----
 
-pid_t spawn_program(const std::vector<std::string>& args, const std::string& display) {
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display, const std::string& binary) {
+    std::string program = binary.empty() ? std::string(XPRISMOIRE_BINARY) : binary;
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -144,12 +146,12 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& dis
         // run reads it at start-up.
         if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) _exit(126);
         setenv("DISPLAY", display.empty() ? server.name.c_str() : display.c_str(), 1);
-        std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(XPRISMOIRE_BINARY, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -183,8 +185,31 @@ std::vector<BenchCase> cases() {
 // One case process. `compose` is the word given with -compose (none: the
 // server composer); `bound` runs the bare loop beside the frames, which
 // sends the server composer's requests and so is meaningful only for it.
+// Whether another build's benchmark passes its program -novsync: builds
+// from before frames were paced at the refresh know no such word, and their
+// frames are back to back without it.
+bool knows_vsync_words(const std::string& bench_binary) {
+    FILE* file = std::fopen(bench_binary.c_str(), "rb");
+    if (!file) return false;
+    const std::string word = "novsync";
+    std::string carried;
+    char buffer[1 << 16];
+    bool found = false;
+    for (std::size_t n; !found && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        std::string text = carried + std::string(buffer, n);
+        found = text.find(word) != std::string::npos;
+        carried = text.substr(text.size() - std::min(text.size(), word.size()));
+    }
+    std::fclose(file);
+    return found;
+}
+
+// The other build of --against, where there is one, and what its words are.
+std::string other_bench;
+bool other_knows_vsync = true;
+
 Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
-                 bool bound = true) {
+                 bool bound = true, bool floor = false) {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
     bool exposures = one.exposures && compose.empty();
     std::vector<std::string> args = {
@@ -194,13 +219,16 @@ Results run_case(const BenchCase& one, const std::string& binary = "", const std
         "--bound-frames", std::to_string(bound ? frames : 0),
         "--lag-frames", std::to_string(smoke ? 6 : frames),
         "--rounds", std::to_string(smoke ? 1 : 4),
-        "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0),
-        "--", "xprismoire"};
+        "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0)};
+    // Only this build's case process knows the floor.
+    if (floor) args.insert(args.end(), {"--floor-frames", std::to_string(frames)});
+    args.insert(args.end(), {"--", "xprismoire"});
     args.insert(args.end(), one.options.begin(), one.options.end());
     // Frames back to back: the composers' own speed, not the display's
     // refresh; without a word, the server composer, whose requests the bare
     // loop sends.
-    args.insert(args.end(), {"-compose", compose.empty() ? "server" : compose, "-novsync"});
+    args.insert(args.end(), {"-compose", compose.empty() ? "server" : compose});
+    if (binary.empty() || other_knows_vsync) args.push_back("-novsync");
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
     return run_mode(args, binary);
@@ -492,6 +520,88 @@ void compare_against(const std::string& other, int rounds) {
     }
 }
 
+// The client composer of both builds against the floor of an exact frame
+// (measured in this build's case process, in the same rounds as its frames),
+// in interleaved rounds: other, this; this, other; ... A cell larger than
+// the window is also set against this build's server composer.
+struct FloorCase {
+    BenchCase frames;
+    bool against_server;
+};
+
+std::vector<FloorCase> floor_cases() {
+    return {
+        {{"defaults 1920x1080", 1920, 1080, {}, 200, false}, false},
+        {{"defaults 2560x1440", 2560, 1440, {}, 120, false}, false},
+        {{"defaults 3840x2160", 3840, 2160, {}, 90, false}, false},
+        {{"-size 1000, 1920x1080", 1920, 1080, {"-size", "1000"}, 200, false}, true},
+    };
+}
+
+std::vector<double> of_runs(const std::vector<Results>& runs, const std::function<double(const Results&)>& f) {
+    std::vector<double> values;
+    for (const Results& r : runs) values.push_back(f(r));
+    return values;
+}
+
+void floor_against(const std::string& other, int rounds) {
+    std::printf("\nThe client composer against the floor of an exact frame (the cell drawn and read back whole, "
+                "a ready frame put from shared memory, one after the other), %d interleaved round(s); "
+                "medians with the rounds' range; CPU in ms per frame:\n\n"
+                "| case | floor frames/s | client frames/s other | client frames/s this | other / floor "
+                "| this / floor | this / other | client CPU other / this / floor | server CPU other / this / floor "
+                "| this / this build's server composer |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n",
+                rounds);
+    std::fflush(stdout);
+    for (const FloorCase& fc : floor_cases()) {
+        const BenchCase& one = fc.frames;
+        std::vector<Results> theirs, ours, servers;
+        for (int round = 0; round < rounds; ++round) {
+            Results a, b, c;
+            if (round % 2 == 0) {
+                a = run_case(one, other, "client", false);
+                b = run_case(one, "", "client", false, true);
+                if (fc.against_server) c = run_case(one, "", "server", false);
+            } else {
+                if (fc.against_server) c = run_case(one, "", "server", false);
+                b = run_case(one, "", "client", false, true);
+                a = run_case(one, other, "client", false);
+            }
+            check_case(one, a, false);
+            check_case(one, b, false);
+            if (!(get(b, "floor_fps") > 0)) fail(one.name + ": no figure for the floor");
+            theirs.push_back(a);
+            ours.push_back(b);
+            if (fc.against_server) {
+                check_case(one, c, false);
+                servers.push_back(c);
+            }
+        }
+        auto fps = [](const Results& r) { return get(r, "fps"); };
+        auto floor_fps = [](const Results& r) { return get(r, "floor_fps"); };
+        std::vector<double> other_floor, this_floor, this_other, this_server;
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            other_floor.push_back(fps(theirs[k]) / floor_fps(ours[k]));
+            this_floor.push_back(fps(ours[k]) / floor_fps(ours[k]));
+            this_other.push_back(fps(ours[k]) / fps(theirs[k]));
+            if (k < servers.size()) this_server.push_back(fps(ours[k]) / fps(servers[k]));
+        }
+        auto ms = [](const std::vector<Results>& runs, const char* key) {
+            return ratio_text(of_runs(runs, [key](const Results& r) { return get(r, key) * 1e3; }));
+        };
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s / %s / %s | %s / %s / %s | %s |\n", one.name.c_str(),
+                    ratio_text(of_runs(ours, floor_fps)).c_str(), ratio_text(of_runs(theirs, fps)).c_str(),
+                    ratio_text(of_runs(ours, fps)).c_str(), ratio_text(other_floor).c_str(),
+                    ratio_text(this_floor).c_str(), ratio_text(this_other).c_str(),
+                    ms(theirs, "client_cpu").c_str(), ms(ours, "client_cpu").c_str(),
+                    ms(ours, "floor_client_cpu").c_str(), ms(theirs, "server_cpu").c_str(),
+                    ms(ours, "server_cpu").c_str(), ms(ours, "floor_server_cpu").c_str(),
+                    fc.against_server ? ratio_text(this_server).c_str() : "-");
+        std::fflush(stdout);
+    }
+}
+
 // ---- every composer on the same frames ----
 
 std::vector<BenchCase> composer_cases() {
@@ -661,7 +771,13 @@ int main(int argc, char** argv) {
     if (!options.against.empty()) {
         std::printf("Server %s, 3840x2160x24; this build against %s, %d round(s)\n\n", server.name.c_str(),
                     options.against.c_str(), options.rounds);
+        other_bench = options.against;
+        other_knows_vsync = knows_vsync_words(other_bench);
+        if (!other_knows_vsync)
+            std::printf("The other build knows no -novsync: its frames are back to back without it.\n\n");
         compare_against(options.against, options.rounds);
+        floor_against(options.against, smoke ? 1 : options.rounds);
+        paced_against(dpy, server.pid, options.against, smoke, smoke ? 1 : options.rounds, other_knows_vsync, fail);
     } else if (options.pacing_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
         frame_pacing(dpy);
