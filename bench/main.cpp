@@ -1,5 +1,5 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh]
-// xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]
+// xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
@@ -14,7 +14,9 @@
 // --pacing runs only the frame pacing, --refresh only the frames at the
 // refresh, over N rounds. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
-// same server, N times in alternating order, and sets the two side by side.
+// same server, N times in alternating order, and sets the two side by side;
+// then the client composer of both against the floor of an exact frame, and
+// both builds' CPU per paced frame. --floor leaves out the first table.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -703,6 +705,7 @@ struct DriverOptions {
     std::string against;
     int rounds = 3;
     bool pacing_only = false, composers_only = false, refresh_only = false;
+    bool floor_only = false;  // with --against: only the floor and the paced frames
 };
 
 // False, with the usage printed, if the command line cannot be read.
@@ -713,13 +716,14 @@ bool read_driver_options(int argc, char** argv, DriverOptions& options) {
         else if (std::strcmp(argv[i], "--pacing") == 0) options.pacing_only = true;
         else if (std::strcmp(argv[i], "--composers") == 0) options.composers_only = true;
         else if (std::strcmp(argv[i], "--refresh") == 0) options.refresh_only = true;
+        else if (std::strcmp(argv[i], "--floor") == 0) options.floor_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] "
                                  "[--pacing | --composers | --refresh]\n"
-                                 "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
+                                 "       xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]\n");
             return false;
         }
     }
@@ -775,7 +779,7 @@ int main(int argc, char** argv) {
         other_knows_vsync = knows_vsync_words(other_bench);
         if (!other_knows_vsync)
             std::printf("The other build knows no -novsync: its frames are back to back without it.\n\n");
-        compare_against(options.against, options.rounds);
+        if (!options.floor_only) compare_against(options.against, options.rounds);
         floor_against(options.against, smoke ? 1 : options.rounds);
         paced_against(dpy, server.pid, options.against, smoke, smoke ? 1 : options.rounds, other_knows_vsync, fail);
     } else if (options.pacing_only) {

@@ -20,6 +20,24 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     return static_cast<int>(std::min(hardware, 4u));
 }
 
+void note_frame_work(ThreadsMeasure& m, double work_seconds) {
+    if (m.decided) return;
+    m.work += work_seconds;
+    ++m.works;
+}
+
+void note_frame_period(ThreadsMeasure& m, double period) {
+    if (m.decided || period > 0.25) return;
+    m.periods += period;
+    ++m.period_count;
+    m.decided = m.period_count >= ThreadsMeasure::periods_measured;
+}
+
+bool one_thread_keeps_up(const ThreadsMeasure& m) {
+    if (!m.decided || m.works == 0) return false;
+    return m.work / m.works <= 0.75 * m.periods / m.period_count;
+}
+
 unsigned usable_processors() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -31,6 +31,22 @@ RowRange part_rows(int part, int parts, int rows);
 // known).
 int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 
+// What the first frames of a shared pool say: the processor time of each
+// frame's work (every thread's) against the time between the frames'
+// starts. A period longer than a quarter of a second, a pause, says nothing
+// and is left out.
+struct ThreadsMeasure {
+    static constexpr int periods_measured = 16;
+    double work = 0, periods = 0, previous_start = -1;
+    int works = 0, period_count = 0;
+    bool decided = false;
+};
+void note_frame_work(ThreadsMeasure& m, double work_seconds);
+void note_frame_period(ThreadsMeasure& m, double period);
+// Once decided: whether one thread does a frame's work in three quarters of
+// the time between frames, so that the rate stays what it is.
+bool one_thread_keeps_up(const ThreadsMeasure& m);
+
 // The processors this process may run on (its affinity, as taskset or a
 // container's cpuset leaves it), or what std::thread::hardware_concurrency
 // says where that cannot be read.

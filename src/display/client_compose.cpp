@@ -82,6 +82,7 @@ struct ClientFrames {
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
     bool paced = false;  // frames with time to spare: one thread, rows streamed
+    ThreadsMeasure measure;
 };
 
 // Whether the server refused to attach: the X error handler that notes it
@@ -191,6 +192,7 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
     client.pool =
         std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
+    client.measure = {};
     client.frames_in_place = in_place(client.frames[0].image);
     size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
     client.levels.stream_last = client.frames_in_place && client.paced;
@@ -306,6 +308,12 @@ void view_frame(ClientFrames& client, int index) {
                                      frame->bytes_per_line / 4);
 }
 
+double process_cpu_now() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     std::vector<PixelBuffer>& levels = client.levels.levels;
     XImage* frame = client.frames[index].image;
@@ -313,7 +321,9 @@ void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     LevelRowsHook widen = widen_hook(client.cell.image);
     LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
     if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
+    double cpu = process_cpu_now();
     compose_levels_pooled(*client.pool, stages, client.levels, widen, narrow);
+    note_frame_work(client.measure, process_cpu_now() - cpu);
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
@@ -339,6 +349,19 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
     part.height = rows.end - rows.begin;
     part.data = cell->data + static_cast<std::size_t>(rows.begin) * cell->bytes_per_line;
     XShmGetImage(sf.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
+}
+
+// Several threads pay only where the program's work holds the frames up:
+// once the first frames have shown how much work a frame is and how far
+// apart frames come, a frame whose work one thread does in good time takes
+// one thread, for less processor time at the same rate.
+void measure_threads(ClientFrames& client, double frame_start) {
+    ThreadsMeasure& m = client.measure;
+    if (m.decided || client.pool->threads() <= 1) return;
+    if (m.previous_start >= 0) note_frame_period(m, frame_start - m.previous_start);
+    m.previous_start = frame_start;
+    if (!m.decided || !one_thread_keeps_up(m)) return;
+    client.pool = std::make_unique<WorkerPool>(1);
 }
 
 class ClientComposer : public Composer {
@@ -396,6 +419,7 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     if (client_.in_last_level == index) client_.in_last_level = -1;
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
+    measure_threads(client_, asked);
 }
 
 Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {

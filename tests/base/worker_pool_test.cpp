@@ -180,3 +180,31 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
         },
         testing::ExitedWithCode(7), "");
 }
+
+// The first frames decide whether a shared pool's frames take one thread:
+// only once enough periods are measured, pauses left out.
+TEST(ThreadsMeasure, OneThreadWhereItsWorkFitsInTheFrames) {
+    struct Case {
+        const char* what;
+        double work, period;
+        int frames;
+        bool pause_each_other_frame;
+        bool decided, one_thread;
+    };
+    const Case cases[] = {
+        {"a small share of the period", 0.002, 0.008, 20, false, true, true},
+        {"most of the period", 0.007, 0.008, 20, false, true, false},
+        {"work that only fits after pauses", 0.007, 0.008, 40, true, true, false},
+        {"too few frames", 0.001, 0.008, 10, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreadsMeasure m;
+        for (int k = 0; k < c.frames; ++k) {
+            note_frame_work(m, c.work);
+            note_frame_period(m, c.pause_each_other_frame && k % 2 ? 2.0 : c.period);
+        }
+        EXPECT_EQ(m.decided, c.decided);
+        EXPECT_EQ(one_thread_keeps_up(m), c.one_thread);
+    }
+}
