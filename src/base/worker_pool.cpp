@@ -20,22 +20,22 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     return static_cast<int>(std::min(hardware, 4u));
 }
 
-void note_frame_work(ThreadsMeasure& m, double work_seconds) {
-    if (m.decided) return;
-    m.work += work_seconds;
-    ++m.works;
-}
-
-void note_frame_period(ThreadsMeasure& m, double period) {
-    if (m.decided || period > 0.25) return;
-    m.periods += period;
-    ++m.period_count;
-    m.decided = m.period_count >= ThreadsMeasure::periods_measured;
+bool note_frame_start(ThreadsMeasure& m, double start) {
+    if (m.phase == ThreadsMeasure::decided) return false;
+    double previous = m.previous_start;
+    m.previous_start = start;
+    if (previous < 0 || start - previous > 0.25) return false;
+    int k = m.phase;
+    m.periods[k] += start - previous;
+    if (++m.counts[k] < ThreadsMeasure::periods_measured) return false;
+    m.phase = m.phase == ThreadsMeasure::many ? ThreadsMeasure::one : ThreadsMeasure::decided;
+    m.previous_start = -1;
+    return true;
 }
 
 bool one_thread_keeps_up(const ThreadsMeasure& m) {
-    if (!m.decided || m.works == 0) return false;
-    return m.work / m.works <= 0.75 * m.periods / m.period_count;
+    if (m.phase != ThreadsMeasure::decided) return false;
+    return m.periods[1] / m.counts[1] <= 1.03 * m.periods[0] / m.counts[0];
 }
 
 unsigned usable_processors() {

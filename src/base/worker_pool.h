@@ -31,20 +31,23 @@ RowRange part_rows(int part, int parts, int rows);
 // known).
 int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 
-// What the first frames of a shared pool say: the processor time of each
-// frame's work (every thread's) against the time between the frames'
-// starts. A period longer than a quarter of a second, a pause, says nothing
-// and is left out.
+// The first frames of a shared pool try both: frames with every thread,
+// then as many with one, each timed by the time between their starts; one
+// thread stays where its frames come as fast (within 3 %), for less
+// processor time at the same rate, else every thread comes back. A period
+// longer than a quarter of a second, a pause, says nothing and is left out,
+// and so is the first one after a change.
 struct ThreadsMeasure {
     static constexpr int periods_measured = 16;
-    double work = 0, periods = 0, previous_start = -1;
-    int works = 0, period_count = 0;
-    bool decided = false;
+    enum Phase { many, one, decided } phase = many;
+    double periods[2] = {0, 0};
+    int counts[2] = {0, 0};
+    double previous_start = -1;
 };
-void note_frame_work(ThreadsMeasure& m, double work_seconds);
-void note_frame_period(ThreadsMeasure& m, double period);
-// Once decided: whether one thread does a frame's work in three quarters of
-// the time between frames, so that the rate stays what it is.
+// Notes one frame's start; true when the phase changed, so that the pool
+// is to change with it.
+bool note_frame_start(ThreadsMeasure& m, double start);
+// Once decided: whether one thread's frames came as fast.
 bool one_thread_keeps_up(const ThreadsMeasure& m);
 
 // The processors this process may run on (its affinity, as taskset or a

@@ -83,6 +83,7 @@ struct ClientFrames {
     std::unique_ptr<WorkerPool> pool;
     bool paced = false;  // frames with time to spare: one thread, rows streamed
     ThreadsMeasure measure;
+    int all_threads = 1;  // the pool's while one thread is tried
 };
 
 // Whether the server refused to attach: the X error handler that notes it
@@ -308,12 +309,6 @@ void view_frame(ClientFrames& client, int index) {
                                      frame->bytes_per_line / 4);
 }
 
-double process_cpu_now() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     std::vector<PixelBuffer>& levels = client.levels.levels;
     XImage* frame = client.frames[index].image;
@@ -321,9 +316,7 @@ void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     LevelRowsHook widen = widen_hook(client.cell.image);
     LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
     if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
-    double cpu = process_cpu_now();
     compose_levels_pooled(*client.pool, stages, client.levels, widen, narrow);
-    note_frame_work(client.measure, process_cpu_now() - cpu);
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
@@ -352,16 +345,17 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
 }
 
 // Several threads pay only where the program's work holds the frames up:
-// once the first frames have shown how much work a frame is and how far
-// apart frames come, a frame whose work one thread does in good time takes
-// one thread, for less processor time at the same rate.
+// the first frames try one thread against all of them (ThreadsMeasure).
 void measure_threads(ClientFrames& client, double frame_start) {
     ThreadsMeasure& m = client.measure;
-    if (m.decided || client.pool->threads() <= 1) return;
-    if (m.previous_start >= 0) note_frame_period(m, frame_start - m.previous_start);
-    m.previous_start = frame_start;
-    if (!m.decided || !one_thread_keeps_up(m)) return;
-    client.pool = std::make_unique<WorkerPool>(1);
+    if (m.phase == ThreadsMeasure::many && client.pool->threads() <= 1) return;
+    if (!note_frame_start(m, frame_start)) return;
+    if (m.phase == ThreadsMeasure::one) {
+        client.all_threads = client.pool->threads();
+        client.pool = std::make_unique<WorkerPool>(1);
+    } else if (!one_thread_keeps_up(m)) {
+        client.pool = std::make_unique<WorkerPool>(client.all_threads);
+    }
 }
 
 class ClientComposer : public Composer {

@@ -181,30 +181,35 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
         testing::ExitedWithCode(7), "");
 }
 
-// The first frames decide whether a shared pool's frames take one thread:
-// only once enough periods are measured, pauses left out.
-TEST(ThreadsMeasure, OneThreadWhereItsWorkFitsInTheFrames) {
+// The first frames try every thread, then one: one stays only where its
+// frames came as fast; pauses, and the first period after a change, are
+// left out.
+TEST(ThreadsMeasure, OneThreadStaysWhereItsFramesComeAsFast) {
     struct Case {
         const char* what;
-        double work, period;
-        int frames;
-        bool pause_each_other_frame;
-        bool decided, one_thread;
+        double many_period, one_period;
+        bool pauses;
+        bool one_thread;
     };
     const Case cases[] = {
-        {"a small share of the period", 0.002, 0.008, 20, false, true, true},
-        {"most of the period", 0.007, 0.008, 20, false, true, false},
-        {"work that only fits after pauses", 0.007, 0.008, 40, true, true, false},
-        {"too few frames", 0.001, 0.008, 10, false, false, false},
+        {"as fast", 0.010, 0.0102, false, true},
+        {"slower", 0.010, 0.014, false, false},
+        {"as fast between pauses", 0.010, 0.0101, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ThreadsMeasure m;
-        for (int k = 0; k < c.frames; ++k) {
-            note_frame_work(m, c.work);
-            note_frame_period(m, c.pause_each_other_frame && k % 2 ? 2.0 : c.period);
+        double t = 0;
+        int changes = 0;
+        for (int k = 0; k < 200 && m.phase != ThreadsMeasure::decided; ++k) {
+            bool pause = c.pauses && k % 5 == 0;
+            t += pause ? 3.0 : m.phase == ThreadsMeasure::many ? c.many_period : c.one_period;
+            if (note_frame_start(m, t)) ++changes;
         }
-        EXPECT_EQ(m.decided, c.decided);
+        ASSERT_EQ(m.phase, ThreadsMeasure::decided);
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(m.counts[0], ThreadsMeasure::periods_measured);
         EXPECT_EQ(one_thread_keeps_up(m), c.one_thread);
     }
+    EXPECT_FALSE(one_thread_keeps_up(ThreadsMeasure{})) << "nothing measured yet";
 }
