@@ -522,21 +522,17 @@ void compare_against(const std::string& other, int rounds) {
     }
 }
 
-// The client composer of both builds against the floor of an exact frame
-// (measured in this build's case process, in the same rounds as its frames),
-// in interleaved rounds: other, this; this, other; ... A cell larger than
-// the window is also set against this build's server composer.
-struct FloorCase {
-    BenchCase frames;
-    bool against_server;
-};
-
-std::vector<FloorCase> floor_cases() {
+// Every composer against the floor of an exact frame (measured in this
+// build's client composer's case process, in the same rounds as its
+// frames), and the other build's client composer, in interleaved rounds:
+// the other build first in even rounds, last in odd ones, this build's
+// composers turned by one from round to round.
+std::vector<BenchCase> floor_cases() {
     return {
-        {{"defaults 1920x1080", 1920, 1080, {}, 200, false}, false},
-        {{"defaults 2560x1440", 2560, 1440, {}, 120, false}, false},
-        {{"defaults 3840x2160", 3840, 2160, {}, 90, false}, false},
-        {{"-size 1000, 1920x1080", 1920, 1080, {"-size", "1000"}, 200, false}, true},
+        {"defaults 1920x1080", 1920, 1080, {}, 200, false},
+        {"defaults 2560x1440", 2560, 1440, {}, 120, false},
+        {"defaults 3840x2160", 3840, 2160, {}, 90, false},
+        {"-size 1000, 1920x1080", 1920, 1080, {"-size", "1000"}, 200, false},
     };
 }
 
@@ -547,59 +543,55 @@ std::vector<double> of_runs(const std::vector<Results>& runs, const std::functio
 }
 
 void floor_against(const std::string& other, int rounds) {
-    std::printf("\nThe client composer against the floor of an exact frame (the cell drawn and read back whole, "
+    const std::vector<std::string> words = composing_words();
+    const std::size_t client = std::size_t(std::find(words.begin(), words.end(), "client") - words.begin());
+    std::printf("\nEvery composer against the floor of an exact frame (the cell drawn and read back whole, "
                 "a ready frame put from shared memory, one after the other), %d interleaved round(s); "
-                "medians with the rounds' range; CPU in ms per frame:\n\n"
-                "| case | floor frames/s | client frames/s other | client frames/s this | other / floor "
-                "| this / floor | this / other | client CPU other / this / floor | server CPU other / this / floor "
-                "| this / this build's server composer |\n"
-                "|---|---|---|---|---|---|---|---|---|---|\n",
+                "medians with the rounds' range; ratios are of the same round's runs; CPU in ms per frame; "
+                "\"x server\" is against this build's server composer:\n\n"
+                "| case | composer | frames/s | x floor | x server | client CPU | server CPU |\n"
+                "|---|---|---|---|---|---|---|\n",
                 rounds);
     std::fflush(stdout);
-    for (const FloorCase& fc : floor_cases()) {
-        const BenchCase& one = fc.frames;
-        std::vector<Results> theirs, ours, servers;
+    for (const BenchCase& one : floor_cases()) {
+        // runs[0..words) this build's composers, runs[words] the other build's client composer
+        std::vector<std::vector<Results>> runs(words.size() + 1);
         for (int round = 0; round < rounds; ++round) {
-            Results a, b, c;
-            if (round % 2 == 0) {
-                a = run_case(one, other, "client", false);
-                b = run_case(one, "", "client", false, true);
-                if (fc.against_server) c = run_case(one, "", "server", false);
-            } else {
-                if (fc.against_server) c = run_case(one, "", "server", false);
-                b = run_case(one, "", "client", false, true);
-                a = run_case(one, other, "client", false);
+            auto other_run = [&] {
+                Results r = run_case(one, other, "client", false);
+                check_case(one, r, false);
+                runs[words.size()].push_back(r);
+            };
+            if (round % 2 == 0) other_run();
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                std::size_t which = (k + std::size_t(round)) % words.size();
+                Results r = run_case(one, "", words[which], false, which == client);
+                check_case(one, r, false);
+                if (which == client && !(get(r, "floor_fps") > 0)) fail(one.name + ": no figure for the floor");
+                runs[which].push_back(r);
             }
-            check_case(one, a, false);
-            check_case(one, b, false);
-            if (!(get(b, "floor_fps") > 0)) fail(one.name + ": no figure for the floor");
-            theirs.push_back(a);
-            ours.push_back(b);
-            if (fc.against_server) {
-                check_case(one, c, false);
-                servers.push_back(c);
-            }
+            if (round % 2 == 1) other_run();
         }
+        const std::vector<Results>& floors = runs[client];
         auto fps = [](const Results& r) { return get(r, "fps"); };
-        auto floor_fps = [](const Results& r) { return get(r, "floor_fps"); };
-        std::vector<double> other_floor, this_floor, this_other, this_server;
-        for (std::size_t k = 0; k < ours.size(); ++k) {
-            other_floor.push_back(fps(theirs[k]) / floor_fps(ours[k]));
-            this_floor.push_back(fps(ours[k]) / floor_fps(ours[k]));
-            this_other.push_back(fps(ours[k]) / fps(theirs[k]));
-            if (k < servers.size()) this_server.push_back(fps(ours[k]) / fps(servers[k]));
-        }
-        auto ms = [](const std::vector<Results>& runs, const char* key) {
-            return ratio_text(of_runs(runs, [key](const Results& r) { return get(r, key) * 1e3; }));
+        auto ms = [](const std::vector<Results>& list, const char* key) {
+            return ratio_text(of_runs(list, [key](const Results& r) { return get(r, key) * 1e3; }));
         };
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s / %s / %s | %s / %s / %s | %s |\n", one.name.c_str(),
-                    ratio_text(of_runs(ours, floor_fps)).c_str(), ratio_text(of_runs(theirs, fps)).c_str(),
-                    ratio_text(of_runs(ours, fps)).c_str(), ratio_text(other_floor).c_str(),
-                    ratio_text(this_floor).c_str(), ratio_text(this_other).c_str(),
-                    ms(theirs, "client_cpu").c_str(), ms(ours, "client_cpu").c_str(),
-                    ms(ours, "floor_client_cpu").c_str(), ms(theirs, "server_cpu").c_str(),
-                    ms(ours, "server_cpu").c_str(), ms(ours, "floor_server_cpu").c_str(),
-                    fc.against_server ? ratio_text(this_server).c_str() : "-");
+        std::printf("| %s | floor | %s | 1 | - | %s | %s |\n", one.name.c_str(),
+                    ratio_text(of_runs(floors, [](const Results& r) { return get(r, "floor_fps"); })).c_str(),
+                    ms(floors, "floor_client_cpu").c_str(), ms(floors, "floor_server_cpu").c_str());
+        for (std::size_t w = 0; w <= words.size(); ++w) {
+            const std::vector<Results>& mine = runs[w];
+            std::vector<double> x_floor, x_server;
+            for (std::size_t k = 0; k < mine.size() && k < floors.size(); ++k) {
+                x_floor.push_back(fps(mine[k]) / get(floors[k], "floor_fps"));
+                if (k < runs[0].size()) x_server.push_back(fps(mine[k]) / fps(runs[0][k]));
+            }
+            std::string name = w < words.size() ? words[w] : "client, other build";
+            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", one.name.c_str(), name.c_str(),
+                        ratio_text(of_runs(mine, fps)).c_str(), ratio_text(x_floor).c_str(),
+                        ratio_text(x_server).c_str(), ms(mine, "client_cpu").c_str(), ms(mine, "server_cpu").c_str());
+        }
         std::fflush(stdout);
     }
 }

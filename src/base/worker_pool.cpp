@@ -25,7 +25,11 @@ bool note_frame_start(ThreadsMeasure& m, double start) {
     double previous = m.previous_start;
     m.previous_start = start;
     if (previous < 0 || start - previous > 0.25) return false;
-    int k = m.phase;
+    if (m.phase == ThreadsMeasure::warming) {
+        if (++m.warm_periods >= ThreadsMeasure::periods_measured / 2) m.phase = ThreadsMeasure::many;
+        return false;
+    }
+    int k = m.phase == ThreadsMeasure::many ? 0 : 1;
     m.periods[k] += start - previous;
     if (++m.counts[k] < ThreadsMeasure::periods_measured) return false;
     m.phase = m.phase == ThreadsMeasure::many ? ThreadsMeasure::one : ThreadsMeasure::decided;

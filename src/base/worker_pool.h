@@ -36,10 +36,12 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 // thread stays where its frames come as fast (within 3 %), for less
 // processor time at the same rate, else every thread comes back. A period
 // longer than a quarter of a second, a pause, says nothing and is left out,
-// and so is the first one after a change.
+// and so is the first one after a change. The first frames, whose buffers
+// are new to the caches and to the system, are not timed.
 struct ThreadsMeasure {
     static constexpr int periods_measured = 16;
-    enum Phase { many, one, decided } phase = many;
+    enum Phase { warming, many, one, decided } phase = warming;
+    int warm_periods = 0;
     double periods[2] = {0, 0};
     int counts[2] = {0, 0};
     double previous_start = -1;

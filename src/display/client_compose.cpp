@@ -348,7 +348,7 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
 // the first frames try one thread against all of them (ThreadsMeasure).
 void measure_threads(ClientFrames& client, double frame_start) {
     ThreadsMeasure& m = client.measure;
-    if (m.phase == ThreadsMeasure::many && client.pool->threads() <= 1) return;
+    if (m.phase < ThreadsMeasure::one && client.pool->threads() <= 1) return;
     if (!note_frame_start(m, frame_start)) return;
     if (m.phase == ThreadsMeasure::one) {
         client.all_threads = client.pool->threads();

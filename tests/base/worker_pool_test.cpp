@@ -182,8 +182,8 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
 }
 
 // The first frames try every thread, then one: one stays only where its
-// frames came as fast; pauses, and the first period after a change, are
-// left out.
+// frames came as fast; the first frames, pauses, and the first period after
+// a change are left out.
 TEST(ThreadsMeasure, OneThreadStaysWhereItsFramesComeAsFast) {
     struct Case {
         const char* what;
@@ -203,7 +203,9 @@ TEST(ThreadsMeasure, OneThreadStaysWhereItsFramesComeAsFast) {
         int changes = 0;
         for (int k = 0; k < 200 && m.phase != ThreadsMeasure::decided; ++k) {
             bool pause = c.pauses && k % 5 == 0;
-            t += pause ? 3.0 : m.phase == ThreadsMeasure::many ? c.many_period : c.one_period;
+            // The frames before any are timed are slow, as new buffers make them.
+            double many = m.phase == ThreadsMeasure::warming ? 10 * c.one_period : c.many_period;
+            t += pause ? 3.0 : m.phase == ThreadsMeasure::one ? c.one_period : many;
             if (note_frame_start(m, t)) ++changes;
         }
         ASSERT_EQ(m.phase, ThreadsMeasure::decided);
