@@ -20,28 +20,6 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     return static_cast<int>(std::min(hardware, 4u));
 }
 
-bool note_frame_start(ThreadsMeasure& m, double start) {
-    if (m.phase == ThreadsMeasure::decided) return false;
-    double previous = m.previous_start;
-    m.previous_start = start;
-    if (previous < 0 || start - previous > 0.25) return false;
-    if (m.phase == ThreadsMeasure::warming) {
-        if (++m.warm_periods >= ThreadsMeasure::periods_measured / 2) m.phase = ThreadsMeasure::many;
-        return false;
-    }
-    int k = m.phase == ThreadsMeasure::many ? 0 : 1;
-    m.periods[k] += start - previous;
-    if (++m.counts[k] < ThreadsMeasure::periods_measured) return false;
-    m.phase = m.phase == ThreadsMeasure::many ? ThreadsMeasure::one : ThreadsMeasure::decided;
-    m.previous_start = -1;
-    return true;
-}
-
-bool one_thread_keeps_up(const ThreadsMeasure& m) {
-    if (m.phase != ThreadsMeasure::decided) return false;
-    return m.periods[1] / m.counts[1] <= 1.03 * m.periods[0] / m.counts[0];
-}
-
 unsigned usable_processors() {
     cpu_set_t set;
     CPU_ZERO(&set);

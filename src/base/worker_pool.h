@@ -31,27 +31,6 @@ RowRange part_rows(int part, int parts, int rows);
 // known).
 int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 
-// The first frames of a shared pool try both: frames with every thread,
-// then as many with one, each timed by the time between their starts; one
-// thread stays where its frames come as fast (within 3 %), for less
-// processor time at the same rate, else every thread comes back. A period
-// longer than a quarter of a second, a pause, says nothing and is left out,
-// and so is the first one after a change. The first frames, whose buffers
-// are new to the caches and to the system, are not timed.
-struct ThreadsMeasure {
-    static constexpr int periods_measured = 16;
-    enum Phase { warming, many, one, decided } phase = warming;
-    int warm_periods = 0;
-    double periods[2] = {0, 0};
-    int counts[2] = {0, 0};
-    double previous_start = -1;
-};
-// Notes one frame's start; true when the phase changed, so that the pool
-// is to change with it.
-bool note_frame_start(ThreadsMeasure& m, double start);
-// Once decided: whether one thread's frames came as fast.
-bool one_thread_keeps_up(const ThreadsMeasure& m);
-
 // The processors this process may run on (its affinity, as taskset or a
 // container's cpuset leaves it), or what std::thread::hardware_concurrency
 // says where that cannot be read.

@@ -82,8 +82,6 @@ struct ClientFrames {
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
     bool paced = false;  // frames with time to spare: one thread, rows streamed
-    ThreadsMeasure measure;
-    int all_threads = 1;  // the pool's while one thread is tried
 };
 
 // Whether the server refused to attach: the X error handler that notes it
@@ -193,7 +191,6 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
     client.pool =
         std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
-    client.measure = {};
     client.frames_in_place = in_place(client.frames[0].image);
     size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
     client.levels.stream_last = client.frames_in_place && client.paced;
@@ -344,20 +341,6 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
     XShmGetImage(sf.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
 }
 
-// Several threads pay only where the program's work holds the frames up:
-// the first frames try one thread against all of them (ThreadsMeasure).
-void measure_threads(ClientFrames& client, double frame_start) {
-    ThreadsMeasure& m = client.measure;
-    if (m.phase < ThreadsMeasure::one && client.pool->threads() <= 1) return;
-    if (!note_frame_start(m, frame_start)) return;
-    if (m.phase == ThreadsMeasure::one) {
-        client.all_threads = client.pool->threads();
-        client.pool = std::make_unique<WorkerPool>(1);
-    } else if (!one_thread_keeps_up(m)) {
-        client.pool = std::make_unique<WorkerPool>(client.all_threads);
-    }
-}
-
 class ClientComposer : public Composer {
 public:
     explicit ClientComposer(bool paced) { client_.paced = paced; }
@@ -413,7 +396,6 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     if (client_.in_last_level == index) client_.in_last_level = -1;
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
-    measure_threads(client_, asked);
 }
 
 Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {

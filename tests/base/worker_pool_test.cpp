@@ -180,38 +180,3 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
         },
         testing::ExitedWithCode(7), "");
 }
-
-// The first frames try every thread, then one: one stays only where its
-// frames came as fast; the first frames, pauses, and the first period after
-// a change are left out.
-TEST(ThreadsMeasure, OneThreadStaysWhereItsFramesComeAsFast) {
-    struct Case {
-        const char* what;
-        double many_period, one_period;
-        bool pauses;
-        bool one_thread;
-    };
-    const Case cases[] = {
-        {"as fast", 0.010, 0.0102, false, true},
-        {"slower", 0.010, 0.014, false, false},
-        {"as fast between pauses", 0.010, 0.0101, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ThreadsMeasure m;
-        double t = 0;
-        int changes = 0;
-        for (int k = 0; k < 200 && m.phase != ThreadsMeasure::decided; ++k) {
-            bool pause = c.pauses && k % 5 == 0;
-            // The frames before any are timed are slow, as new buffers make them.
-            double many = m.phase == ThreadsMeasure::warming ? 10 * c.one_period : c.many_period;
-            t += pause ? 3.0 : m.phase == ThreadsMeasure::one ? c.one_period : many;
-            if (note_frame_start(m, t)) ++changes;
-        }
-        ASSERT_EQ(m.phase, ThreadsMeasure::decided);
-        EXPECT_EQ(changes, 2);
-        EXPECT_EQ(m.counts[0], ThreadsMeasure::periods_measured);
-        EXPECT_EQ(one_thread_keeps_up(m), c.one_thread);
-    }
-    EXPECT_FALSE(one_thread_keeps_up(ThreadsMeasure{})) << "nothing measured yet";
-}
