@@ -51,7 +51,9 @@ int run_startup_process(int argc, char** argv);
 // The real binary (main.cpp): started with these options on the given
 // display (none: the benchmark's server), ended with SIGTERM; end_program
 // returns its peak RSS in kB.
-pid_t spawn_program(const std::vector<std::string>& args, const std::string& display = "");
+// `binary`: another build's program (none: this build's).
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display = "",
+                    const std::string& binary = "");
 long end_program(pid_t pid);
 
 // The frame pacing of the real binary, seen from outside (pacing.cpp): prints
@@ -64,6 +66,14 @@ void run_pacing(_XDisplay* dpy, pid_t server_pid, bool smoke, const std::string&
 // binary seen from outside on servers of its own (refresh.cpp): prints its
 // tables over the given rounds and reports what did not work through fail.
 void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail);
+
+// The client composer's CPU per paced frame, this build against another
+// whose benchmark binary is given (its program beside it), in windows of
+// 1920x1080 and 3840x2160 at the display's refresh and under -max-fps 30,
+// interleaved over the rounds (pacing.cpp). A build that knows no -vsync is
+// paced at the refresh by -max-fps 60.
+void paced_against(_XDisplay* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
+                   bool other_knows_vsync, const std::function<void(const std::string&)>& fail);
 
 #ifdef XPRISMOIRE_BENCH_DAMAGE
 
@@ -102,7 +112,7 @@ struct Shown {
 };
 
 // Started on the server of `dpy`, its shell seen mapped there.
-Shown start_in_window(Display* dpy, const std::vector<std::string>& args);
+Shown start_in_window(Display* dpy, const std::vector<std::string>& args, const std::string& binary = "");
 // Whether the program's window came up; if not, the run is noted as failed
 // and the program ended.
 bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail);

@@ -11,7 +11,11 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -50,6 +54,7 @@ Program& program = *new Program{};
 struct CaseOptions {
     int result_fd = 1, warmup = 10, frames = 100, bound_frames = 100, lag_frames = 100;
     int rounds = 1, exposure_rounds = 0;
+    int floor_frames = 0;  // of the floor, beside the program's frames
     pid_t server_pid = -1;
     std::vector<std::string> program_words;  // the program's command line, after "--"
 };
@@ -70,6 +75,7 @@ bool read_case_options(int argc, char** argv, CaseOptions& options) {
         else if (key == "--lag-frames") options.lag_frames = value;
         else if (key == "--rounds") options.rounds = std::max(1, value);
         else if (key == "--exposure-rounds") options.exposure_rounds = value;
+        else if (key == "--floor-frames") options.floor_frames = value;
         else return false;
     }
     if (i >= argc) return false;
@@ -290,18 +296,111 @@ void time_bare_frames(Totals& into, const std::vector<FrameLayout>& bare, std::s
     into.add(a, b, b, m);
 }
 
+// ---- the floor of an exact frame ----
+
+// What any composer of exact frames must do at least, one step after the
+// other and nothing composed: the cell drawn on the server and read back
+// whole through shared memory, and a ready frame of the window's size put
+// on the window from shared memory.
+struct SharedSegment {
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+};
+
+bool make_segment(int w, int h, SharedSegment& out) {
+    const Surface& sf = program.surface;
+    out.image = XShmCreateImage(sf.display, DefaultVisual(sf.display, sf.screen_number), sf.screen_depth,
+                                ZPixmap, nullptr, &out.info, unsigned(w), unsigned(h));
+    if (!out.image) return false;
+    out.info.shmid = shmget(IPC_PRIVATE, std::size_t(out.image->bytes_per_line) * h, IPC_CREAT | 0600);
+    if (out.info.shmid < 0) return false;
+    out.info.shmaddr = out.image->data = static_cast<char*>(shmat(out.info.shmid, nullptr, 0));
+    out.info.readOnly = False;
+    bool attached = XShmAttach(sf.display, &out.info);
+    XSync(sf.display, False);
+    shmctl(out.info.shmid, IPC_RMID, nullptr);
+    return attached;
+}
+
+void drop_segment(SharedSegment& s) {
+    if (!s.image) return;
+    XShmDetach(program.surface.display, &s.info);
+    XSync(program.surface.display, False);
+    shmdt(s.info.shmaddr);
+    s.image->data = nullptr;
+    XDestroyImage(s.image);
+    s.image = nullptr;
+}
+
+struct Floor {
+    SharedSegment cell, frame;
+    GC gc = None;
+    FrameLayout layout;
+    std::vector<int> angles;
+    std::size_t next = 0;
+    bool ready = false;
+};
+
+// In place: the images point at their segments' records.
+void floor_setup(Floor& f, const std::vector<int>& angles) {
+    const Surface& sf = program.surface;
+    const TileLevel& cell = program.tiling.levels.front();
+    if (!XShmQueryExtension(sf.display) || !make_segment(cell.w, cell.h, f.cell) ||
+        !make_segment(sf.width, sf.height, f.frame))
+        return;
+    // A frame with something in it, as a composed one has.
+    for (int y = 0; y < sf.height; ++y)
+        for (int x = 0; x < sf.width; ++x) XPutPixel(f.frame.image, x, y, (x * 7 + y * 13) & 0xffffff);
+    XGCValues values{};
+    values.graphics_exposures = False;
+    f.gc = XCreateGC(sf.display, sf.canvas_window, GCGraphicsExposures, &values);
+    f.angles = angles;
+    f.ready = !angles.empty();
+}
+
+void floor_frames(Totals& into, Floor& f, int n) {
+    const Surface& sf = program.surface;
+    const Tiling& t = program.tiling;
+    Sample a = sample();
+    for (int k = 0; k < n; ++k) {
+        lay_out_frame(t, program.elements, f.angles[f.next++ % f.angles.size()], f.layout);
+        draw_cell(sf, t, program.elements, f.layout.elements);
+        XShmGetImage(sf.display, t.levels.front().pixmap, f.cell.image, 0, 0, AllPlanes);
+        XShmPutImage(sf.display, sf.canvas_window, f.gc, f.frame.image, 0, 0, 0, 0, unsigned(sf.width),
+                     unsigned(sf.height), False);
+        XFlush(sf.display);
+    }
+    Sample b = sample();
+    XSync(sf.display, False);
+    into.add(a, b, sample(), n);
+}
+
+void floor_close(Floor& f) {
+    if (f.gc != None) XFreeGC(program.surface.display, f.gc);
+    drop_segment(f.cell);
+    drop_segment(f.frame);
+}
+
+void report_floor(FILE* out, const Totals& floor) {
+    if (floor.frames <= 0) return;
+    put(out, "floor_fps", floor.frames / floor.wall);
+    put(out, "floor_client_cpu", floor.cpu / floor.frames);
+    put(out, "floor_server_cpu", floor.server / floor.frames);
+}
+
 // This round's share of a total spread over the rounds.
 int share_of_round(int total, int round, int rounds) {
     return total * (round + 1) / rounds - total * round / rounds;
 }
 
 struct FramesAndBound {
-    Totals real, bound;
+    Totals real, bound, floor;
 };
 
-// The program's own frames and the bound, in alternating rounds so that
-// a change in the machine's load falls on both alike.
-FramesAndBound frames_against_bound(const CaseOptions& options, const std::vector<FrameLayout>& bare) {
+// The program's own frames, the bound and the floor, in alternating rounds
+// so that a change in the machine's load falls on all alike.
+FramesAndBound frames_against_bound(const CaseOptions& options, const std::vector<FrameLayout>& bare,
+                                    Floor& floor) {
     FramesAndBound totals;
     std::size_t next_bare = 0;
     settle();
@@ -309,6 +408,11 @@ FramesAndBound frames_against_bound(const CaseOptions& options, const std::vecto
         time_frames(totals.real, share_of_round(options.frames, round, options.rounds));
         int m = share_of_round(options.bound_frames, round, options.rounds);
         if (m > 0) time_bare_frames(totals.bound, bare, next_bare, m);
+        int f = share_of_round(options.floor_frames, round, options.rounds);
+        if (f > 0 && floor.ready) {
+            floor_frames(totals.floor, floor, f);
+            settle();
+        }
     }
     return totals;
 }
@@ -547,9 +651,13 @@ int run_case_process(int argc, char** argv) {
 
     std::vector<int> angles = measured_angles(options.frames);
     std::vector<FrameLayout> bare = bare_frames(angles, options.bound_frames);
-    FramesAndBound measured = frames_against_bound(options, bare);
+    Floor floor;
+    if (options.floor_frames > 0) floor_setup(floor, angles);
+    FramesAndBound measured = frames_against_bound(options, bare, floor);
+    floor_close(floor);
     report_frames(out, measured.real, options.frames, options.rounds);
     report_bound(out, measured.bound);
+    report_floor(out, measured.floor);
     report_pixels(out, plan, angles, options.frames);
     if (options.exposure_rounds > 0) {
         int per_round = std::max(1, options.frames / options.rounds);

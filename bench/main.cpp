@@ -1,5 +1,5 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh]
-// xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]
+// xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
@@ -14,7 +14,9 @@
 // --pacing runs only the frame pacing, --refresh only the frames at the
 // refresh, over N rounds. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
-// same server, N times in alternating order, and sets the two side by side.
+// same server, N times in alternating order, and sets the two side by side;
+// then the client composer of both against the floor of an exact frame, and
+// both builds' CPU per paced frame. --floor leaves out the first table.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -134,7 +137,8 @@ double raw_or_copy_rate(Display* dpy) {
 
 // ---- the real binary ----
 
-pid_t spawn_program(const std::vector<std::string>& args, const std::string& display) {
+pid_t spawn_program(const std::vector<std::string>& args, const std::string& display, const std::string& binary) {
+    std::string program = binary.empty() ? std::string(XPRISMOIRE_BINARY) : binary;
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -144,12 +148,12 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& dis
         // run reads it at start-up.
         if (chdir(XPRISMOIRE_SOURCE_DIR "/data") != 0) _exit(126);
         setenv("DISPLAY", display.empty() ? server.name.c_str() : display.c_str(), 1);
-        std::vector<std::string> all = {XPRISMOIRE_BINARY};
+        std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(XPRISMOIRE_BINARY, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -183,8 +187,31 @@ std::vector<BenchCase> cases() {
 // One case process. `compose` is the word given with -compose (none: the
 // server composer); `bound` runs the bare loop beside the frames, which
 // sends the server composer's requests and so is meaningful only for it.
+// Whether another build's benchmark passes its program -novsync: builds
+// from before frames were paced at the refresh know no such word, and their
+// frames are back to back without it.
+bool knows_vsync_words(const std::string& bench_binary) {
+    FILE* file = std::fopen(bench_binary.c_str(), "rb");
+    if (!file) return false;
+    const std::string word = "novsync";
+    std::string carried;
+    char buffer[1 << 16];
+    bool found = false;
+    for (std::size_t n; !found && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        std::string text = carried + std::string(buffer, n);
+        found = text.find(word) != std::string::npos;
+        carried = text.substr(text.size() - std::min(text.size(), word.size()));
+    }
+    std::fclose(file);
+    return found;
+}
+
+// The other build of --against, where there is one, and what its words are.
+std::string other_bench;
+bool other_knows_vsync = true;
+
 Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
-                 bool bound = true) {
+                 bool bound = true, bool floor = false) {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
     bool exposures = one.exposures && compose.empty();
     std::vector<std::string> args = {
@@ -194,13 +221,16 @@ Results run_case(const BenchCase& one, const std::string& binary = "", const std
         "--bound-frames", std::to_string(bound ? frames : 0),
         "--lag-frames", std::to_string(smoke ? 6 : frames),
         "--rounds", std::to_string(smoke ? 1 : 4),
-        "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0),
-        "--", "xprismoire"};
+        "--exposure-rounds", std::to_string(exposures ? (smoke ? 1 : 3) : 0)};
+    // Only this build's case process knows the floor.
+    if (floor) args.insert(args.end(), {"--floor-frames", std::to_string(frames)});
+    args.insert(args.end(), {"--", "xprismoire"});
     args.insert(args.end(), one.options.begin(), one.options.end());
     // Frames back to back: the composers' own speed, not the display's
     // refresh; without a word, the server composer, whose requests the bare
     // loop sends.
-    args.insert(args.end(), {"-compose", compose.empty() ? "server" : compose, "-novsync"});
+    args.insert(args.end(), {"-compose", compose.empty() ? "server" : compose});
+    if (binary.empty() || other_knows_vsync) args.push_back("-novsync");
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
     return run_mode(args, binary);
@@ -492,6 +522,80 @@ void compare_against(const std::string& other, int rounds) {
     }
 }
 
+// Every composer against the floor of an exact frame (measured in this
+// build's client composer's case process, in the same rounds as its
+// frames), and the other build's client composer, in interleaved rounds:
+// the other build first in even rounds, last in odd ones, this build's
+// composers turned by one from round to round.
+std::vector<BenchCase> floor_cases() {
+    return {
+        {"defaults 1920x1080", 1920, 1080, {}, 200, false},
+        {"defaults 2560x1440", 2560, 1440, {}, 120, false},
+        {"defaults 3840x2160", 3840, 2160, {}, 90, false},
+        {"-size 1000, 1920x1080", 1920, 1080, {"-size", "1000"}, 200, false},
+    };
+}
+
+std::vector<double> of_runs(const std::vector<Results>& runs, const std::function<double(const Results&)>& f) {
+    std::vector<double> values;
+    for (const Results& r : runs) values.push_back(f(r));
+    return values;
+}
+
+void floor_against(const std::string& other, int rounds) {
+    const std::vector<std::string> words = composing_words();
+    const std::size_t client = std::size_t(std::find(words.begin(), words.end(), "client") - words.begin());
+    std::printf("\nEvery composer against the floor of an exact frame (the cell drawn and read back whole, "
+                "a ready frame put from shared memory, one after the other), %d interleaved round(s); "
+                "medians with the rounds' range; ratios are of the same round's runs; CPU in ms per frame; "
+                "\"x server\" is against this build's server composer:\n\n"
+                "| case | composer | frames/s | x floor | x server | client CPU | server CPU |\n"
+                "|---|---|---|---|---|---|---|\n",
+                rounds);
+    std::fflush(stdout);
+    for (const BenchCase& one : floor_cases()) {
+        // runs[0..words) this build's composers, runs[words] the other build's client composer
+        std::vector<std::vector<Results>> runs(words.size() + 1);
+        for (int round = 0; round < rounds; ++round) {
+            auto other_run = [&] {
+                Results r = run_case(one, other, "client", false);
+                check_case(one, r, false);
+                runs[words.size()].push_back(r);
+            };
+            if (round % 2 == 0) other_run();
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                std::size_t which = (k + std::size_t(round)) % words.size();
+                Results r = run_case(one, "", words[which], false, which == client);
+                check_case(one, r, false);
+                if (which == client && !(get(r, "floor_fps") > 0)) fail(one.name + ": no figure for the floor");
+                runs[which].push_back(r);
+            }
+            if (round % 2 == 1) other_run();
+        }
+        const std::vector<Results>& floors = runs[client];
+        auto fps = [](const Results& r) { return get(r, "fps"); };
+        auto ms = [](const std::vector<Results>& list, const char* key) {
+            return ratio_text(of_runs(list, [key](const Results& r) { return get(r, key) * 1e3; }));
+        };
+        std::printf("| %s | floor | %s | 1 | - | %s | %s |\n", one.name.c_str(),
+                    ratio_text(of_runs(floors, [](const Results& r) { return get(r, "floor_fps"); })).c_str(),
+                    ms(floors, "floor_client_cpu").c_str(), ms(floors, "floor_server_cpu").c_str());
+        for (std::size_t w = 0; w <= words.size(); ++w) {
+            const std::vector<Results>& mine = runs[w];
+            std::vector<double> x_floor, x_server;
+            for (std::size_t k = 0; k < mine.size() && k < floors.size(); ++k) {
+                x_floor.push_back(fps(mine[k]) / get(floors[k], "floor_fps"));
+                if (k < runs[0].size()) x_server.push_back(fps(mine[k]) / fps(runs[0][k]));
+            }
+            std::string name = w < words.size() ? words[w] : "client, other build";
+            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", one.name.c_str(), name.c_str(),
+                        ratio_text(of_runs(mine, fps)).c_str(), ratio_text(x_floor).c_str(),
+                        ratio_text(x_server).c_str(), ms(mine, "client_cpu").c_str(), ms(mine, "server_cpu").c_str());
+        }
+        std::fflush(stdout);
+    }
+}
+
 // ---- every composer on the same frames ----
 
 std::vector<BenchCase> composer_cases() {
@@ -593,6 +697,7 @@ struct DriverOptions {
     std::string against;
     int rounds = 3;
     bool pacing_only = false, composers_only = false, refresh_only = false;
+    bool floor_only = false;  // with --against: only the floor and the paced frames
 };
 
 // False, with the usage printed, if the command line cannot be read.
@@ -603,13 +708,14 @@ bool read_driver_options(int argc, char** argv, DriverOptions& options) {
         else if (std::strcmp(argv[i], "--pacing") == 0) options.pacing_only = true;
         else if (std::strcmp(argv[i], "--composers") == 0) options.composers_only = true;
         else if (std::strcmp(argv[i], "--refresh") == 0) options.refresh_only = true;
+        else if (std::strcmp(argv[i], "--floor") == 0) options.floor_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] "
                                  "[--pacing | --composers | --refresh]\n"
-                                 "       xprismoire-bench --against OTHER-BENCH [--rounds N] [--scale F]\n");
+                                 "       xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]\n");
             return false;
         }
     }
@@ -661,7 +767,13 @@ int main(int argc, char** argv) {
     if (!options.against.empty()) {
         std::printf("Server %s, 3840x2160x24; this build against %s, %d round(s)\n\n", server.name.c_str(),
                     options.against.c_str(), options.rounds);
-        compare_against(options.against, options.rounds);
+        other_bench = options.against;
+        other_knows_vsync = knows_vsync_words(other_bench);
+        if (!other_knows_vsync)
+            std::printf("The other build knows no -novsync: its frames are back to back without it.\n\n");
+        if (!options.floor_only) compare_against(options.against, options.rounds);
+        floor_against(options.against, smoke ? 1 : options.rounds);
+        paced_against(dpy, server.pid, options.against, smoke, smoke ? 1 : options.rounds, other_knows_vsync, fail);
     } else if (options.pacing_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
         frame_pacing(dpy);

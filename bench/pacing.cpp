@@ -28,6 +28,12 @@ void run_pacing(Display*, pid_t, bool, const std::string&, const std::function<v
                 "(libxdamage-dev)\n");
 }
 
+void paced_against(Display*, pid_t, const std::string&, bool, int, bool,
+                   const std::function<void(const std::string&)>&) {
+    std::printf("\nPaced frames against the other build: left out, the benchmark was built without the X "
+                "Damage library (libxdamage-dev)\n");
+}
+
 #else
 
 #include <X11/Xutil.h>
@@ -86,12 +92,12 @@ Window only_child(Display* dpy, Window w) {
 
 }  // namespace
 
-Shown start_in_window(Display* dpy, const std::vector<std::string>& args) {
+Shown start_in_window(Display* dpy, const std::vector<std::string>& args, const std::string& binary) {
     Shown shown;
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
-    shown.pid = spawn_program(args, DisplayString(dpy));
+    shown.pid = spawn_program(args, DisplayString(dpy), binary);
     double start = wall_seconds();
     while (!shown.shell && wall_seconds() - start < 10) {
         XEvent event;
@@ -449,6 +455,105 @@ void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& p
     cap_against_no_cap(p);
     nobody_sees_the_window(p);
     readout_against_count(p, picture_dir);
+}
+
+namespace {
+
+struct PacedRun {
+    std::string pacing;
+    bool other;
+    std::vector<std::string> options;
+};
+
+// Frames counted and CPU over the span, after the first frame and a settling
+// second; a run that failed has no frames.
+Span paced_run(Display* dpy, pid_t server_pid, const std::string& binary, const std::vector<std::string>& args,
+               const std::string& name, double settle, double span,
+               const std::function<void(const std::string&)>& fail) {
+    Shown shown = start_in_window(dpy, args, binary);
+    if (!came_up(name, shown, fail)) return {};
+    Span s;
+    {
+        FrameCounter counter(dpy, shown.canvas);
+        if (!wait_for_frames(counter, 0, 10)) fail(name + ": the program showed no frame");
+        usleep(useconds_t(settle * 1e6));
+        s = measure(&counter, shown.pid, server_pid, span);
+    }
+    end_program(shown.pid);
+    if (!s.alive || s.frames <= 0) {
+        fail(name + ": no frame was counted, or the program ended early");
+        return {};
+    }
+    return s;
+}
+
+std::string median_text(std::vector<double> v) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, v.front(), v.back());
+    return text;
+}
+
+}  // namespace
+
+void paced_against(Display* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
+                   bool other_knows_vsync, const std::function<void(const std::string&)>& fail) {
+    std::string other = other_bench.substr(0, other_bench.rfind('/') + 1) + "xprismoire";
+    const std::vector<std::string> refresh_other =
+        other_knows_vsync ? std::vector<std::string>{} : std::vector<std::string>{"-max-fps", "60"};
+    const std::vector<PacedRun> runs = {
+        {"refresh", true, refresh_other},
+        {"refresh", false, {}},
+        {"-max-fps 30", true, {"-max-fps", "30"}},
+        {"-max-fps 30", false, {"-max-fps", "30"}},
+    };
+    const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {3840, 2160}};
+    double settle = smoke ? 0.1 : 1.0, span = smoke ? 0.3 : 3.0;
+    // spans[size][run][round]
+    std::vector<std::vector<std::vector<Span>>> spans(sizes.size(), std::vector<std::vector<Span>>(runs.size()));
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t z = 0; z < sizes.size(); ++z)
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const PacedRun& run = runs[(k + std::size_t(round)) % runs.size()];
+                std::string geometry = std::to_string(sizes[z].first) + "x" + std::to_string(sizes[z].second);
+                std::vector<std::string> args = run.options;
+                args.insert(args.end(), {"-compose", "client", "-geometry", geometry + "+0+0"});
+                std::string name = "paced, " + geometry + ", " + run.pacing + (run.other ? ", other" : ", this");
+                spans[z][(k + std::size_t(round)) % runs.size()].push_back(
+                    paced_run(dpy, server_pid, run.other ? other : "", args, name, settle, span, fail));
+            }
+    std::printf("\nThe client composer's CPU per paced frame, this build against the other, %d interleaved "
+                "round(s) of %.0f s; the other build at the refresh is %s; medians with the rounds' range, "
+                "ms per frame:\n\n"
+                "| window | pacing | frames/s other / this | client CPU other | client CPU this | this / other "
+                "| server CPU other | server CPU this | this / other |\n"
+                "|---|---|---|---|---|---|---|---|---|\n",
+                rounds, span, other_knows_vsync ? "its default" : "-max-fps 60");
+    for (std::size_t z = 0; z < sizes.size(); ++z)
+        for (std::size_t k = 0; k < runs.size(); k += 2) {
+            const std::vector<Span>& theirs = spans[z][k];
+            const std::vector<Span>& ours = spans[z][k + 1];
+            std::vector<double> fo, ft, co, ct, so, st, cr, sr;
+            for (std::size_t r = 0; r < theirs.size() && r < ours.size(); ++r) {
+                if (theirs[r].frames <= 0 || ours[r].frames <= 0) continue;
+                fo.push_back(double(theirs[r].frames) / theirs[r].seconds);
+                ft.push_back(double(ours[r].frames) / ours[r].seconds);
+                co.push_back(1e3 * theirs[r].client / double(theirs[r].frames));
+                ct.push_back(1e3 * ours[r].client / double(ours[r].frames));
+                so.push_back(1e3 * theirs[r].server / double(theirs[r].frames));
+                st.push_back(1e3 * ours[r].server / double(ours[r].frames));
+                cr.push_back(ct.back() / co.back());
+                sr.push_back(st.back() / so.back());
+            }
+            std::printf("| %dx%d | %s | %s / %s | %s | %s | %s | %s | %s | %s |\n", sizes[z].first,
+                        sizes[z].second, runs[k].pacing.c_str(), median_text(fo).c_str(), median_text(ft).c_str(),
+                        median_text(co).c_str(), median_text(ct).c_str(), median_text(cr).c_str(),
+                        median_text(so).c_str(), median_text(st).c_str(), median_text(sr).c_str());
+        }
+    std::fflush(stdout);
 }
 
 #endif  // XPRISMOIRE_BENCH_DAMAGE

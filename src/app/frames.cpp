@@ -335,17 +335,21 @@ Boolean frame_step(XtPointer data) {
     }
     bool presenting = p.pacing.clock == FrameClock::present;
     double server_wait = 0;
-    if (!presenting) {
+    // A composer that waits for the server within its frame (the client
+    // composer's read-back of the cell) bounds this by itself; so does
+    // Present's completion.
+    bool bounded = !several_pictures(p) && p.composer->bounds_run_ahead();
+    if (!presenting && !bounded) {
         // The server finishes the last frame before the next is composed:
         // left to itself the client queues frames far faster than a large
         // window is drawn, and the screen falls behind by as many frames as
         // the connection holds, keys and the animation clock with it.
-        // Present's completion bounds this by itself.
         XSync(p.surface.display, False);
         server_wait = monotonic_seconds() - now;
     }
     if (presenting) take_idle_pixmap(p);
     compose(p);
+    if (!presenting && bounded) server_wait = p.composer->server_wait();
     if (presenting)
         present_composed(p);
     else

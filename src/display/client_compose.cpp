@@ -46,6 +46,7 @@
 
 #include <bit>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -316,6 +317,30 @@ void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
+double monotonic_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Only the rows of the cell that a copy can reach this frame: a cell larger
+// than the window is read back in part. The rows are whole, so the segment
+// keeps its layout; the rest of it is never read. At least one row, for the
+// reply.
+void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
+    XImage* cell = client.cell.image;
+    RowRange rows = reachable_cell_rows(client.layout.stages, t.plan);
+    if (rows.begin >= rows.end) rows = {0, 1};
+    if (rows.begin == 0 && rows.end == cell->height) {
+        XShmGetImage(sf.display, t.levels.front().pixmap, cell, 0, 0, AllPlanes);
+        return;
+    }
+    XImage part = *cell;
+    part.height = rows.end - rows.begin;
+    part.data = cell->data + static_cast<std::size_t>(rows.begin) * cell->bytes_per_line;
+    XShmGetImage(sf.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
+}
+
 class ClientComposer : public Composer {
 public:
     explicit ClientComposer(bool paced) { client_.paced = paced; }
@@ -331,11 +356,14 @@ public:
     void show(const Surface& sf, const Tiling& t) override;
     void rebuild(const Surface& sf, Tiling& t) override;
     void close(const Surface& sf, const Tiling& t) override;
+    bool bounds_run_ahead() const override { return client_.open; }
+    double server_wait() const override { return waited_; }
     int threads() const override { return client_.open ? client_.pool->threads() : 0; }
     double buffer_bytes() const override;
 
 private:
     ClientFrames client_;
+    double waited_ = 0;  // for the last read-back's reply
 };
 
 // The server's pixmaps of the middle levels are of no use while the
@@ -357,8 +385,11 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     draw_cell(sf, t, e, client_.layout.elements);
     // A reply: once it is here the server has drawn the cell and finished
     // every earlier request, so the frame put before the last one is on the
-    // screen and its buffer may be written.
-    XShmGetImage(sf.display, t.levels.front().pixmap, client_.cell.image, 0, 0, AllPlanes);
+    // screen and its buffer may be written. It also keeps the program at
+    // most one frame ahead of the server, so the frame step need not wait.
+    double asked = monotonic_now();
+    read_back_cell(sf, t, client_);
+    waited_ = monotonic_now() - asked;
     if (on_window) put_pending(client_, sf, t);
     XFlush(sf.display);
     int index = client_.shown == 0 ? 1 : 0;

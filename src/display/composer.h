@@ -47,6 +47,12 @@ public:
     // stays in the last level's pixmap, which is left as the window's
     // background.
     virtual void close(const Surface&, const Tiling&) {}
+    // Whether each frame's compose waits for a reply that shows the server
+    // has done every earlier request, so the program cannot run ahead of it
+    // and the frame step need not wait for the server itself; then how long
+    // the last frame waited for it, for the readout.
+    virtual bool bounds_run_ahead() const { return false; }
+    virtual double server_wait() const { return 0; }
     // For the tests and the benchmark: how many of the program's threads
     // share a frame (0 where the server does the work), and the memory of
     // the composer's own buffers.

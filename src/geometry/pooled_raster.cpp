@@ -27,6 +27,31 @@ std::size_t levels_pixels(const TilingPlan& plan) {
     return sum;
 }
 
+RowRange reachable_cell_rows(const StagesLayout& layout, const TilingPlan& plan) {
+    RowRange rows{0, 0};
+    if (plan.levels.size() < 2 || layout.copies.empty()) return rows;
+    const LevelShape &cell = plan.levels[0], &next = plan.levels[1];
+    const std::vector<CopyCorner>& copies = layout.copies[0];
+    PixelSpan runs[max_kept_runs];
+    bool found = false;
+    for (int y = 0; y < cell.h; ++y) {
+        bool reached = false;
+        int n = -1;
+        for (const CopyCorner& c : copies) {
+            if (y + c.y < 0 || y + c.y >= next.h) continue;
+            if (n < 0) n = kept_row_runs(layout.masks[0].data(), y, cell.w, runs);
+            for (int k = 0; k < n && !reached; ++k)
+                reached = std::max(c.x + runs[k].begin, 0) < std::min(c.x + runs[k].end, next.w);
+            if (reached) break;
+        }
+        if (!reached) continue;
+        if (!found) rows.begin = y;
+        rows.end = y + 1;
+        found = true;
+    }
+    return rows;
+}
+
 namespace {
 
 using Piece = RowPiece;

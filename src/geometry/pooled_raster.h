@@ -66,6 +66,12 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
 // The pixels of every level: their sum is the work that the pool shares.
 std::size_t levels_pixels(const TilingPlan& plan);
 
+// The rows of level 0 whose pixels can reach the next level this frame: a
+// kept pixel of the row lands inside the level through one of the stage's
+// copies. The rest of the cell is never read, so its content does not
+// matter; an empty range where nothing is reached.
+RowRange reachable_cell_rows(const StagesLayout& layout, const TilingPlan& plan);
+
 // levels as size_levels left them for at least the pool's threads, whatever
 // they hold. `fill_cell` writes
 // rows of level 0, `take_last` reads rows of the last level once they are

@@ -89,3 +89,44 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
         }
     }
 }
+
+// Only the cell's reachable rows are read back from the server; whatever the
+// other rows hold, the frame is the same. A cell larger than the window
+// (size 1000 in 640x480) reaches only part of its rows.
+TEST(PooledRaster, RowsOutsideTheReachableOnesChangeNothing) {
+    struct Case {
+        int width, height, size;
+    };
+    const Case cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 1000}, {300, 900, 700}, {1283, 721, 20}};
+    StagesLayout layout;
+    std::vector<PixelBuffer> expected;
+    PooledLevels got;
+    WorkerPool pool(2);
+    bool some_rows_left_out = false;
+    for (const Case& c : cases) {
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        PixelBuffer cell;
+        cell.resize(plan.levels[0].w, plan.levels[0].h);
+        for (int angle = 0; angle < full_turn; angle += full_turn / 7 + 11) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << ", angle "
+                                            << angle);
+            Vec2 u0;
+            unit_vector(angle, &u0);
+            lay_out_stages(plan, u0, layout);
+            draw_test_cell(cell, static_cast<unsigned>(angle));
+            expected.resize(plan.levels.size());
+            expected[0] = cell;
+            compose_upper_levels(plan, layout, expected);
+            RowRange rows = reachable_cell_rows(layout, plan);
+            ASSERT_LT(rows.begin, rows.end);
+            some_rows_left_out = some_rows_left_out || rows.begin > 0 || rows.end < cell.height;
+            PixelBuffer partial = cell;
+            for (int y = 0; y < cell.height; ++y)
+                if (y < rows.begin || y >= rows.end) std::fill_n(partial.row(y), partial.width, 0xdeadbeefu);
+            size_levels(plan, 2, got);
+            compose_levels_pooled(pool, layout, got, {copy_rows, &partial}, {});
+            EXPECT_TRUE(got.levels.back().pixels == expected.back().pixels);
+        }
+    }
+    EXPECT_TRUE(some_rows_left_out) << "no case leaves a row out: the cases test nothing";
+}
