@@ -98,7 +98,8 @@ void watch_monitors(MonitorWatch& watch, const Surface& sf) {
         return;
     }
     XRRSelectInput(sf.display, sf.root_window,
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
+                       RRResourceChangeNotifyMask);
     handle_extension_events(sf.display, watch.event_base + RRScreenChangeNotify, on_randr_event, &watch);
     handle_extension_events(sf.display, watch.event_base + RRNotify, on_randr_event, &watch);
 }
