@@ -22,6 +22,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -291,6 +293,15 @@ int client_pixmap_count(Display* dpy, Window owned) {
     return pixmaps;
 }
 
+// The record that names one resource in the X-Resource byte query, as its
+// request declares it.
+template <typename> struct Parameters;
+template <typename R, typename... A> struct Parameters<R(A...)> {
+    using type = std::tuple<A...>;
+};
+using ResourceName =
+    std::remove_pointer_t<std::tuple_element_t<3, Parameters<decltype(XResQueryResourceBytes)>::type>>;
+
 std::vector<unsigned long> client_pixmap_ids(Display* dpy, Window owned) {
     std::vector<unsigned long> ids;
     int clients_number = 0;
@@ -301,47 +312,35 @@ std::vector<unsigned long> client_pixmap_ids(Display* dpy, Window owned) {
         if ((owned & ~clients[i].resource_mask) == clients[i].resource_base) client = clients[i].resource_base;
     XFree(clients);
     if (client == None) return ids;
-    XResResourceIdSpec everything = {None, None};
+    // Every resource of the client: the server finds none where the type
+    // is given without a resource.
+    ResourceName everything = {None, None};
     long found = 0;
     XResResourceSizeValue* values = nullptr;
     if (XResQueryResourceBytes(dpy, client, 1, &everything, &found, &values) != Success) return ids;
     const Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
-    for (long i = 0; i < found; ++i)
-        if (values[i].size.spec.type == pixmap_atom) ids.push_back(values[i].size.spec.resource);
+    for (long i = 0; i < found; ++i) {
+        const auto& [size, crosses_number, crosses] = values[i];
+        const auto& [name, bytes, references, uses] = size;
+        if (name.type == pixmap_atom) ids.push_back(name.resource);
+    }
     XResResourceSizeValuesDestroy(found, values);
     return ids;
 }
 
 std::vector<std::pair<int, int>> client_pixmap_sizes(Display* dpy, Window owned) {
     std::vector<std::pair<int, int>> sizes;
-    int clients_number = 0;
-    XResClient* clients = nullptr;
-    XResQueryClients(dpy, &clients_number, &clients);
-    XID client = None;
-    for (int i = 0; i < clients_number; ++i)
-        if ((owned & ~clients[i].resource_mask) == clients[i].resource_base) client = clients[i].resource_base;
-    XFree(clients);
-    if (client == None) return sizes;
-    // Every resource of the client: the server finds none where the type
-    // is given without a resource.
-    XResResourceIdSpec everything = {None, None};
-    long found = 0;
-    XResResourceSizeValue* values = nullptr;
-    if (XResQueryResourceBytes(dpy, client, 1, &everything, &found, &values) != Success) return sizes;
-    const Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
     // A pixmap freed since the list was made is no error here.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    for (long i = 0; i < found; ++i) {
-        if (values[i].size.spec.type != pixmap_atom) continue;
+    for (unsigned long pixmap : client_pixmap_ids(dpy, owned)) {
         Window root = None;
         int x = 0, y = 0;
         unsigned width = 0, height = 0, border = 0, depth = 0;
-        if (XGetGeometry(dpy, values[i].size.spec.resource, &root, &x, &y, &width, &height, &border, &depth))
+        if (XGetGeometry(dpy, pixmap, &root, &x, &y, &width, &height, &border, &depth))
             sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
     }
     XSync(dpy, False);
     XSetErrorHandler(previous);
-    XResResourceSizeValuesDestroy(found, values);
     return sizes;
 }
 
