@@ -36,18 +36,20 @@ static void visibility_changed(void* data) { request_frames(program_of(data)); }
 static void exposed(void* data) { show_again(program_of(data)); }
 static void resized(void* data) { plan_again(program_of(data)); }
 
-// A monitor added, removed or resized, or the screen resized: the root
-// follows the screen's size, and the pictures are planned anew where their
-// layout changed.
+// A monitor added, removed or resized, or the screen resized: the root and
+// the desktop window follow the screen's size, and the pictures are planned
+// anew where their layout changed.
 static void monitors_changed(void* data) {
     Program& p = program_of(data);
     Surface& sf = p.surface;
-    bool root = !sf.own_window && sf.embed_window == None;
-    int width = root ? DisplayWidth(sf.display, sf.screen_number) : sf.width;
-    int height = root ? DisplayHeight(sf.display, sf.screen_number) : sf.height;
+    int width = sf.width, height = sf.height;
+    if (sf.own_window) {
+        fit_desktop_to_screen(sf);
+    } else {
+        sf.width = DisplayWidth(sf.display, sf.screen_number);
+        sf.height = DisplayHeight(sf.display, sf.screen_number);
+    }
     bool resized = width != sf.width || height != sf.height;
-    sf.width = width;
-    sf.height = height;
     MonitorLayout before = p.pictures.layout;
     plan_pictures(p);
     if (resized || !(p.pictures.layout == before)) plan_again(p);
@@ -59,7 +61,7 @@ static void watch_for_monitors(Program& p) {
     if (sf.embed_window != None || (sf.own_window && !sf.desktop)) return;
     p.monitor_watch.changed = monitors_changed;
     p.monitor_watch.data = &p;
-    watch_monitors(p.monitor_watch, sf);
+    watch_monitors(p.monitor_watch, sf, p.settings.monitors == monitors_each);
 }
 
 // The command line, then the resources for what it did not give, both

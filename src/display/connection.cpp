@@ -83,7 +83,7 @@ static void open_own_window(Surface& sf, bool desktop) {
 // The window manager's answer to a realized shell's new size would be
 // waited for; a desktop window made before is of the screen's size unless
 // the screen has changed.
-static void fit_desktop_to_screen(Surface& sf) {
+void fit_desktop_to_screen(Surface& sf) {
     int w = DisplayWidth(sf.display, sf.screen_number), h = DisplayHeight(sf.display, sf.screen_number);
     read_shell_size(sf);
     if (sf.width == w && sf.height == h) return;

@@ -14,6 +14,8 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv);
 // when it was made now (its window manager's properties are still to be
 // set), false when the one made before is taken again.
 bool open_desktop_window(Surface& sf);
+// A desktop window takes the screen's size again after the screen changed.
+void fit_desktop_to_screen(Surface& sf);
 // Back on the root window: the desktop window is withdrawn, kept for the
 // next time.
 void leave_desktop_window(Surface& sf);

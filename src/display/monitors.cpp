@@ -3,6 +3,10 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <vector>
 
 #include "base/pacing.h"
@@ -87,11 +91,41 @@ std::vector<MonitorRect> read_monitors(const Surface& sf) {
 static bool on_randr_event(XEvent* event, void* data) {
     MonitorWatch& watch = *static_cast<MonitorWatch*>(data);
     XRRUpdateConfiguration(event);
+    // What the change brought is the list the next look compares with.
+    if (watch.look_fd >= 0) watch.seen = read_monitors(*watch.surface);
     if (watch.changed) watch.changed(watch.data);
     return true;
 }
 
-void watch_monitors(MonitorWatch& watch, const Surface& sf) {
+static void on_look_due(XtPointer data, int* fd, XtInputId*) {
+    MonitorWatch& watch = *static_cast<MonitorWatch*>(data);
+    std::uint64_t expirations = 0;
+    ssize_t ignored = read(*fd, &expirations, sizeof expirations);
+    (void)ignored;
+    std::vector<MonitorRect> now = read_monitors(*watch.surface);
+    if (now == watch.seen) return;
+    watch.seen = now;
+    if (watch.changed) watch.changed(watch.data);
+}
+
+// A periodic timer on the monotonic clock, so that a clock set back does
+// not stop the looks.
+static void look_every_second(MonitorWatch& watch, const Surface& sf) {
+    watch.look_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (watch.look_fd < 0) return;
+    itimerspec every{{1, 0}, {1, 0}};
+    if (timerfd_settime(watch.look_fd, 0, &every, nullptr) != 0) {
+        close(watch.look_fd);
+        watch.look_fd = -1;
+        return;
+    }
+    watch.seen = read_monitors(sf);
+    XtAppAddInput(sf.app_context, watch.look_fd, reinterpret_cast<XtPointer>(XtInputReadMask), on_look_due, &watch);
+}
+
+void watch_monitors(MonitorWatch& watch, const Surface& sf, bool look_again) {
+    watch.surface = &sf;
+    if (look_again) look_every_second(watch, sf);
     int error_base = 0;
     if (!XRRQueryExtension(sf.display, &watch.event_base, &error_base)) {
         watch.event_base = -1;

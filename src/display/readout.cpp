@@ -3,6 +3,8 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ void create_readout(Surface& sf, double text_scale) {
     XtVaGetValues(sf.label_widget, XtNfont, &font, nullptr);
     if (font && text_scale > 1 && !font_given(sf)) font = larger_font(sf, font, text_scale);
     sf.readout_font = font;
+    sf.readout_margin = static_cast<int>(std::lround(4 * std::max(text_scale, 1.0)));
     sf.readout_gc = XCreateGC(sf.display, sf.top_window, 0, nullptr);
     XSetForeground(sf.display, sf.readout_gc, WhitePixel(sf.display, sf.screen_number));
     XSetBackground(sf.display, sf.readout_gc, BlackPixel(sf.display, sf.screen_number));
@@ -60,6 +63,6 @@ void create_readout(Surface& sf, double text_scale) {
 
 void draw_readout(const Surface& sf, Drawable where, int x, int y, const char* text) {
     int ascent = sf.readout_font ? sf.readout_font->ascent : 10;
-    XDrawImageString(sf.display, where, sf.readout_gc, x + 4, y + 4 + ascent, text,
+    XDrawImageString(sf.display, where, sf.readout_gc, x + sf.readout_margin, y + sf.readout_margin + ascent, text,
                      static_cast<int>(std::strlen(text)));
 }

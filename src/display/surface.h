@@ -35,6 +35,7 @@ struct Surface {
     bool mapped = true, fully_obscured = false;  // of the window drawn in, as last reported
     GC readout_gc = None;                        // the frame rate's text, with -fps
     XFontStruct* readout_font = nullptr;
+    int readout_margin = 4;  // from the top left corner, grown with the text on a dense screen
 };
 
 // The pixel that the masks and the cleared levels are filled with. The tiles

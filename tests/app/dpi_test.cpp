@@ -110,9 +110,12 @@ TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
     add_font_folder(dpy, larger_fixed_font_folder());
     const unsigned long blue = named_pixel(dpy, "#204080");
 
-    // The rows from the readout's top to its bottom: every pixel is the
+    // The readout's first row and its height: every pixel is the
     // background's but for the readout in the top left corner.
-    auto readout_height = [&](const std::string& database, const std::vector<std::string>& extra) {
+    struct Rows {
+        int top, height;
+    };
+    auto readout_rows = [&](const std::string& database, const std::vector<std::string>& extra) {
         set_desktop_resources(dpy, database);
         std::vector<std::string> args = {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps",
                                          "-max-fps", "20", "-geometry", "400x300+0+0"};
@@ -134,15 +137,19 @@ TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
                     }
         }
         end_run(dpy, program);
-        return top < 0 ? 0 : bottom - top + 1;
+        return top < 0 ? Rows{-1, 0} : Rows{top, bottom - top + 1};
     };
 
-    int plain = readout_height("", {});
-    ASSERT_GT(plain, 5) << "the readout is shown";
-    EXPECT_EQ(readout_height("Xft.dpi: 96\n", {}), plain);
-    int dense = readout_height("Xft.dpi: 192\n", {});
-    EXPECT_GT(dense, plain);
-    EXPECT_LE(dense, 2 * plain + 2) << "the size nearest to twice the default's, not beyond it";
+    Rows plain = readout_rows("", {});
+    ASSERT_GT(plain.height, 5) << "the readout is shown";
+    EXPECT_EQ(plain.top, 4);
+    Rows same = readout_rows("Xft.dpi: 96\n", {});
+    EXPECT_EQ(same.height, plain.height);
+    EXPECT_EQ(same.top, plain.top);
+    Rows dense = readout_rows("Xft.dpi: 192\n", {});
+    EXPECT_GT(dense.height, plain.height);
+    EXPECT_LE(dense.height, 2 * plain.height + 2) << "the size nearest to twice the default's, not beyond it";
+    EXPECT_EQ(dense.top, 8) << "its margin grows with the screen's density";
     // A font the user named is kept as it is.
-    EXPECT_EQ(readout_height("Xft.dpi: 192\n", {"-fn", "fixed"}), plain);
+    EXPECT_EQ(readout_rows("Xft.dpi: 192\n", {"-fn", "fixed"}).height, plain.height);
 }

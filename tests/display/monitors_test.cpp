@@ -112,8 +112,9 @@ TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
         ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy), 30));
         Pixels shown = moving_root(dpy);
         for (const Area& a : c.areas) expect_centred(shown, a, "a picture");
-        if (c.areas.size() == 2 && c.areas[0].width == c.areas[1].width)
+        if (c.areas.size() == 2 && c.areas[0].width == c.areas[1].width) {
             EXPECT_TRUE(same_pixels(shown, c.areas[0], c.areas[1])) << "equal monitors show one frame";
+        }
         program.signal(SIGINT);
         EXPECT_EQ(program.wait(10).status, 0);
     }
@@ -123,10 +124,7 @@ TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
 // anew, and the screen shows one picture again.
 TEST(Monitors, AMonitorRemovedGivesThePicturesOfTheNewLayout) {
     // The server sends no RandR notification when a monitor made by
-    // `xrandr --setmonitor` goes (nor when one comes): the program follows
-    // outputs and CRTCs that change, and for these it needs to look again
-    // by itself, which it does not do yet.
-    GTEST_SKIP() << "monitors set by a client are not followed yet: the server tells nobody of them";
+    // `xrandr --setmonitor` goes: the program finds it gone by looking again.
     XvfbServer server(3840, 1080, {"-noreset"});
     Display* dpy = server.connection();
     ASSERT_TRUE(set_monitors(server.name(), {"1920/508x1080/286+0+0", "1920/508x1080/286+1920+0"}));
@@ -141,6 +139,37 @@ TEST(Monitors, AMonitorRemovedGivesThePicturesOfTheNewLayout) {
     // One picture over the screen: its halves are no copies of each other.
     EXPECT_TRUE(wait_until([&] { return !same_pixels(moving_root(dpy), left, right); }, 30))
         << "one picture for the new layout";
+    EXPECT_TRUE(program.running());
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
+}
+
+// The screen made smaller and larger again while a desktop window is up:
+// the window keeps the screen's size, and its canvas follows.
+TEST(Monitors, TheDesktopWindowFollowsTheScreensSize) {
+    XvfbServer server(1024, 768, {"-noreset"});
+    Display* dpy = server.connection();
+    ProgramRun program(server.name(), {"-desktop"});
+    Window shell = wait_for_program_window(dpy, 30);
+    ASSERT_NE(shell, None);
+    ASSERT_TRUE(wait_for_frame(dpy, shell, 30));
+    auto size_is = [&](int w, int h) {
+        return wait_until([&] {
+            XWindowAttributes a = attributes_of(dpy, shell);
+            XWindowAttributes c = attributes_of(dpy, first_child(dpy, shell));
+            return a.width == w && a.height == h && c.width == w && c.height == h;
+        }, 10);
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {1024, 768}};
+    for (const auto& s : sizes) {
+        // Xvfb takes the new size but refuses to move its one CRTC: xrandr
+        // fails then, and the screen has the size all the same.
+        run_xrandr(server.name(), "--fb " + std::to_string(s.width) + "x" + std::to_string(s.height));
+        EXPECT_TRUE(size_is(s.width, s.height)) << s.width << "x" << s.height;
+    }
+    EXPECT_TRUE(wait_for_frame(dpy, shell, 10)) << "frames go on at the new size";
     EXPECT_TRUE(program.running());
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(10).status, 0);
