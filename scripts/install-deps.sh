@@ -14,6 +14,8 @@ packages=(
   libxinerama-dev
   # an animated root follows the compositing manager's selection
   libxfixes-dev
+  # frames shared with the server through a file descriptor (MIT-SHM 1.2)
+  libx11-xcb-dev libxcb-shm0-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo,
   # xwd, and xdotool to start an animation for the screenshot
   xvfb x11-utils x11-apps xdotool

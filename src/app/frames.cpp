@@ -391,10 +391,13 @@ void plan_pictures(Program& p) {
     p.pictures.layout = current_layout(sf, follows, p.settings.monitors == monitors_each);
 }
 
+ComposerSetup composer_setup(const Program& p) {
+    return {frames_paced(p.settings.max_fps, p.settings.wait) ||
+            paced_at_refresh(p.settings.vsync, long(p.surface.width) * p.surface.height)};
+}
+
 void make_pictures(Program& p) {
-    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait) ||
-                        paced_at_refresh(p.settings.vsync, long(p.surface.width) * p.surface.height)};
-    make_views(p.pictures, p.surface, p.settings.size, *p.composer, p.composer->word, setup);
+    make_views(p.pictures, p.surface, p.settings.size, *p.composer, p.composer->word, composer_setup(p));
 }
 
 void plan_again(Program& p) {
@@ -402,6 +405,7 @@ void plan_again(Program& p) {
     PictureSize first = first_size(p.pictures);
     rebuild_tiling(p.tiling, p.surface, first.width, first.height, p.settings.size);
     p.composer->rebuild(p.surface, p.tiling);
+    p.composer = keep_composing(std::move(p.composer), p.surface, p.tiling, composer_setup(p));
     make_pictures(p);
     // The pixmaps presented are gone, and with them the wait for them.
     forget_pixmaps(p.presenting);

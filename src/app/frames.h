@@ -30,6 +30,9 @@ void show_again(Program& p);
 // Where the pictures go for the window as it is: one per monitor on the
 // root and the desktop window where there are several, else one.
 void plan_pictures(Program& p);
+// What the composers are made for: frames paced by a cap, a pause or the
+// refresh of a window small enough to be composed on one thread.
+ComposerSetup composer_setup(const Program& p);
 // The tilings and composers of the pictures beyond the first, once the
 // first's composer is chosen.
 void make_pictures(Program& p);

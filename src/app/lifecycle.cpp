@@ -105,9 +105,7 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     plan_pictures(p);
     plan_tiling(p.tiling, p.surface, first_size(p.pictures).width, first_size(p.pictures).height,
                 p.settings.size);
-    ComposerSetup setup{frames_paced(p.settings.max_fps, p.settings.wait) ||
-                        paced_at_refresh(p.settings.vsync, long(p.surface.width) * p.surface.height)};
-    p.composer = choose_composer(p.surface, p.tiling, p.settings.compose, setup);
+    p.composer = choose_composer(p.surface, p.tiling, p.settings.compose, composer_setup(p));
     make_pictures(p);
     watch_for_monitors(p);
     choose_frame_clock(p);

@@ -28,8 +28,10 @@
 
 #include "app/lifecycle.h"
 #include "app/program.h"
+#include "base/memory.h"
 
 int main(int argc, char** argv) {
+    end_when_memory_runs_out();
     // Never destroyed: however the process ends (an X error, a refused
     // value, a window gone), what hangs on the connection stays reachable
     // to the end, the X library's records of the graphics contexts among it.

@@ -1,8 +1,30 @@
-// Heap arrays whose loss the program cannot recover from: one clear line on
-// standard error and exit status 1 instead of undefined behaviour later.
+// Memory the program cannot do without: heap arrays and every allocation of
+// the C++ library end the run with one clear line on standard error and
+// exit status 1 when they fail, instead of an uncaught exception's abort or
+// undefined behaviour later. Memory the program can do without (a
+// composer's buffers, which another composer can replace) is asked for
+// where a failure is an answer.
 #pragma once
 
 #include <cstddef>
+#include <new>
+
+// From the start of the run: a failed allocation ends it so.
+void end_when_memory_runs_out();
+
+// While one is alive, a failed allocation throws std::bad_alloc for the
+// caller to handle. The handler is the process's: make one only where no
+// other thread allocates meanwhile.
+class AllocationsMayFail {
+public:
+    AllocationsMayFail() : before_(std::set_new_handler(nullptr)) {}
+    ~AllocationsMayFail() { std::set_new_handler(before_); }
+    AllocationsMayFail(const AllocationsMayFail&) = delete;
+    AllocationsMayFail& operator=(const AllocationsMayFail&) = delete;
+
+private:
+    std::new_handler before_;
+};
 
 void* checked_calloc(std::size_t count, std::size_t size, const char* what);
 

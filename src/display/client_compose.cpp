@@ -24,9 +24,13 @@
 // window) would keep such a pixmap, and its segment, as long as the server
 // runs if the program were killed.
 //
-// Shared segments are marked for removal as soon as both sides have
-// attached, so that the system frees them even if the program dies; they
-// are detached on every rebuild and ending.
+// Where the server has MIT-SHM 1.2, the shared memory is an anonymous file
+// handed to the server by descriptor: nothing system-wide exists that could
+// outlive the program, and no other process can attach it. Elsewhere a
+// System V segment is marked for removal as soon as both sides have
+// attached, with the ending signals held back until then, so that the
+// system frees it however the program ends. Both are detached on every
+// rebuild and ending.
 //
 // The copies and pixel conversions of a large frame are shared by rows
 // between a few threads (base/worker_pool); they touch only the program's
@@ -37,20 +41,30 @@
 // for a run that never comes (a run returns only once every part is done),
 // and end with the process.
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 
 #include <bit>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/pacing.h"
 #include "base/worker_pool.h"
 #include "display/composer.h"
@@ -63,6 +77,8 @@ struct SharedImage {
     XShmSegmentInfo info{};
     XImage* image = nullptr;
     Pixmap pixmap = None;  // on the same segment, where the server has shared pixmaps
+    bool by_descriptor = false;  // a mapped file, unmapped at the end; else a System V segment
+    std::size_t bytes = 0;
 };
 
 // Two frames: while the server puts one on the screen, the next is
@@ -82,6 +98,7 @@ struct ClientFrames {
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
     bool paced = false;  // frames with time to spare: one thread, rows streamed
+    std::string why_not;  // why the buffers could not be had, when they could not
 };
 
 // Whether the server refused to attach: the X error handler that notes it
@@ -114,21 +131,75 @@ void drop_image(SharedImage& s) {
     s = SharedImage{};
 }
 
-bool make_shared(const Surface& sf, int w, int h, SharedImage& out) {
-    Display* d = sf.display;
-    out.image = XShmCreateImage(d, DefaultVisual(d, sf.screen_number), sf.screen_depth, ZPixmap, nullptr,
-                                &out.info, w, h);
-    if (!out.image) return false;
-    std::size_t size = static_cast<std::size_t>(out.image->bytes_per_line) * h;
+// Why memory could not be shared, for the line that says so.
+struct ShareFailure {
+    std::string why;
+    void note(const std::string& what) {
+        if (why.empty()) why = what;
+    }
+};
+
+// MIT-SHM 1.2 takes a descriptor; the X library has no call for it, its
+// XCB connection does. The request is checked at once, so a server that
+// cannot take descriptors (a connection over TCP) is found out here.
+bool share_by_descriptor(Display* d, std::size_t size, SharedImage& out, ShareFailure& failure) {
+    int fd = memfd_create("xprismoire-frame", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        failure.note(std::string("its shared memory could not be had (") + std::strerror(errno) + ")");
+        close(fd);
+        return false;
+    }
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        failure.note(std::string("its shared memory could not be mapped (") + std::strerror(errno) + ")");
+        close(fd);
+        return false;
+    }
+    xcb_connection_t* c = XGetXCBConnection(d);
+    XSync(d, False);
+    out.info.shmseg = xcb_generate_id(c);
+    // The connection takes the descriptor and closes it once it is sent.
+    xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, out.info.shmseg, fd, 0));
+    if (refused) {
+        std::free(refused);
+        munmap(address, size);
+        return false;
+    }
+    out.info.shmid = -1;
+    out.info.shmaddr = out.image->data = static_cast<char*>(address);
+    out.info.readOnly = False;
+    out.by_descriptor = true;
+    out.bytes = size;
+    return true;
+}
+
+// The ending signals wait while a System V segment exists unmarked: the
+// program's own handlers only leave a note, but before they are set, or
+// should the ending's deadline fire, a signal would end the process with
+// the segment left behind for good.
+struct EndingSignalsHeld {
+    sigset_t before{};
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &before);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+};
+
+bool share_by_system_v(Display* d, std::size_t size, SharedImage& out, ShareFailure& failure) {
+    EndingSignalsHeld held;
     out.info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (out.info.shmid < 0) {
-        drop_image(out);
+        failure.note(std::string("its shared memory could not be had (") + std::strerror(errno) + ")");
         return false;
     }
     void* address = shmat(out.info.shmid, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
+        failure.note(std::string("its shared memory could not be mapped (") + std::strerror(errno) + ")");
         shmctl(out.info.shmid, IPC_RMID, nullptr);
-        drop_image(out);
         return false;
     }
     out.info.shmaddr = out.image->data = static_cast<char*>(address);
@@ -136,11 +207,34 @@ bool make_shared(const Surface& sf, int w, int h, SharedImage& out) {
     bool attached = attach_on_server(d, out.info);
     shmctl(out.info.shmid, IPC_RMID, nullptr);
     if (!attached) {
+        failure.note("the server cannot attach the program's shared memory");
         shmdt(out.info.shmaddr);
-        drop_image(out);
+        out.image->data = nullptr;
         return false;
     }
+    out.bytes = size;
     return true;
+}
+
+bool takes_descriptors(Display* d) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    return XShmQueryVersion(d, &major, &minor, &pixmaps) && (major > 1 || (major == 1 && minor >= 2));
+}
+
+bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure& failure) {
+    Display* d = sf.display;
+    out.image = XShmCreateImage(d, DefaultVisual(d, sf.screen_number), sf.screen_depth, ZPixmap, nullptr,
+                                &out.info, w, h);
+    if (!out.image) {
+        failure.note("the X library could not describe its shared image");
+        return false;
+    }
+    std::size_t size = static_cast<std::size_t>(out.image->bytes_per_line) * h;
+    bool shared = (takes_descriptors(d) && share_by_descriptor(d, size, out, failure)) ||
+                  share_by_system_v(d, size, out, failure);
+    if (!shared) drop_image(out);
+    return shared;
 }
 
 // Where the server has shared pixmaps of the image format, the frame's
@@ -160,7 +254,10 @@ void release_shared(Display* d, SharedImage& s) {
     if (s.pixmap != None) XFreePixmap(d, s.pixmap);
     XShmDetach(d, &s.info);
     XSync(d, False);
-    shmdt(s.info.shmaddr);
+    if (s.by_descriptor)
+        munmap(s.info.shmaddr, s.bytes);
+    else
+        shmdt(s.info.shmaddr);
     drop_image(s);
 }
 
@@ -176,11 +273,34 @@ void release_all(ClientFrames& client, const Surface& sf) {
 
 bool in_place(const XImage* image);
 
+// The program's own buffers for the levels, and the pool; false where the
+// memory is not there, which the ring composer can do without.
+bool make_levels(ClientFrames& client, const Tiling& t) {
+    AllocationsMayFail may_fail;
+    try {
+        client.pool =
+            std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
+        size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
+        return true;
+    } catch (const std::bad_alloc&) {
+        client.pool.reset();
+        client.levels = PooledLevels{};
+        client.why_not = "its buffers could not be had (out of memory)";
+        return false;
+    }
+}
+
 bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
-    bool made = make_shared(sf, cell.w, cell.h, client.cell);
-    for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame);
+    ShareFailure failure;
+    bool made = make_shared(sf, cell.w, cell.h, client.cell, failure);
+    for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame, failure);
+    client.why_not = failure.why;
+    if (made) {
+        client.frames_in_place = in_place(client.frames[0].image);
+        made = make_levels(client, t);
+    }
     if (!made) {
         release_all(client, sf);
         return false;
@@ -189,10 +309,6 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     XGCValues values{};
     values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
     client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
-    client.pool =
-        std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
-    client.frames_in_place = in_place(client.frames[0].image);
-    size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
     client.levels.stream_last = client.frames_in_place && client.paced;
     client.open = true;
     return true;
@@ -360,6 +476,7 @@ public:
     double server_wait() const override { return waited_; }
     int threads() const override { return client_.open ? client_.pool->threads() : 0; }
     double buffer_bytes() const override;
+    std::string why_not() const override { return client_.open ? std::string() : client_.why_not; }
 
 private:
     ClientFrames client_;

@@ -40,19 +40,34 @@ std::vector<std::string> composing_words() {
     return words;
 }
 
+// Opened, or why not where the composer knows (else nullptr and empty).
 static std::unique_ptr<Composer> opened(const ComposerRow& row, const Surface& sf, Tiling& t,
-                                        const ComposerSetup& setup) {
+                                        const ComposerSetup& setup, std::string* why = nullptr) {
     std::unique_ptr<Composer> composer = row.make(setup);
-    if (!composer->open(sf, t)) return nullptr;
+    if (!composer->open(sf, t)) {
+        if (why) *why = composer->why_not();
+        return nullptr;
+    }
     composer->word = row.word;
     return composer;
 }
 
+// Named by -compose, or taken by auto or kept from before a rebuild.
+static void say_stand_in(const ComposerRow& row, const std::string& why, bool named) {
+    std::fprintf(stderr, named ? "xprismoire: -compose %s: %s; the %s composer takes over\n"
+                               : "xprismoire: the %s composer: %s; the %s composer takes over\n",
+                 row.word, why.empty() ? row.unusable : why.c_str(), row.stand_in);
+}
+
+// A composer that the display could run but whose own memory failed is
+// said even under auto, since the user would expect it to be the one.
 static std::unique_ptr<Composer> first_auto_tries(const Surface& sf, Tiling& t, const ComposerSetup& setup) {
     bool local = local_connection(sf.display);
     for (const ComposerRow* row = composer_table; row->word; ++row) {
         if (!row->tried_by_auto || (row->local_only && !local)) continue;
-        if (auto composer = opened(*row, sf, t, setup)) return composer;
+        std::string why;
+        if (auto composer = opened(*row, sf, t, setup, &why)) return composer;
+        if (!why.empty() && row->stand_in) say_stand_in(*row, why, false);
     }
     return nullptr;
 }
@@ -63,19 +78,33 @@ static const ComposerRow* row_of(const std::string& word) {
     return nullptr;
 }
 
+// Asked for by name: it, or its stand-ins in turn, the first failure said.
+static std::unique_ptr<Composer> named_or_stand_in(const ComposerRow* row, const Surface& sf, Tiling& t,
+                                                   const ComposerSetup& setup) {
+    bool said = false;
+    for (; row && row->make; row = row->stand_in ? row_of(row->stand_in) : nullptr) {
+        std::string why;
+        if (auto composer = opened(*row, sf, t, setup, &why)) return composer;
+        if (!said && row->stand_in) say_stand_in(*row, why, true);
+        said = true;
+    }
+    return opened(composer_table[0], sf, t, setup);
+}
+
 std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
                                           const ComposerSetup& setup) {
     const ComposerRow* row = row_of(word);
     if (row && !row->make)
         if (auto composer = first_auto_tries(sf, t, setup)) return composer;
-    // Asked for by name: it, or its stand-ins in turn, the one said once.
-    bool said = false;
-    for (; row && row->make; row = row->stand_in ? row_of(row->stand_in) : nullptr) {
-        if (auto composer = opened(*row, sf, t, setup)) return composer;
-        if (!said && row->stand_in)
-            std::fprintf(stderr, "xprismoire: -compose %s: %s; the %s composer takes over\n", row->word,
-                         row->unusable, row->stand_in);
-        said = true;
-    }
-    return opened(composer_table[0], sf, t, setup);
+    return named_or_stand_in(row, sf, t, setup);
+}
+
+std::unique_ptr<Composer> keep_composing(std::unique_ptr<Composer> composer, const Surface& sf, Tiling& t,
+                                         const ComposerSetup& setup) {
+    std::string why = composer->why_not();
+    const ComposerRow* row = composer->word ? row_of(composer->word) : nullptr;
+    if (why.empty() || !row || !row->stand_in) return composer;
+    composer->close(sf, t);
+    say_stand_in(*row, why, false);
+    return named_or_stand_in(row_of(row->stand_in), sf, t, setup);
 }

@@ -58,6 +58,10 @@ public:
     // the composer's own buffers.
     virtual int threads() const { return 0; }
     virtual double buffer_bytes() const { return 0; }
+    // Why the composer could not open, or lost its buffers in a rebuild
+    // and composes no more, where the reason is its own memory rather than
+    // the display's: then another composer should take over. Empty else.
+    virtual std::string why_not() const { return {}; }
 
     const char* word = nullptr;  // of -compose, set when chosen
     // Shows its frames on the window itself; false where the frame is one
@@ -102,3 +106,8 @@ bool local_connection(Display* display);
 // standard error.
 std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
                                           const ComposerSetup& setup);
+// After a rebuild: where the composer lost its buffers (why_not), its
+// stand-in, opened on the rebuilt tiling, with one line on standard error;
+// else the composer as it is.
+std::unique_ptr<Composer> keep_composing(std::unique_ptr<Composer> composer, const Surface& sf, Tiling& t,
+                                         const ComposerSetup& setup);

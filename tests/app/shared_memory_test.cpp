@@ -1,21 +1,29 @@
 // The client composer's shared memory is never left behind: while the real
-// program runs with -compose client it holds its segments, and however the
-// run ends (q, SIGINT, -quit, the connection cut by the server) none that
-// it created is left in the system. And -compose auto takes the client
-// composer only where the server shares memory. A large window has the
-// frame's rows shared between threads, which end with it however it ends.
+// program runs with -compose client it holds its shared buffers (anonymous
+// files handed to the server, or System V segments where it has no such
+// files), and however the run ends (q, SIGINT, -quit, the connection cut by
+// the server, a signal at any moment) no segment that it created is left in
+// the system. And -compose auto takes the client composer only where the
+// server shares memory. A large window has the frame's rows shared between
+// threads, which end with it however it ends.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "geometry/plan.h"
+#include "support/confine.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -36,13 +44,42 @@ int segments_created_by(pid_t pid) {
     return count;
 }
 
+// Whether the process has made a segment yet: as soon as one is seen, the
+// run is likely in the moment between making it and marking it for
+// removal, where a signal that ends the process would leave it for good.
+bool has_segment(pid_t pid) {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key, id, perms, size, cpid;
+        if (fields >> key >> id >> perms >> size >> cpid && cpid == pid) return true;
+    }
+    return false;
+}
+
+// The anonymous files the process has mapped to share with the server.
+int memory_files_mapped_by(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) count += line.find("/memfd:xprismoire") != std::string::npos;
+    return count;
+}
+
+void without_memory_files() {
+    if (!deny_memory_files()) _exit(125);
+}
+
 enum class Ending { key_q, interrupt, quit_option, connection_cut };
 
 struct EndingCase {
     const char* name;
     Ending ending;
     int status;
-    bool large;  // a window whose frames are shared between threads
+    bool large;     // a window whose frames are shared between threads
+    bool system_v;  // no anonymous memory files: System V segments
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
@@ -58,11 +95,14 @@ TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
     // With -quit the segments go with the one frame, before the second
     // for which it stays on the screen.
     if (c.ending == Ending::quit_option) args.push_back("-quit");
-    ProgramRun program(server.name(), args);
+    ProgramRun program(server.name(), args, "", {}, XPRISMOIRE_BINARY,
+                       c.system_v ? without_memory_files : std::function<void()>{});
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     if (c.ending != Ending::quit_option) {
-        EXPECT_GE(segments_created_by(program.pid()), 2) << "the cell's and the frame's, while it runs";
+        int segments = segments_created_by(program.pid()), files = memory_files_mapped_by(program.pid());
+        EXPECT_GE(c.system_v ? segments : files, 2) << "the cell's and the frame's, while it runs";
+        EXPECT_EQ(c.system_v ? files : segments, 0) << "one way of sharing";
     }
     Window shell = find_program_window(dpy);
     switch (c.ending) {
@@ -92,14 +132,18 @@ TEST_P(SharedMemory, NoSegmentOutlivesTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
-                         testing::Values(EndingCase{"q", Ending::key_q, 0, false},
-                                         EndingCase{"SIGINT", Ending::interrupt, 0, false},
-                                         EndingCase{"quit", Ending::quit_option, 0, false},
-                                         EndingCase{"ConnectionCut", Ending::connection_cut, 1, false},
-                                         EndingCase{"qThreads", Ending::key_q, 0, true},
-                                         EndingCase{"SIGINTThreads", Ending::interrupt, 0, true},
-                                         EndingCase{"quitThreads", Ending::quit_option, 0, true},
-                                         EndingCase{"ConnectionCutThreads", Ending::connection_cut, 1, true}),
+                         testing::Values(EndingCase{"q", Ending::key_q, 0, false, false},
+                                         EndingCase{"SIGINT", Ending::interrupt, 0, false, false},
+                                         EndingCase{"quit", Ending::quit_option, 0, false, false},
+                                         EndingCase{"ConnectionCut", Ending::connection_cut, 1, false, false},
+                                         EndingCase{"qThreads", Ending::key_q, 0, true, false},
+                                         EndingCase{"SIGINTThreads", Ending::interrupt, 0, true, false},
+                                         EndingCase{"quitThreads", Ending::quit_option, 0, true, false},
+                                         EndingCase{"ConnectionCutThreads", Ending::connection_cut, 1, true, false},
+                                         EndingCase{"qSystemV", Ending::key_q, 0, false, true},
+                                         EndingCase{"SIGINTSystemV", Ending::interrupt, 0, false, true},
+                                         EndingCase{"quitSystemV", Ending::quit_option, 0, false, true},
+                                         EndingCase{"ConnectionCutSystemV", Ending::connection_cut, 1, true, true}),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // A window that covered the frame and went away leaves the frame as it was,
@@ -185,10 +229,11 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
             Window canvas = wait_for_canvas(server.connection());
             ASSERT_NE(canvas, None);
             if (shared) {
-                EXPECT_GE(segments_created_by(program.pid()), 2);
+                EXPECT_GE(memory_files_mapped_by(program.pid()), 2);
             } else {
-                EXPECT_EQ(segments_created_by(program.pid()), 0);
+                EXPECT_EQ(memory_files_mapped_by(program.pid()), 0);
             }
+            EXPECT_EQ(segments_created_by(program.pid()), 0);
             program.signal(SIGINT);
             RunResult run = program.wait(10);
             EXPECT_EQ(run.status, 0);
@@ -196,6 +241,55 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
             EXPECT_EQ(run.err.find(refusal) != std::string::npos, word == "client" && !shared) << run.err;
         }
     }
+}
+
+// Ending signals at random moments, most in the first instants of start-up
+// (before the program's handlers are set, where a signal ends the process
+// at once, and where the first buffers are made), others while frames run,
+// some during a storm of resizes that rebuilds the shared buffers again and
+// again: no run leaves a segment, whichever way memory is shared. A hundred
+// runs, four at a time.
+TEST(SharedMemory, SignalsAtAnyMomentLeaveNoSegment) {
+    XvfbServer server(1024, 768);
+    Display* dpy = server.connection();
+    std::mt19937 random(11);
+    std::vector<pid_t> runs;
+    for (int batch = 0; batch < 25; ++batch) {
+        std::vector<std::unique_ptr<ProgramRun>> programs;
+        for (int j = 0; j < 4; ++j)
+            programs.push_back(std::make_unique<ProgramRun>(
+                server.name(), std::vector<std::string>{"-compose", "client", "-size", "20"}, "",
+                std::vector<std::string>{}, XPRISMOIRE_BINARY,
+                j % 2 ? without_memory_files : std::function<void()>{}));
+        if (batch % 5 == 4) {
+            Window shell = wait_for_program_window(dpy, 20);
+            for (int i = 0; shell != None && i < 200; ++i)
+                XResizeWindow(dpy, shell, 200 + (i * 37) % 900, 150 + (i * 53) % 600);
+            XFlush(dpy);
+        }
+        for (std::size_t j = 0; j < programs.size(); ++j) {
+            // One run in each batch is hit as soon as its first segment is seen.
+            if (j == 1) {
+                pid_t pid = programs[j]->pid();
+                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (!has_segment(pid) && std::chrono::steady_clock::now() < end) continue;
+            } else {
+                usleep(static_cast<useconds_t>(random() % (j < 2 ? 150000 : 400000)));
+            }
+            programs[j]->signal((batch + static_cast<int>(j)) % 3 == 0 ? SIGTERM : SIGINT);
+        }
+        for (std::size_t j = 0; j < programs.size(); ++j) {
+            int signal = (batch + static_cast<int>(j)) % 3 == 0 ? SIGTERM : SIGINT;
+            runs.push_back(programs[j]->pid());
+            RunResult run = programs[j]->wait(10);
+            // Before the handlers are set the signal ends the process itself.
+            EXPECT_TRUE(run.status == 0 || run.status == 128 + signal)
+                << batch << "/" << j << ": " << run.status << " " << run.err;
+        }
+    }
+    int left = 0;
+    for (pid_t pid : runs) left += segments_created_by(pid);
+    EXPECT_EQ(left, 0) << "segments left behind by the runs";
 }
 
 }  // namespace

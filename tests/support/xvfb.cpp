@@ -72,7 +72,8 @@ void XvfbServer::kill_server() {
 }
 
 ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string>& args,
-                 const std::string& workdir, const std::vector<std::string>& env, const std::string& binary) {
+                 const std::string& workdir, const std::vector<std::string>& env, const std::string& binary,
+                 const std::function<void()>& in_child) {
     out_path_ = scratch_path("out");
     err_path_ = scratch_path("err");
     started_ = std::chrono::steady_clock::now();
@@ -102,6 +103,7 @@ ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        if (in_child) in_child();
         execv(binary.c_str(), argv.data());
         _exit(127);
     }

@@ -45,9 +45,11 @@ public:
     // Starts the built program (or another build of it) with these
     // arguments on the given display ("" for no DISPLAY at all), in the
     // given working directory.
+    // `in_child`, where given, runs in the new process just before the
+    // program is started (a limit or a filter that the program inherits).
     ProgramRun(const std::string& display, const std::vector<std::string>& args,
             const std::string& workdir = "", const std::vector<std::string>& env = {},
-            const std::string& binary = XPRISMOIRE_BINARY);
+            const std::string& binary = XPRISMOIRE_BINARY, const std::function<void()>& in_child = {});
     ~ProgramRun();
     pid_t pid() const { return pid_; }
     void signal(int sig);
