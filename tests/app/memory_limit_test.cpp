@@ -1,0 +1,110 @@
+// The program under a limit on its memory (RLIMIT_AS, set in the child):
+// where the client composer's buffers cannot be had, the ring composer
+// takes over with one line and the run goes on; under any limit the run
+// ends with a status of its own (0, or 1 with a line that says what was
+// wrong), never through an uncaught exception's abort. The limits are
+// taken from what the run itself holds with the ring composer, so that
+// they mean the same in any build.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/confine.h"
+#include "support/xvfb.h"
+
+namespace {
+
+// The process's address space at its largest, in bytes.
+long peak_address_space(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key)
+        if (key == "VmPeak:" && status >> kb) return kb * 1024;
+    return 0;
+}
+
+const std::vector<std::string> large_window = {"-geometry", "2990x2990+0+0", "-size", "40"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string last_line(const std::string& text) {
+    std::size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    std::size_t begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
+}
+
+}  // namespace
+
+TEST(MemoryLimit, TheRingComposerTakesOverWhereTheClientsBuffersCannotBeHad) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without a limit";
+#endif
+    XvfbServer server(3000, 3000);
+    Display* dpy = server.connection();
+    // What the run holds without the client composer's buffers: its frames
+    // alone are 2 x 36 MB at 3000 x 3000.
+    long ring_peak = 0;
+    {
+        ProgramRun ring(server.name(), with(large_window, {"-compose", "ring"}));
+        Window canvas = wait_for_canvas(dpy, 30);
+        ASSERT_NE(canvas, None);
+        DamageCounter frames(dpy, canvas);
+        ASSERT_TRUE(wait_until([&] { return frames.count() >= 3; }, 30));
+        ring_peak = peak_address_space(ring.pid());
+        ring.signal(SIGINT);
+        ASSERT_EQ(ring.wait(10).status, 0);
+    }
+    ASSERT_GT(ring_peak, 0);
+    for (const char* word : {"client", "auto"}) {
+        SCOPED_TRACE(word);
+        rlim_t limit = static_cast<rlim_t>(ring_peak + 24 * 1024 * 1024);
+        ProgramRun program(server.name(), with(large_window, {"-compose", word}), "", {}, XPRISMOIRE_BINARY,
+                           [limit] { limit_address_space(limit); });
+        Window canvas = wait_for_canvas(dpy, 30);
+        ASSERT_NE(canvas, None);
+        DamageCounter frames(dpy, canvas);
+        EXPECT_TRUE(wait_until([&] { return frames.count() >= 3; }, 30)) << "frames go on";
+        program.signal(SIGINT);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.rfind("xprismoire: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("could not be "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("; the ring composer takes over\n"), std::string::npos) << run.err;
+    }
+}
+
+// From a limit the program cannot even start under to one it runs in: every
+// run ends with a status of its own, and one that fails says why in its
+// last line.
+TEST(MemoryLimit, EveryLimitEndsTheRunWithAStatusOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without a limit";
+#endif
+    XvfbServer server(3000, 3000);
+    for (long mb : {12, 16, 20, 32, 64, 128, 256}) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        rlim_t limit = static_cast<rlim_t>(mb) * 1024 * 1024;
+        ProgramRun program(server.name(), with(large_window, {"-compose", "client", "-lines", "2000"}), "", {},
+                           XPRISMOIRE_BINARY, [limit] { limit_address_space(limit); });
+        // A run that starts is ended as a user would end it; one that
+        // cannot start has ended by then.
+        wait_until([&] { return !program.running(); }, 3);
+        program.signal(SIGTERM);
+        RunResult run = program.wait(15);
+        // 127: the loader could not map the libraries, before the program.
+        EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 127 || run.status == 128 + SIGTERM)
+            << run.status << ": " << run.err;
+        EXPECT_NE(run.status, 128 + SIGABRT) << run.err;
+        if (run.status == 1) {
+            EXPECT_EQ(last_line(run.err).rfind("xprismoire: ", 0), 0u) << run.err;
+        }
+    }
+}
