@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "support/confine.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -65,7 +66,9 @@ void send_window(int fd) {
 
 // The composer's name and its threads, each frame as shown, then the window once more after
 // the composer is closed: the last frame must stay.
-[[noreturn]] void run_child(int fd, const std::string& display_name, std::vector<std::string> args, int frames) {
+[[noreturn]] void run_child(int fd, const std::string& display_name, std::vector<std::string> args, int frames,
+                           bool system_v) {
+    if (system_v && !deny_memory_files()) _exit(6);
     setenv("DISPLAY", display_name.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>("xprismoire")};
     for (auto& a : args) argv.push_back(a.data());
@@ -103,14 +106,17 @@ struct Shown {
     std::string failure;
 };
 
-Shown run_composer(const std::string& display_name, std::vector<std::string> args, int frames) {
+// `system_v`: in a process that has no anonymous memory files, so that the
+// client composer shares System V segments.
+Shown run_composer(const std::string& display_name, std::vector<std::string> args, int frames,
+                   bool system_v = false) {
     Shown shown;
     int fds[2];
     if (pipe(fds) != 0) return {"", 0, {}, "no pipe"};
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        run_child(fds[1], display_name, args, frames);
+        run_child(fds[1], display_name, args, frames, system_v);
     }
     close(fds[1]);
     std::vector<char> bytes;
@@ -269,7 +275,8 @@ TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
 
 // auto, and client asked for by name, take the client composer where the
 // server shares memory, and the ring composer where it cannot, with the
-// same pixels either way.
+// same pixels either way, and through System V segments as through
+// anonymous files.
 TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
     struct Server {
         std::vector<std::string> options;
@@ -279,12 +286,13 @@ TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
         PrivateXvfb server = start_private_xvfb(640, 480, 24, s.options);
         ASSERT_FALSE(server.name.empty());
         Shown expected = run_composer(server.name, {"-speed", "2222", "-compose", "server"}, 3);
-        for (const char* word : {"auto", "client"}) {
-            SCOPED_TRACE(std::string(word) + " taking " + s.taken);
-            Shown got = run_composer(server.name, {"-speed", "2222", "-compose", word}, 3);
-            EXPECT_EQ(got.composer, s.taken);
-            expect_same_frames(expected, got, 3);
-        }
+        for (const char* word : {"auto", "client"})
+            for (bool system_v : {false, true}) {
+                SCOPED_TRACE(std::string(word) + " taking " + s.taken + (system_v ? ", System V" : ""));
+                Shown got = run_composer(server.name, {"-speed", "2222", "-compose", word}, 3, system_v);
+                EXPECT_EQ(got.composer, s.taken);
+                expect_same_frames(expected, got, 3);
+            }
         stop_private_xvfb(server);
     }
 }
