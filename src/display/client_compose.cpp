@@ -216,10 +216,12 @@ bool share_by_system_v(Display* d, std::size_t size, SharedImage& out, ShareFail
     return true;
 }
 
+// Descriptors pass only over a local socket.
 bool takes_descriptors(Display* d) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    return XShmQueryVersion(d, &major, &minor, &pixmaps) && (major > 1 || (major == 1 && minor >= 2));
+    return local_connection(d) && XShmQueryVersion(d, &major, &minor, &pixmaps) &&
+           (major > 1 || (major == 1 && minor >= 2));
 }
 
 bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure& failure) {

@@ -243,6 +243,33 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
     }
 }
 
+// Why the client composer hands over, in its line: a display without
+// MIT-SHM, or one reached over TCP that cannot attach the program's memory
+// (nor take a descriptor). Memory the program cannot have is the memory
+// limit test's.
+TEST(SharedMemory, TheLineSaysWhyMemoryIsNotShared) {
+    struct Case {
+        std::vector<std::string> server_options;
+        bool over_tcp;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"-extension", "MIT-SHM"}, false, "this display shares no memory with the program"},
+        {{"-listen", "tcp"}, true, "the server cannot attach the program's shared memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        XvfbServer server(640, 480, c.server_options);
+        std::string display = c.over_tcp ? "localhost" + server.name() : server.name();
+        ProgramRun program(display, {"-compose", "client"});
+        ASSERT_NE(wait_for_canvas(server.connection()), None);
+        program.signal(SIGINT);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, std::string("xprismoire: -compose client: ") + c.why + "; the ring composer takes over\n");
+    }
+}
+
 // Ending signals at random moments, most in the first instants of start-up
 // (before the program's handlers are set, where a signal ends the process
 // at once, and where the first buffers are made), others while frames run,
