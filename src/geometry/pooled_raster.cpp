@@ -10,11 +10,26 @@
 
 void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view) {
     out.levels.resize(plan.levels.size());
+    out.skips_middle = plan.levels.size() >= 3;
+    if (out.skips_middle) {
+        out.middle_width = plan.levels[plan.levels.size() - 2].w;
+        out.middle_height = plan.levels[plan.levels.size() - 2].h;
+    }
     std::size_t owned = out.levels.size() - (last_is_view ? 1 : 0);
-    for (std::size_t i = 0; i < owned; ++i) out.levels[i].resize(plan.levels[i].w, plan.levels[i].h);
+    for (std::size_t i = 0; i < owned; ++i) {
+        bool skipped = out.skips_middle && i + 2 == out.levels.size();
+        out.levels[i].resize(skipped ? 0 : plan.levels[i].w, skipped ? 0 : plan.levels[i].h);
+        if (skipped) out.levels[i].pixels.shrink_to_fit();
+    }
     out.kept.resize(plan.levels.size() - 1);
     for (std::size_t i = 0; i < out.kept.size(); ++i) out.kept[i].resize(static_cast<std::size_t>(plan.levels[i].h));
-    out.pieces_per_part = plan.lattice.size() * max_kept_runs;
+    // A row of the last level through the middle one: each copy of the
+    // middle crossing it, each copy below crossing that row of the middle,
+    // and the runs of the two rows' intersection, fewer than both together.
+    std::size_t through_middle = out.skips_middle ? static_cast<std::size_t>(plan.last_points_number) *
+                                                        static_cast<std::size_t>(plan.points_number) * 2 * max_kept_runs
+                                                  : 0;
+    out.pieces_per_part = std::max(plan.lattice.size() * max_kept_runs, through_middle);
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
     out.stream_last = false;
     out.row_room = last_is_view ? static_cast<std::size_t>(plan.levels.back().w) : 0;
@@ -119,11 +134,52 @@ void end_streaming() {
 #endif
 }
 
+// The pieces of a last-level row y through the middle level, which is
+// never written: a pixel of the middle is the OR of the copies of the
+// level below that reach it, kept where the middle's mask keeps it, so a
+// piece is a kept run of a row below, cut to a kept run of the middle's
+// row that it lands in, and carried on by the copy of the middle.
+struct ThroughMiddle {
+    const std::vector<CopyCorner>* inner;  // the level below into the middle
+    const std::vector<CopyCorner>* outer;  // the middle into the last level
+    const std::vector<KeptRuns>* middle_kept;
+    int middle_height;
+};
+
+int pieces_through_middle(const ThroughMiddle& m, const PixelBuffer& source, const std::vector<KeptRuns>& kept,
+                          int target_width, int y, Piece* out) {
+    int n = 0;
+    for (const CopyCorner& o : *m.outer) {
+        int my = y - o.y;
+        if (my < 0 || my >= m.middle_height) continue;
+        const KeptRuns& middle = (*m.middle_kept)[static_cast<std::size_t>(my)];
+        if (middle.count == 0) continue;
+        for (const CopyCorner& c : *m.inner) {
+            int sy = my - c.y;
+            if (sy < 0 || sy >= source.height) continue;
+            const std::uint32_t* row = source.row(sy);
+            const KeptRuns& runs = kept[static_cast<std::size_t>(sy)];
+            for (int k = 0; k < runs.count; ++k)
+                for (int j = 0; j < middle.count; ++j) {
+                    int begin = std::max(c.x + runs.runs[k].begin, middle.runs[j].begin);
+                    int end = std::min(c.x + runs.runs[k].end, middle.runs[j].end);
+                    begin = std::max(begin + o.x, 0);
+                    end = std::min(end + o.x, target_width);
+                    if (begin < end) out[n++] = {begin, end, row + (begin - o.x - c.x)};
+                }
+        }
+    }
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0 && out[k - 1].begin > out[k].begin; --k) std::swap(out[k - 1], out[k]);
+    return n;
+}
+
 void compose_rows(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
                   const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end,
-                  Piece* pieces, std::uint32_t* row) {
+                  Piece* pieces, std::uint32_t* row, const ThroughMiddle* middle) {
     for (int y = row_begin; y < row_end; ++y) {
-        int n = row_pieces(copies, source, kept, target.width, y, pieces);
+        int n = middle ? pieces_through_middle(*middle, source, kept, target.width, y, pieces)
+                       : row_pieces(copies, source, kept, target.width, y, pieces);
         if (!row) {
             write_row(target.row(y), target.width, pieces, n);
             continue;
@@ -149,21 +205,38 @@ struct LevelRun {
     int level;
 };
 
+// The middle level's share of a part: only the runs its mask keeps.
+void find_middle_runs(const LevelRun& r, int part, int parts) {
+    std::size_t middle = r.levels->levels.size() - 2;
+    RowRange rows = part_rows(part, parts, r.levels->middle_height);
+    find_kept_runs(r.layout->masks[middle], r.levels->middle_width, r.levels->kept[middle], rows.begin, rows.end);
+}
+
 void compose_level_part(void* data, int part, int parts) {
     const LevelRun& r = *static_cast<const LevelRun*>(data);
     std::vector<PixelBuffer>& levels = r.levels->levels;
     int k = r.level, last = static_cast<int>(levels.size()) - 1;
+    bool skips = r.levels->skips_middle;
+    if (skips && k == last - 1) return find_middle_runs(r, part, parts);
     PixelBuffer& level = levels[static_cast<std::size_t>(k)];
     RowRange rows = part_rows(part, parts, level.height);
     if (k == 0) {
         if (r.fill_cell.call) r.fill_cell.call(r.fill_cell.data, level, rows.begin, rows.end);
     } else {
-        compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(k - 1)],
-                     r.levels->kept[static_cast<std::size_t>(k - 1)], level, rows.begin, rows.end,
+        // The last level comes from the one below the middle where the
+        // middle is skipped.
+        int from = skips && k == last ? k - 2 : k - 1;
+        ThroughMiddle middle{&r.layout->copies[static_cast<std::size_t>(k - 2 >= 0 ? k - 2 : 0)],
+                             &r.layout->copies[static_cast<std::size_t>(k - 1)],
+                             &r.levels->kept[static_cast<std::size_t>(k - 1)],
+                             r.levels->middle_height};
+        compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(from)],
+                     r.levels->kept[static_cast<std::size_t>(from)], level, rows.begin, rows.end,
                      r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part),
                      k == last && r.levels->stream_last
                          ? r.levels->rows.data() + r.levels->row_room * static_cast<std::size_t>(part)
-                         : nullptr);
+                         : nullptr,
+                     skips && k == last ? &middle : nullptr);
     }
     if (k < last)
         find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,

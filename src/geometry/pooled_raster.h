@@ -54,6 +54,12 @@ struct PooledLevels {
     bool stream_last = false;
     std::vector<std::uint32_t> rows;
     std::size_t row_room = 0;
+    // In a plan of two stages or more the level before the last is never
+    // written: the last level is put together from the one below it through
+    // the middle's mask (its kept runs are all that is found of it), which
+    // saves writing and reading the largest level of all.
+    bool skips_middle = false;
+    int middle_width = 0, middle_height = 0;
 };
 
 // Every level at the plan's size, and room for `parts` parts: the one step
