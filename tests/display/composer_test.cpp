@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "support/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -205,15 +206,6 @@ const Case cases[] = {
     {"ring, two monitor sizes", "ring", 2280, 720, 24, {"-root", "-size", "30", "-speed", "-2711"}, 3, false,
      {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
 };
-
-bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
-    for (std::size_t k = 0; k < geometries.size(); ++k) {
-        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
-                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-    }
-    return true;
-}
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
 
