@@ -172,6 +172,9 @@ const Case cases[] = {
     // Rows that do not split evenly between the threads.
     {"stacked, odd size", "client", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "-3331"}, 3, true},
     {"single plan, large", "client", 1283, 1001, 24, {"-root", "-size", "90", "-speed", "2221"}, 3, true},
+    // A cell cut to the window, whose middle is all that the window shows;
+    // enough lines that many cross it.
+    {"cell cut to the window", "client", 640, 480, 24, {"-size", "3000", "-lines", "2000", "-speed", "2221"}, 3},
     // The ring composer's cores are cut to each angle: small and odd steps,
     // steps near a sixth of a turn, and small cells whose cores vanish.
     {"ring, single plan", "ring", 640, 480, 24, {"-speed", "1999"}, 6},
@@ -180,6 +183,7 @@ const Case cases[] = {
     {"ring, four stages", "ring", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
     {"ring, four stages, depth 16", "ring", 640, 480, 16, {"-size", "5", "-speed", "3839"}, 4},
     {"ring, tiny cells", "ring", 640, 480, 24, {"-size", "3", "-speed", "1111"}, 3},
+    {"ring, cell cut to the window", "ring", 640, 480, 24, {"-size", "3000", "-lines", "2000", "-speed", "2221"}, 3},
     {"ring, stacked, 19 points last", "ring", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
     {"ring, stacked, depth 16", "ring", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "-6913"}, 3},
     // Depth 8: PseudoColor, a pixel is a colormap cell in one byte.
