@@ -28,6 +28,8 @@
 #include "display/tiling.h"
 #include "elements/drift.h"
 
+void PrintTo(const PictureSize& size, std::ostream* os) { *os << size.width << "x" << size.height; }
+
 namespace {
 
 constexpr unsigned seed = 20261218;
