@@ -18,11 +18,13 @@ void clear_upper_levels(const Surface& sf, const Tiling& t) {
         XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
 }
 
-// The cell another tiling drew this frame, as it is.
+// The cell another tiling drew this frame, as far as this one's holds it:
+// the centres on one another.
 static void copy_shared_cell(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels[0];
-    XCopyArea(sf.display, t.shared_cell, cell.pixmap, sf.copy_gc, 0, 0, static_cast<unsigned>(cell.w),
-              static_cast<unsigned>(cell.h), 0, 0);
+    const TileLevel& shared = t.shared_cell;
+    XCopyArea(sf.display, shared.pixmap, cell.pixmap, sf.copy_gc, shared.cx - cell.cx, shared.cy - cell.cy,
+              static_cast<unsigned>(cell.w), static_cast<unsigned>(cell.h), 0, 0);
 }
 
 // Line i and circle i in turn, as the elements were made.
@@ -62,7 +64,7 @@ static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout
 }
 
 void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const ElementsLayout& layout) {
-    if (t.shared_cell != None) return copy_shared_cell(sf, t);
+    if (t.shared_cell.pixmap != None) return copy_shared_cell(sf, t);
     clear_cell(sf, t);
     draw_elements(sf, t, e, layout);
 }
@@ -78,7 +80,7 @@ void show_last_level_now(const Surface& sf, const Tiling& t) {
 }
 
 void send_levels(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {
-    if (t.shared_cell != None) {
+    if (t.shared_cell.pixmap != None) {
         copy_shared_cell(sf, t);
         clear_upper_levels(sf, t);
     } else {

@@ -77,8 +77,11 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
 void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
                    int angle) {
     first.compose(sf, first_tiling, e, angle);
+    const TileLevel& cell = first_tiling.levels.front();
     for (View& v : p.others) {
-        v.tiling.shared_cell = first_tiling.levels.front().pixmap;
+        // A cell cut to a smaller picture lacks part of a larger one's,
+        // which then draws its own.
+        v.tiling.shared_cell = cell_holds(cell, v.tiling.levels.front()) ? cell : TileLevel{};
         v.composer->compose(sf, v.tiling, e, angle);
     }
 }

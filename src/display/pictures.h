@@ -39,7 +39,8 @@ PictureSize first_size(const Pictures& p);
 void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
                 const ComposerSetup& setup);
 void release_views(Pictures& p, const Surface& sf);
-// Every picture composed: the first tiling draws the cell, the others copy it.
+// Every picture composed: the first tiling draws the cell, the others copy
+// it where it holds theirs and draw their own elsewhere.
 void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
                    int angle);
 // Every monitor's picture copied into the window's frame, which is returned;

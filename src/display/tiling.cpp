@@ -5,7 +5,11 @@
 void plan_tiling(Tiling& t, const Surface& sf, int size) { plan_tiling(t, sf, sf.width, sf.height, size); }
 
 void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
-    t.plan = compute_plan(width, height, size);
+    make_tiling(t, sf, compute_plan(width, height, size));
+}
+
+void make_tiling(Tiling& t, const Surface& sf, const TilingPlan& plan) {
+    t.plan = plan;
     t.stages_number = t.plan.stages_number;
     t.levels.clear();
     for (const LevelShape& shape : t.plan.levels) {
@@ -18,6 +22,11 @@ void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) 
         level.pixmap = XCreatePixmap(sf.display, sf.top_window, level.w, level.h, sf.screen_depth);
         t.levels.push_back(level);
     }
+}
+
+bool cell_holds(const TileLevel& outer, const TileLevel& inner) {
+    return outer.scale == inner.scale && outer.cx >= inner.cx && outer.cy >= inner.cy &&
+           outer.w - outer.cx >= inner.w - inner.cx && outer.h - outer.cy >= inner.h - inner.cy;
 }
 
 void swap_last_level(Tiling& t, const Surface& sf) {

@@ -20,8 +20,8 @@ struct TileLevel {
 
 struct Tiling {
     // The cell drawn in another tiling's level 0 this frame, copied instead
-    // of drawn again; None: drawn here.
-    Pixmap shared_cell = None;
+    // of drawn again; its pixmap None: drawn here.
+    TileLevel shared_cell{};
     // With Present, the last level's second pixmap: a frame waits in the
     // server in one while the next is composed in the other.
     Pixmap spare_last = None;
@@ -34,9 +34,15 @@ struct Tiling {
 // the cell size, with its pixmaps.
 void plan_tiling(Tiling& t, const Surface& sf, int size);
 void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size);
+// The pixmaps for a plan made elsewhere, as plan_tiling makes them for its own.
+void make_tiling(Tiling& t, const Surface& sf, const TilingPlan& plan);
 // Frees every pixmap and plans again, whatever the size.
 void rebuild_tiling(Tiling& t, const Surface& sf, int size);
 void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size);
+// Whether the cell `outer` holds every pixel of `inner`, their centres on
+// one another: a cell is cut to its own picture's size where that is all
+// the picture shows, so cells of pictures of other sizes can differ.
+bool cell_holds(const TileLevel& outer, const TileLevel& inner);
 // Frees every pixmap; nothing is planned.
 void free_tiling(Tiling& t, const Surface& sf);
 // The last level's two pixmaps change places, the spare made at first.

@@ -53,6 +53,36 @@ static LevelShape window_level(int width, int height, std::int64_t scale) {
 
 static std::int64_t level_scale(int size, int k) { return std::int64_t{size} << (2 * k); }
 
+// Whether a copy of the cell off the lattice's centre can touch the target.
+// Every such point lies at least sqrt(3) * scale from the centre, at any
+// angle. A copy carries its whole pixmap, not only its hexagon: at some
+// angles the pixmap's corners stand a pixel out of the mask's outer
+// outline, unmasked. Truncated to the pixel, the copy covers less than
+// scale + 2 either side of its exact point on each axis, and the target
+// lies within w / 2 and h / 2 of its centre; so a copy touches it only
+// where both |x| < scale + 2 + w / 2 and |y| < scale + 2 + h / 2 (one
+// pixel more on each here, for the lattice's rounding).
+static bool copies_reach(std::int32_t scale, const LevelShape& target) {
+    std::int64_t a = std::int64_t{scale} + 3 + target.w / 2, b = std::int64_t{scale} + 3 + target.h / 2;
+    return 3 * std::int64_t{scale} * scale < a * a + b * b;
+}
+
+// The cell as far as the target shows it. Where only the centre copy
+// reaches the target, that copy puts the cell's centre on the target's,
+// unturned, and the target shows the cell's middle w x h and nothing else:
+// the cell is cut to that box, its centre kept in the box's middle. Drawing
+// into it moves every element by the same whole pixels, and the mask's
+// corners too but for a pixel of their truncation; its outlines stay far
+// outside the box, which reaches no further than (sqrt(3) - 1) * scale
+// from the centre, inside the hexagon's inner circle (0.87 * scale). So
+// the target's pixels stay the same.
+static LevelShape reached_cell(std::int32_t scale, const LevelShape& target) {
+    LevelShape cell = cell_level(scale);
+    if (copies_reach(scale, target)) return cell;
+    int w = std::min(cell.w, target.w), h = std::min(cell.h, target.h);
+    return {w / 2, h / 2, w, h, scale};
+}
+
 static TilingPlan stages_for(int width, int height, int size) {
     double W = clamp_side(width), H = clamp_side(height), s = size;
     double reach = std::sqrt(W * W + H * H) * 0.5 + 2.0;
@@ -63,7 +93,8 @@ static TilingPlan stages_for(int width, int height, int size) {
         plan.reach = reach;
         plan.points_number = plan.last_points_number = lattice_size(n);
         plan.stages_number = 1;
-        plan.levels = {cell_level(size), window_level(width, height, 0)};
+        LevelShape window = window_level(width, height, 0);
+        plan.levels = {reached_cell(size, window), window};
         return plan;
     }
     double a = std::log(reach / (s * half_sqrt3)) / std::numbers::ln2;

@@ -1,9 +1,11 @@
 // The tiling plan: how the centre cell is repeated over the drawing area.
 // Up to 10 rings the cell is copied straight into a window-sized level
-// (single lattice); beyond, each stage copies a level's hexagon to the 19
-// points of a two-ring lattice, and 12 more of the third ring, into a level
-// four times as large (stacked levels). Only numbers: the levels' sizes, centres and scales, the lattice
-// and the counts; the pixmaps are the front end's.
+// (single lattice), and a cell so large that only the centre copy reaches
+// that level is cut to the level's size; beyond, each stage copies a
+// level's hexagon to the 19 points of a two-ring lattice, and 12 more of
+// the third ring, into a level four times as large (stacked levels). Only
+// numbers: the levels' sizes, centres and scales, the lattice and the
+// counts; the pixmaps are the front end's.
 #pragma once
 
 #include <cstdint>

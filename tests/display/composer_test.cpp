@@ -18,6 +18,7 @@
 
 #include "harness/private_xvfb.h"
 #include "support/confine.h"
+#include "support/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -177,6 +178,9 @@ const Case cases[] = {
     // Rows that do not split evenly between the threads.
     {"stacked, odd size", "client", 1283, 1001, 24, {"-root", "-size", "20", "-speed", "-3331"}, 3, true},
     {"single plan, large", "client", 1283, 1001, 24, {"-root", "-size", "90", "-speed", "2221"}, 3, true},
+    // A cell cut to the window, whose middle is all that the window shows;
+    // enough lines that many cross it.
+    {"cell cut to the window", "client", 640, 480, 24, {"-size", "3000", "-lines", "2000", "-speed", "2221"}, 3},
     // The ring composer's cores are cut to each angle: small and odd steps,
     // steps near a sixth of a turn, and small cells whose cores vanish.
     {"ring, single plan", "ring", 640, 480, 24, {"-speed", "1999"}, 6},
@@ -185,6 +189,7 @@ const Case cases[] = {
     {"ring, four stages", "ring", 640, 480, 24, {"-size", "5", "-speed", "3001"}, 4},
     {"ring, four stages, depth 16", "ring", 640, 480, 16, {"-size", "5", "-speed", "3839"}, 4},
     {"ring, tiny cells", "ring", 640, 480, 24, {"-size", "3", "-speed", "1111"}, 3},
+    {"ring, cell cut to the window", "ring", 640, 480, 24, {"-size", "3000", "-lines", "2000", "-speed", "2221"}, 3},
     {"ring, stacked, 19 points last", "ring", 1920, 1080, 24, {"-root", "-size", "20", "-speed", "4999"}, 3},
     {"ring, stacked, depth 16", "ring", 1920, 1080, 16, {"-root", "-size", "20", "-speed", "-6913"}, 3},
     // Depth 8: PseudoColor, a pixel is a colormap cell in one byte.
@@ -211,15 +216,6 @@ const Case cases[] = {
     {"ring, two monitor sizes", "ring", 2280, 720, 24, {"-root", "-size", "30", "-speed", "-2711"}, 3, false,
      {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
 };
-
-bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
-    for (std::size_t k = 0; k < geometries.size(); ++k) {
-        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
-                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-    }
-    return true;
-}
 
 class ComposerPixels : public testing::TestWithParam<std::size_t> {};
 

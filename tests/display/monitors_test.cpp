@@ -21,17 +21,6 @@ bool run_xrandr(const std::string& display, const std::string& words) {
     return std::system(command.c_str()) == 0;
 }
 
-// Two or more monitors side by side on the Xvfb's one output: the first
-// takes the output, so that no monitor stands for the whole screen.
-bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
-    for (std::size_t k = 0; k < geometries.size(); ++k) {
-        std::string output = k == 0 ? "screen" : "none";
-        if (!run_xrandr(display, "--setmonitor M" + std::to_string(k) + " " + geometries[k] + " " + output))
-            return false;
-    }
-    return true;
-}
-
 struct Area {
     int x, y, width, height;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/plan.h"
+#include "geometry/raster.h"
+#include "geometry/stages.h"
 #include "base/settings.h"
 
 #include <cmath>
@@ -34,7 +36,7 @@ TEST(TilingPlan, PlansForKnownWindows) {
          {{6, 6, 13, 13, 5}, {21, 21, 43, 43, 20}, {81, 81, 163, 163, 80}, {321, 321, 643, 643, 320},
           {200, 200, 400, 400, 1280}}},
         {100, 100, 80, 1, 7, 7, {{81, 81, 163, 163, 80}, {50, 50, 100, 100, 0}}},
-        {50, 50, 200, 1, 1, 1, {{201, 201, 403, 403, 200}, {25, 25, 50, 50, 0}}},
+        {50, 50, 200, 1, 1, 1, {{25, 25, 50, 50, 200}, {25, 25, 50, 50, 0}}},
         {1750, 1750, 80, 1, 331, 331, {{81, 81, 163, 163, 80}, {875, 875, 1750, 1750, 0}}},
         {1751, 1751, 80, 3, 31, 7,
          {{81, 81, 163, 163, 80}, {321, 321, 643, 643, 320}, {1281, 1281, 2563, 2563, 1280},
@@ -141,4 +143,91 @@ TEST(TilingPlan, StackedLatticeAddsTheThirdRingBesideItsCorners) {
         EXPECT_EQ(plan_points[k].x, nine_rings[k].x) << k;
         EXPECT_EQ(plan_points[k].y, nine_rings[k].y) << k;
     }
+}
+
+namespace {
+
+struct CellCase {
+    const char* what;
+    int width, height, size;
+    int rings;
+    LevelShape cell;
+};
+
+LevelShape whole_cell(int size) { return {size + 1, size + 1, 2 * size + 3, 2 * size + 3, size}; }
+
+}  // namespace
+
+TEST(TilingPlan, ACellIsCutToTheWindowWhereOnlyTheCentreCopyReachesIt) {
+    const CellCase cases[] = {
+        {"the largest cell", 300, 300, 12443, 0, {150, 150, 300, 300, 12443}},
+        {"odd sides keep the centre in the middle", 301, 299, 12443, 0, {150, 149, 301, 299, 12443}},
+        {"a one-pixel window", 1, 1, 12443, 0, {0, 0, 1, 1, 12443}},
+        {"wide and low", 1920, 200, 4000, 0, {960, 100, 1920, 200, 4000}},
+        {"narrow and high", 200, 1920, 4000, 0, {100, 960, 200, 1920, 4000}},
+        {"the smallest cell cut in 300 x 300", 300, 300, 681, 0, {150, 150, 300, 300, 681}},
+        // The first ring's pixmaps reach the window's corners.
+        {"one size less", 300, 300, 680, 0, whole_cell(680)},
+        // The first ring's hexagons stay out of the window, their pixmaps'
+        // corners do not.
+        {"one ring", 300, 300, 400, 1, whole_cell(400)},
+        {"the largest cell in the largest window", 32767, 32767, 12443, 1, whole_cell(12443)},
+        {"a cell within the window", 400, 400, 80, 3, whole_cell(80)},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TilingPlan plan = compute_plan(c.width, c.height, c.size);
+        EXPECT_EQ(plan.rings, c.rings);
+        ASSERT_EQ(plan.levels.size(), 2u);
+        const LevelShape& got = plan.levels[0];
+        EXPECT_EQ(got.cx, c.cell.cx);
+        EXPECT_EQ(got.cy, c.cell.cy);
+        EXPECT_EQ(got.w, c.cell.w);
+        EXPECT_EQ(got.h, c.cell.h);
+        EXPECT_EQ(got.scale, c.cell.scale);
+        EXPECT_EQ(plan.levels[1].w, std::min(c.width, max_pixmap_side));
+        EXPECT_EQ(plan.levels[1].h, std::min(c.height, max_pixmap_side));
+    }
+}
+
+// What cutting rests on, with the stages' own arithmetic: where a plan cuts
+// its cell, at no angle does a copy of the whole cell other than the
+// centre's cover a pixel of the window, and the mask's outlines about the
+// cut cell's centre leave every pixel of it alone.
+TEST(TilingPlan, ACutCellIsAllTheWindowShowsAndNoMaskTouchesIt) {
+    int cut = 0;
+    for (int width : {1, 2, 37, 300, 301, 1000, 1920})
+        for (int height : {1, 120, 299, 300, 1080})
+            for (int size : {60, 400, 681, 1000, 2000, 3000, 12443}) {
+                TilingPlan plan = compute_plan(width, height, size);
+                if (plan.stages_number != 1) continue;
+                const LevelShape &cell = plan.levels[0], &window = plan.levels[1];
+                if (cell.w == 2 * size + 3 && cell.h == 2 * size + 3) continue;
+                ++cut;
+                SCOPED_TRACE(testing::Message() << width << "x" << height << " size " << size);
+                std::vector<Vec2> turned(plan.lattice.size());
+                std::vector<CopyCorner> corners(plan.lattice.size());
+                const LevelShape whole = whole_cell(size);
+                for (int angle = 0; angle < full_turn; angle += 61) {
+                    Vec2 u0;
+                    unit_vector(angle, &u0);
+                    rotate_points(plan.lattice.data(), plan.points_number, u0, turned.data());
+                    int n = copy_corners(whole, window, turned.data(), plan.points_number, corners.data());
+                    int touching = 0;
+                    for (int k = 0; k < n; ++k)
+                        touching += corners[k].x < window.w && corners[k].x + whole.w > 0 &&
+                                    corners[k].y < window.h && corners[k].y + whole.h > 0;
+                    ASSERT_EQ(touching, 1) << "at angle " << angle;
+                    PixelPoint mask[mask_points_number];
+                    mask_polygon(cell, u0, mask);
+                    for (int y = 0; y < cell.h; ++y) {
+                        PixelSpan spans[mask_points_number / 2];
+                        int spans_number = polygon_row_spans(mask, mask_points_number, y, spans);
+                        for (int k = 0; k < spans_number; ++k)
+                            ASSERT_TRUE(spans[k].end <= 0 || spans[k].begin >= cell.w)
+                                << "row " << y << " at angle " << angle;
+                    }
+                }
+            }
+    EXPECT_GT(cut, 20) << "too few cut cells: the cases test little";
 }

@@ -246,6 +246,15 @@ Window wait_for_canvas(Display* dpy, double limit_seconds) {
     return canvas != None && wait_for_frame(dpy, canvas, limit_seconds) ? canvas : None;
 }
 
+bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
+    for (std::size_t k = 0; k < geometries.size(); ++k) {
+        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
+                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    return true;
+}
+
 unsigned long named_pixel(Display* dpy, const char* name) {
     XColor screen{}, exact{};
     XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &screen, &exact);
