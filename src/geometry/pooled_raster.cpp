@@ -30,6 +30,8 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
                                                         static_cast<std::size_t>(plan.points_number) * 2 * max_kept_runs
                                                   : 0;
     out.pieces_per_part = std::max(plan.lattice.size() * max_kept_runs, through_middle);
+    out.copies_by_x.resize(plan.levels.size() - 1);
+    for (std::vector<CopyCorner>& copies : out.copies_by_x) copies.reserve(plan.lattice.size());
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
     out.stream_last = false;
     out.row_room = last_is_view ? static_cast<std::size_t>(plan.levels.back().w) : 0;
@@ -226,11 +228,11 @@ void compose_level_part(void* data, int part, int parts) {
         // The last level comes from the one below the middle where the
         // middle is skipped.
         int from = skips && k == last ? k - 2 : k - 1;
-        ThroughMiddle middle{&r.layout->copies[static_cast<std::size_t>(k - 2 >= 0 ? k - 2 : 0)],
-                             &r.layout->copies[static_cast<std::size_t>(k - 1)],
-                             &r.levels->kept[static_cast<std::size_t>(k - 1)],
+        const std::vector<std::vector<CopyCorner>>& copies = r.levels->copies_by_x;
+        ThroughMiddle middle{&copies[static_cast<std::size_t>(k - 2 >= 0 ? k - 2 : 0)],
+                             &copies[static_cast<std::size_t>(k - 1)], &r.levels->kept[static_cast<std::size_t>(k - 1)],
                              r.levels->middle_height};
-        compose_rows(r.layout->copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(from)],
+        compose_rows(copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(from)],
                      r.levels->kept[static_cast<std::size_t>(from)], level, rows.begin, rows.end,
                      r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part),
                      k == last && r.levels->stream_last
@@ -249,6 +251,11 @@ void compose_level_part(void* data, int part, int parts) {
 
 void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledLevels& levels,
                            LevelRowsHook fill_cell, LevelRowsHook take_last) {
+    for (std::size_t k = 0; k < levels.copies_by_x.size(); ++k) {
+        std::vector<CopyCorner>& copies = levels.copies_by_x[k];
+        copies.assign(layout.copies[k].begin(), layout.copies[k].end());
+        std::sort(copies.begin(), copies.end(), [](const CopyCorner& a, const CopyCorner& b) { return a.x < b.x; });
+    }
     LevelRun run{&layout, &levels, fill_cell, take_last, 0};
     for (run.level = 0; run.level < static_cast<int>(levels.levels.size()); ++run.level)
         pool.run(compose_level_part, &run);

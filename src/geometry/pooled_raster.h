@@ -60,6 +60,10 @@ struct PooledLevels {
     // saves writing and reading the largest level of all.
     bool skips_middle = false;
     int middle_width = 0, middle_height = 0;
+    // Each stage's copies from left to right, so that a row's pieces come
+    // nearly in order and sorting them costs little; the layout's own order
+    // is the server's requests'.
+    std::vector<std::vector<CopyCorner>> copies_by_x;
 };
 
 // Every level at the plan's size, and room for `parts` parts: the one step
