@@ -318,6 +318,22 @@ static void move_on(Program& p) {
     animation_clock(p.playback, p.store, p.settings.animation_fix, p.clock);
 }
 
+// Called by a composer that draws the next cell ahead, within the frame.
+static int move_on_ahead(void* data) {
+    Program& p = program_of(data);
+    move_on(p);
+    p.pacing.moved_on = true;
+    return p.rotation.angle;
+}
+
+// Frames back to back in one picture: the next cell may be drawn while
+// this frame is composed. Frames that wait have time to spare.
+static void let_composer_draw_ahead(Program& p, bool presenting) {
+    bool ahead = !presenting && p.pacing.clock == FrameClock::back_to_back && !several_pictures(p) &&
+                 !frames_paced(p.settings.max_fps, p.settings.wait) && !p.settings.quit;
+    p.composer->draw_ahead(ahead ? Composer::NextFrame{move_on_ahead, &p} : Composer::NextFrame{});
+}
+
 Boolean frame_step(XtPointer data) {
     Program& p = program_of(data);
     const Settings& s = p.settings;
@@ -348,6 +364,7 @@ Boolean frame_step(XtPointer data) {
         server_wait = monotonic_seconds() - now;
     }
     if (presenting) take_idle_pixmap(p);
+    let_composer_draw_ahead(p, presenting);
     compose(p);
     if (!presenting && bounded) server_wait = p.composer->server_wait();
     if (presenting)
@@ -355,7 +372,8 @@ Boolean frame_step(XtPointer data) {
     else
         show_at_once(p, now, server_wait);
     ++p.pacing.frames;
-    move_on(p);
+    if (!p.pacing.moved_on) move_on(p);
+    p.pacing.moved_on = false;
     p.pacing.pause_over = pause_over(monotonic_seconds(), s.wait);
     if (s.quit && s.wait <= 0) exit_program(p);
     p.pacing.exit_after_pause = s.quit;

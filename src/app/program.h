@@ -36,6 +36,7 @@ struct Pacing {
     bool started = false;      // start_frames has run: the program's own loop
     bool registered = false;   // frame_step is the toolkit's work procedure
     bool timer_set = false;    // the frame timer brings it back
+    bool moved_on = false;     // this frame's composer has moved the picture on already
     int timer_fd = -1;         // the cap's and the pause's timer, on the monotonic clock
     double pause_over = -1;    // the -wait pause after the last frame ends then; -1: none
     bool exit_after_pause = false;  // -quit: the one frame is drawn, the way out follows its pause

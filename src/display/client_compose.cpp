@@ -88,6 +88,7 @@ constexpr int frame_buffers_number = 2;
 struct ClientFrames {
     bool open = false;
     SharedImage cell;                          // level 0, read back from its pixmap
+    SharedImage next_cell;                     // the next frame's, drawn ahead
     SharedImage frames[frame_buffers_number];  // whole frames, put on the window
     int pending = -1;  // composed and not yet put, or -1
     int shown = -1;    // put last, or -1
@@ -269,6 +270,7 @@ void release_all(ClientFrames& client, const Surface& sf) {
     client.put_gc = None;
     for (SharedImage& frame : client.frames) release_shared(sf.display, frame);
     release_shared(sf.display, client.cell);
+    release_shared(sf.display, client.next_cell);
     client.pending = client.shown = client.in_last_level = -1;
     client.open = false;
 }
@@ -296,7 +298,8 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
     ShareFailure failure;
-    bool made = make_shared(sf, cell.w, cell.h, client.cell, failure);
+    bool made = make_shared(sf, cell.w, cell.h, client.cell, failure) &&
+                make_shared(sf, cell.w, cell.h, client.next_cell, failure);
     for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame, failure);
     client.why_not = failure.why;
     if (made) {
@@ -445,10 +448,14 @@ double monotonic_now() {
 // than the window is read back in part. The rows are whole, so the segment
 // keeps its layout; the rest of it is never read. At least one row, for the
 // reply.
+RowRange cell_rows_to_read(const StagesLayout& stages, const Tiling& t) {
+    RowRange rows = reachable_cell_rows(stages, t.plan);
+    return rows.begin < rows.end ? rows : RowRange{0, 1};
+}
+
 void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
     XImage* cell = client.cell.image;
-    RowRange rows = reachable_cell_rows(client.layout.stages, t.plan);
-    if (rows.begin >= rows.end) rows = {0, 1};
+    RowRange rows = cell_rows_to_read(client.layout.stages, t);
     if (rows.begin == 0 && rows.end == cell->height) {
         XShmGetImage(sf.display, t.levels.front().pixmap, cell, 0, 0, AllPlanes);
         return;
@@ -457,6 +464,53 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
     part.height = rows.end - rows.begin;
     part.data = cell->data + static_cast<std::size_t>(rows.begin) * cell->bytes_per_line;
     XShmGetImage(sf.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
+}
+
+// The next frame's cell, drawn and on its way back while this frame is
+// composed: the read-back's reply is waited for only by the next frame.
+struct CellAhead {
+    bool sent = false;
+    int angle = 0;
+    xcb_shm_get_image_cookie_t cookie{};
+    FrameLayout layout;
+};
+
+void send_cell_ahead(const Surface& sf, const Tiling& t, const Elements& e, int angle, ClientFrames& client,
+                     CellAhead& ahead) {
+    lay_out_frame(t, e, angle, ahead.layout);
+    draw_cell(sf, t, e, ahead.layout.elements);
+    // The X library's requests go first, in their order.
+    XFlush(sf.display);
+    const XImage* cell = client.next_cell.image;
+    RowRange rows = cell_rows_to_read(ahead.layout.stages, t);
+    xcb_connection_t* c = XGetXCBConnection(sf.display);
+    ahead.cookie = xcb_shm_get_image(c, static_cast<xcb_drawable_t>(t.levels.front().pixmap), 0,
+                                     static_cast<std::int16_t>(rows.begin), static_cast<std::uint16_t>(cell->width),
+                                     static_cast<std::uint16_t>(rows.end - rows.begin), 0xffffffffu,
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, client.next_cell.info.shmseg,
+                                     static_cast<std::uint32_t>(rows.begin) * static_cast<std::uint32_t>(cell->bytes_per_line));
+    xcb_flush(c);
+    ahead.angle = angle;
+    ahead.sent = true;
+}
+
+// The reply, whatever it says: a read-back refused leaves the cell as it
+// was, as XShmGetImage would.
+void wait_for_cell_ahead(const Surface& sf, CellAhead& ahead) {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_shm_get_image_reply(XGetXCBConnection(sf.display), ahead.cookie, &error));
+    std::free(error);
+    ahead.sent = false;
+}
+
+// A cell drawn ahead for this frame is taken: its buffer becomes the cell's.
+bool take_cell_ahead(const Surface& sf, int angle, ClientFrames& client, CellAhead& ahead) {
+    if (!ahead.sent) return false;
+    wait_for_cell_ahead(sf, ahead);
+    if (ahead.angle != angle) return false;
+    std::swap(client.cell, client.next_cell);
+    std::swap(client.layout, ahead.layout);
+    return true;
 }
 
 class ClientComposer : public Composer {
@@ -479,9 +533,15 @@ public:
     int threads() const override { return client_.open ? client_.pool->threads() : 0; }
     double buffer_bytes() const override;
     std::string why_not() const override { return client_.open ? std::string() : client_.why_not; }
+    void draw_ahead(NextFrame next) override { next_ = next; }
 
 private:
+    void forget_cell_ahead(const Surface& sf) {
+        if (ahead_.sent) wait_for_cell_ahead(sf, ahead_);
+    }
     ClientFrames client_;
+    NextFrame next_;
+    CellAhead ahead_;
     double waited_ = 0;  // for the last read-back's reply
 };
 
@@ -500,17 +560,22 @@ bool ClientComposer::open(const Surface& sf, Tiling& t) {
 // server shows one frame while the program composes the next.
 void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
     if (!client_.open) return compose_frame(sf, t, e, angle, client_.layout);
-    lay_out_frame(t, e, angle, client_.layout);
-    draw_cell(sf, t, e, client_.layout.elements);
     // A reply: once it is here the server has drawn the cell and finished
     // every earlier request, so the frame put before the last one is on the
     // screen and its buffer may be written. It also keeps the program at
     // most one frame ahead of the server, so the frame step need not wait.
     double asked = monotonic_now();
-    read_back_cell(sf, t, client_);
+    if (!take_cell_ahead(sf, angle, client_, ahead_)) {
+        lay_out_frame(t, e, angle, client_.layout);
+        draw_cell(sf, t, e, client_.layout.elements);
+        read_back_cell(sf, t, client_);
+    }
     waited_ = monotonic_now() - asked;
     if (on_window) put_pending(client_, sf, t);
     XFlush(sf.display);
+    // The server puts the last frame and draws the next cell while this
+    // frame is composed; the cell's pixmap is free again, read back.
+    if (next_.move_on) send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
     compose_into(client_, index, client_.layout.stages);
@@ -554,6 +619,7 @@ void ClientComposer::show(const Surface& sf, const Tiling& t) {
 
 void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
     if (!client_.open) return;
+    forget_cell_ahead(sf);
     release_all(client_, sf);
     // Should the server refuse now, the frames go on on the server, with
     // the new plan's pixmaps.
@@ -565,6 +631,7 @@ void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
 // wallpaper is taken from.
 void ClientComposer::close(const Surface& sf, const Tiling& t) {
     if (!client_.open) return;
+    forget_cell_ahead(sf);
     if (!on_window) return release_all(client_, sf);
     put_pending(client_, sf, t);
     if (client_.shown >= 0) {
@@ -579,7 +646,7 @@ void ClientComposer::close(const Surface& sf, const Tiling& t) {
 double ClientComposer::buffer_bytes() const {
     if (!client_.open) return 0;
     auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
-    double bytes = segment(client_.cell);
+    double bytes = segment(client_.cell) + segment(client_.next_cell);
     for (const SharedImage& frame : client_.frames) bytes += segment(frame);
     for (const PixelBuffer& level : client_.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
     for (const auto& rows : client_.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));

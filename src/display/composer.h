@@ -63,6 +63,17 @@ public:
     // the display's: then another composer should take over. Empty else.
     virtual std::string why_not() const { return {}; }
 
+    // Frames back to back: once a frame's cell is in hand, `move_on` takes
+    // the picture to the next frame (the elements moved, the picture
+    // turned) and returns its angle, so that a composer may have the server
+    // draw the next cell while it composes this frame. Unset (null), each
+    // frame's cell is drawn in its own call.
+    struct NextFrame {
+        int (*move_on)(void* data) = nullptr;
+        void* data = nullptr;
+    };
+    virtual void draw_ahead(NextFrame) {}
+
     const char* word = nullptr;  // of -compose, set when chosen
     // Shows its frames on the window itself; false where the frame is one
     // monitor's picture, gathered with the others' into the window's frame:
