@@ -20,6 +20,21 @@ int pool_threads(std::size_t pixels, unsigned hardware, bool paced) {
     return static_cast<int>(std::min(hardware, 4u));
 }
 
+int threads_that_pay(int threads, int most, double compose_seconds, double wait_seconds) {
+    // The share of the server's time that a compose may take: the rest is
+    // left for the machine's noise, so the choice does not swing.
+    constexpr double margin = 0.7;
+    // Below this share of the compose the program is taken to wait for
+    // nothing: it is the slower.
+    constexpr double hardly = 0.1;
+    if (compose_seconds <= 0) return threads;
+    if (wait_seconds < hardly * compose_seconds) return std::min(std::max(most, 1), threads * 2);
+    double work = compose_seconds * threads;  // a thread's worth, as if alone
+    for (int fewer = 1; fewer < threads; ++fewer)
+        if (work / fewer <= margin * (compose_seconds + wait_seconds)) return fewer;
+    return threads;
+}
+
 unsigned usable_processors() {
     cpu_set_t set;
     CPU_ZERO(&set);

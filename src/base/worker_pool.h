@@ -31,6 +31,16 @@ RowRange part_rows(int part, int parts, int rows);
 // known).
 int pool_threads(std::size_t pixels, unsigned hardware, bool paced);
 
+// Frames back to back, whose next cell the server draws while the program
+// composes: over a span of frames the compose took `compose_seconds` of
+// wall time a frame on `threads` threads, and the program then waited
+// `wait_seconds` a frame for the server. Where the server is the slower,
+// fewer threads keep up as long as the longer compose still ends well
+// before the server does, and each thread less is CPU saved; where the
+// program hardly waits, it is the slower, and more threads (up to `most`)
+// pay for themselves. Returns the threads for the next span.
+int threads_that_pay(int threads, int most, double compose_seconds, double wait_seconds);
+
 // The processors this process may run on (its affinity, as taskset or a
 // container's cpuset leaves it), or what std::thread::hardware_concurrency
 // says where that cannot be read.

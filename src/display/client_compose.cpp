@@ -294,6 +294,21 @@ bool make_levels(ClientFrames& client, const Tiling& t) {
     }
 }
 
+// Another number of threads for the frames to come: a pool of that many
+// and the levels' room for their parts. Should the memory not be there the
+// pool stays as it was.
+void share_between(ClientFrames& client, const Tiling& t, int threads) {
+    AllocationsMayFail may_fail;
+    try {
+        auto pool = std::make_unique<WorkerPool>(threads);
+        size_levels(t.plan, pool->threads(), client.levels, client.frames_in_place);
+        client.pool = std::move(pool);
+    } catch (const std::bad_alloc&) {
+        size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
+    }
+    client.levels.stream_last = client.frames_in_place && client.paced;
+}
+
 bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels.front();
     const TileLevel& last = t.levels.back();
@@ -539,9 +554,12 @@ private:
     void forget_cell_ahead(const Surface& sf) {
         if (ahead_.sent) wait_for_cell_ahead(sf, ahead_);
     }
+    void weigh_threads(const Tiling& t, double composed);
     ClientFrames client_;
     NextFrame next_;
     CellAhead ahead_;
+    int span_frames_ = 0;
+    double span_compose_ = 0, span_wait_ = 0;
     double waited_ = 0;  // for the last read-back's reply
 };
 
@@ -578,8 +596,26 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     if (next_.move_on) send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
+    double started = monotonic_now();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
+    if (next_.move_on) weigh_threads(t, monotonic_now() - started);
+}
+
+// Frames back to back: over each span of frames, the compose and the wait
+// for the server measured, and the threads that pay for themselves taken
+// for the next span.
+void ClientComposer::weigh_threads(const Tiling& t, double composed) {
+    constexpr int span = 60;
+    span_compose_ += composed;
+    span_wait_ += waited_;
+    if (++span_frames_ < span) return;
+    int now = client_.pool->threads();
+    int most = static_cast<int>(std::min(usable_processors(), 4u));
+    int next = threads_that_pay(now, most, span_compose_ / span, span_wait_ / span);
+    span_frames_ = 0;
+    span_compose_ = span_wait_ = 0;
+    if (next != now) share_between(client_, t, next);
 }
 
 Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
@@ -620,6 +656,8 @@ void ClientComposer::show(const Surface& sf, const Tiling& t) {
 void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
     if (!client_.open) return;
     forget_cell_ahead(sf);
+    span_frames_ = 0;
+    span_compose_ = span_wait_ = 0;
     release_all(client_, sf);
     // Should the server refuse now, the frames go on on the server, with
     // the new plan's pixmaps.

@@ -52,6 +52,32 @@ TEST(WorkerPool, SmallFramesStayOnOneThread) {
             << c.pixels << " pixels, " << c.hardware << (c.paced ? ", paced" : "");
 }
 
+// Threads by the work measured: fewer while the server is the slower and
+// the longer compose still fits in its time with room to spare, more while
+// the program hardly waits, none changed where neither holds.
+TEST(WorkerPool, ThreadsArePaidForByTheWorkMeasured) {
+    struct Case {
+        int threads, most;
+        double compose_ms, wait_ms;
+        int expected;
+    };
+    const Case cases[] = {
+        {4, 4, 0.25, 1.75, 1},  // the server takes 2 ms a frame: one thread's 1 ms fits
+        {4, 4, 0.5, 1.5, 2},    // 2 ms alone is more than 0.7 of the frame; 1 ms on two is not
+        {4, 4, 1.0, 1.0, 3},    // 4 ms of work in a 2 ms frame: three threads still fit
+        {4, 4, 1.5, 0.5, 4},    // 6 ms of work in 2 ms: all four are needed
+        {1, 4, 2.0, 0.05, 2},   // the program is the slower: more threads
+        {2, 4, 1.0, 0.0, 4},
+        {4, 4, 1.0, 0.0, 4},    // at the most already
+        {1, 1, 2.0, 0.0, 1},    // one processor
+        {1, 4, 1.0, 3.0, 1},    // one thread and time to spare: stays
+        {3, 4, 0.0, 2.0, 3},    // nothing measured
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(threads_that_pay(c.threads, c.most, c.compose_ms / 1000, c.wait_ms / 1000), c.expected)
+            << c.threads << " threads, compose " << c.compose_ms << " ms, wait " << c.wait_ms << " ms";
+}
+
 // A process pinned to fewer processors than the machine has (taskset, a
 // container's cpuset) shares its frames between those only.
 TEST(WorkerPool, CountsOnlyTheProcessorsItMayRunOn) {
