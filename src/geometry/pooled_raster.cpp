@@ -227,18 +227,20 @@ void compose_level_part(void* data, int part, int parts) {
     } else {
         // The last level comes from the one below the middle where the
         // middle is skipped.
-        int from = skips && k == last ? k - 2 : k - 1;
+        bool through = skips && k == last;
+        int from = through ? k - 2 : k - 1;
         const std::vector<std::vector<CopyCorner>>& copies = r.levels->copies_by_x;
-        ThroughMiddle middle{&copies[static_cast<std::size_t>(k - 2 >= 0 ? k - 2 : 0)],
-                             &copies[static_cast<std::size_t>(k - 1)], &r.levels->kept[static_cast<std::size_t>(k - 1)],
-                             r.levels->middle_height};
+        ThroughMiddle middle{};
+        if (through)
+            middle = {&copies[static_cast<std::size_t>(k - 2)], &copies[static_cast<std::size_t>(k - 1)],
+                      &r.levels->kept[static_cast<std::size_t>(k - 1)], r.levels->middle_height};
         compose_rows(copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(from)],
                      r.levels->kept[static_cast<std::size_t>(from)], level, rows.begin, rows.end,
                      r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part),
                      k == last && r.levels->stream_last
                          ? r.levels->rows.data() + r.levels->row_room * static_cast<std::size_t>(part)
                          : nullptr,
-                     skips && k == last ? &middle : nullptr);
+                     through ? &middle : nullptr);
     }
     if (k < last)
         find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,
