@@ -32,6 +32,9 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
     out.pieces_per_part = std::max(plan.lattice.size() * max_kept_runs, through_middle);
     out.copies_by_x.resize(plan.levels.size() - 1);
     for (std::vector<CopyCorner>& copies : out.copies_by_x) copies.reserve(plan.lattice.size());
+    out.bands.resize(plan.levels.size() - 1);
+    out.heights.clear();
+    for (const LevelShape& l : plan.levels) out.heights.push_back(l.h);
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
     out.stream_last = false;
     out.row_room = last_is_view ? static_cast<std::size_t>(plan.levels.back().w) : 0;
@@ -71,12 +74,57 @@ RowRange reachable_cell_rows(const StagesLayout& layout, const TilingPlan& plan)
 
 namespace {
 
+// The bands [first, last] of a target `height` high that rows [y, y + h) cross.
+bool crossed_bands(int y, int h, int height, int& first, int& last) {
+    int begin = std::max(y, 0), end = std::min(y + h, height);
+    if (begin >= end) return false;
+    first = begin / copy_band_rows;
+    last = (end - 1) / copy_band_rows;
+    return true;
+}
+
+}  // namespace
+
+void band_copies(std::vector<CopyCorner>& by_x, int source_height, int target_height, CopyBands& out) {
+    std::sort(by_x.begin(), by_x.end(), [](const CopyCorner& a, const CopyCorner& b) { return a.x < b.x; });
+    int bands = (target_height + copy_band_rows - 1) / copy_band_rows;
+    out.starts.assign(static_cast<std::size_t>(bands) + 1, 0);
+    int first = 0, last = 0;
+    for (const CopyCorner& c : by_x)
+        if (crossed_bands(c.y, source_height, target_height, first, last))
+            for (int b = first; b <= last; ++b) ++out.starts[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < bands; ++b) out.starts[static_cast<std::size_t>(b) + 1] += out.starts[static_cast<std::size_t>(b)];
+    out.copies.resize(static_cast<std::size_t>(out.starts.back()));
+    // Counted again as they are placed, so each band keeps the x order.
+    std::vector<int>& next = out.starts;
+    for (const CopyCorner& c : by_x)
+        if (crossed_bands(c.y, source_height, target_height, first, last))
+            for (int b = first; b <= last; ++b) out.copies[static_cast<std::size_t>(next[static_cast<std::size_t>(b)]++)] = c;
+    for (int b = bands; b > 0; --b) next[static_cast<std::size_t>(b)] = next[static_cast<std::size_t>(b) - 1];
+    next[0] = 0;
+}
+
+namespace {
+
 using Piece = RowPiece;
 
-int row_pieces(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
-               const std::vector<KeptRuns>& kept, int target_width, int y, Piece* out) {
+struct CopySpan {
+    const CopyCorner *begin, *end;
+};
+
+// The copies that can cross target row y.
+CopySpan band_of(const CopyBands& bands, int y) {
+    std::size_t b = static_cast<std::size_t>(y / copy_band_rows);
+    const CopyCorner* all = bands.copies.data();
+    return {all + bands.starts[b], all + bands.starts[b + 1]};
+}
+
+int row_pieces(const CopyBands& copies, const PixelBuffer& source, const std::vector<KeptRuns>& kept,
+               int target_width, int y, Piece* out) {
     int n = 0;
-    for (const CopyCorner& c : copies) {
+    CopySpan crossing = band_of(copies, y);
+    for (const CopyCorner* at = crossing.begin; at != crossing.end; ++at) {
+        const CopyCorner& c = *at;
         int sy = y - c.y;
         if (sy < 0 || sy >= source.height) continue;
         const std::uint32_t* row = source.row(sy);
@@ -142,8 +190,8 @@ void end_streaming() {
 // piece is a kept run of a row below, cut to a kept run of the middle's
 // row that it lands in, and carried on by the copy of the middle.
 struct ThroughMiddle {
-    const std::vector<CopyCorner>* inner;  // the level below into the middle
-    const std::vector<CopyCorner>* outer;  // the middle into the last level
+    const CopyBands* inner;  // the level below into the middle
+    const CopyBands* outer;  // the middle into the last level
     const std::vector<KeptRuns>* middle_kept;
     int middle_height;
 };
@@ -151,12 +199,16 @@ struct ThroughMiddle {
 int pieces_through_middle(const ThroughMiddle& m, const PixelBuffer& source, const std::vector<KeptRuns>& kept,
                           int target_width, int y, Piece* out) {
     int n = 0;
-    for (const CopyCorner& o : *m.outer) {
+    CopySpan outer = band_of(*m.outer, y);
+    for (const CopyCorner* o_at = outer.begin; o_at != outer.end; ++o_at) {
+        const CopyCorner& o = *o_at;
         int my = y - o.y;
         if (my < 0 || my >= m.middle_height) continue;
         const KeptRuns& middle = (*m.middle_kept)[static_cast<std::size_t>(my)];
         if (middle.count == 0) continue;
-        for (const CopyCorner& c : *m.inner) {
+        CopySpan inner = band_of(*m.inner, my);
+        for (const CopyCorner* c_at = inner.begin; c_at != inner.end; ++c_at) {
+            const CopyCorner& c = *c_at;
             int sy = my - c.y;
             if (sy < 0 || sy >= source.height) continue;
             const std::uint32_t* row = source.row(sy);
@@ -176,7 +228,7 @@ int pieces_through_middle(const ThroughMiddle& m, const PixelBuffer& source, con
     return n;
 }
 
-void compose_rows(const std::vector<CopyCorner>& copies, const PixelBuffer& source,
+void compose_rows(const CopyBands& copies, const PixelBuffer& source,
                   const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end,
                   Piece* pieces, std::uint32_t* row, const ThroughMiddle* middle) {
     for (int y = row_begin; y < row_end; ++y) {
@@ -229,7 +281,7 @@ void compose_level_part(void* data, int part, int parts) {
         // middle is skipped.
         bool through = skips && k == last;
         int from = through ? k - 2 : k - 1;
-        const std::vector<std::vector<CopyCorner>>& copies = r.levels->copies_by_x;
+        const std::vector<CopyBands>& copies = r.levels->bands;
         ThroughMiddle middle{};
         if (through)
             middle = {&copies[static_cast<std::size_t>(k - 2)], &copies[static_cast<std::size_t>(k - 1)],
@@ -256,7 +308,7 @@ void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledL
     for (std::size_t k = 0; k < levels.copies_by_x.size(); ++k) {
         std::vector<CopyCorner>& copies = levels.copies_by_x[k];
         copies.assign(layout.copies[k].begin(), layout.copies[k].end());
-        std::sort(copies.begin(), copies.end(), [](const CopyCorner& a, const CopyCorner& b) { return a.x < b.x; });
+        band_copies(copies, levels.heights[k], levels.heights[k + 1], levels.bands[k]);
     }
     LevelRun run{&layout, &levels, fill_cell, take_last, 0};
     for (run.level = 0; run.level < static_cast<int>(levels.levels.size()); ++run.level)

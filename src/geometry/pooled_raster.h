@@ -37,6 +37,17 @@ struct RowPiece {
     const std::uint32_t* from;  // the source pixel that lands at begin
 };
 
+// One stage's copies, from left to right within each band of
+// copy_band_rows target rows; band b is copies[starts[b], starts[b + 1]).
+constexpr int copy_band_rows = 16;
+struct CopyBands {
+    std::vector<CopyCorner> copies;
+    std::vector<int> starts;
+};
+// Sorts `by_x` from left to right and lays it out by the bands of a target
+// `target_height` high that each copy of a source `source_height` high crosses.
+void band_copies(std::vector<CopyCorner>& by_x, int source_height, int target_height, CopyBands& out);
+
 struct PooledLevels {
     std::vector<PixelBuffer> levels;          // level 0 the cell's
     std::vector<std::vector<KeptRuns>> kept;  // of every level but the last, by row
@@ -64,6 +75,10 @@ struct PooledLevels {
     // nearly in order and sorting them costs little; the layout's own order
     // is the server's requests'.
     std::vector<std::vector<CopyCorner>> copies_by_x;
+    // Those copies again, by bands of their target's rows: a row looks only
+    // at the copies that can cross it, a few of the window's hundreds.
+    std::vector<CopyBands> bands;
+    std::vector<int> heights;  // every level's, the middle's too
 };
 
 // Every level at the plan's size, and room for `parts` parts: the one step
