@@ -98,7 +98,7 @@ struct ClientFrames {
     bool frames_in_place = false;  // the last level is composed in a frame's shared memory
     FrameLayout layout;
     std::unique_ptr<WorkerPool> pool;
-    bool paced = false;  // frames with time to spare: one thread, rows streamed
+    bool paced = false;  // frames with time to spare: one thread, rows streamed where they do not stay cached
     std::string why_not;  // why the buffers could not be had, when they could not
 };
 
@@ -297,6 +297,23 @@ bool make_levels(ClientFrames& client, const Tiling& t) {
 // Another number of threads for the frames to come: a pool of that many
 // and the levels' room for their parts. Should the memory not be there the
 // pool stays as it was.
+// The largest cache the machine says it has; 0 where it says nothing.
+std::size_t last_level_cache_bytes() {
+    long bytes = 0;
+#ifdef _SC_LEVEL3_CACHE_SIZE
+    bytes = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (bytes <= 0) bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+#endif
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
+void choose_streaming(ClientFrames& client) {
+    std::size_t frames_bytes = 0;
+    for (const SharedImage& frame : client.frames) frames_bytes += frame.bytes;
+    client.levels.stream_last = client.frames_in_place && client.paced &&
+                                streams_last_level(frames_bytes, last_level_cache_bytes());
+}
+
 void share_between(ClientFrames& client, const Tiling& t, int threads) {
     AllocationsMayFail may_fail;
     try {
@@ -306,7 +323,7 @@ void share_between(ClientFrames& client, const Tiling& t, int threads) {
     } catch (const std::bad_alloc&) {
         size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
     }
-    client.levels.stream_last = client.frames_in_place && client.paced;
+    choose_streaming(client);
 }
 
 bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
@@ -329,7 +346,7 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     XGCValues values{};
     values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
     client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
-    client.levels.stream_last = client.frames_in_place && client.paced;
+    choose_streaming(client);
     client.open = true;
     return true;
 }

@@ -41,6 +41,10 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
     out.rows.resize(out.row_room * static_cast<std::size_t>(parts));
 }
 
+bool streams_last_level(std::size_t frames_bytes, std::size_t cache_bytes) {
+    return cache_bytes == 0 || frames_bytes > cache_bytes;
+}
+
 std::size_t levels_pixels(const TilingPlan& plan) {
     std::size_t sum = 0;
     for (const LevelShape& l : plan.levels) sum += static_cast<std::size_t>(l.w) * l.h;

@@ -59,8 +59,9 @@ struct PooledLevels {
     // server), its rows may be put together in a row of each part's own and
     // streamed out past the caches: the program will not read them again.
     // That saves the program a third of its work on a frame that waits for
-    // its time, whose memory has gone cold, and costs the server more on
-    // frames that follow one another, which it would find still cached.
+    // its time, whose memory has gone cold, where the frames are too large
+    // to stay in the cache, and costs the server more on frames that follow
+    // one another, which it would find still cached.
     // The row for each part is sized with the levels.
     bool stream_last = false;
     std::vector<std::uint32_t> rows;
@@ -87,6 +88,13 @@ struct PooledLevels {
 // composed, and its rows may be streamed there (stream_last, false until
 // the caller sets it).
 void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view = false);
+
+// Whether a paced frame's last level is streamed past the caches: only where
+// the frames in turn, `frames_bytes` together, do not fit in the machine's
+// last-level cache (`cache_bytes`, 0 where unknown). Frames that fit are
+// found there by the server, and plain stores into them cost less than
+// streamed ones, which go all the way to memory.
+bool streams_last_level(std::size_t frames_bytes, std::size_t cache_bytes);
 
 // The pixels of every level: their sum is the work that the pool shares.
 std::size_t levels_pixels(const TilingPlan& plan);

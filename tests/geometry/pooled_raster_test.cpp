@@ -130,3 +130,20 @@ TEST(PooledRaster, RowsOutsideTheReachableOnesChangeNothing) {
     }
     EXPECT_TRUE(some_rows_left_out) << "no case leaves a row out: the cases test nothing";
 }
+
+// Paced frames are streamed only where the frames in turn cannot stay in
+// the cache; where the machine names no cache, as before, they are.
+TEST(PooledRaster, FramesStreamedOnlyWhereTheyOutgrowTheCache) {
+    constexpr std::size_t mb = 1 << 20;
+    struct Case {
+        std::size_t frames_bytes, cache_bytes;
+        bool streamed;
+    };
+    const Case cases[] = {{2 * 8 * mb, 32 * mb, false},  // two 1920x1080 frames, a 32 MB cache
+                          {2 * 33 * mb, 32 * mb, true},  // two 3840x2160 frames
+                          {32 * mb, 32 * mb, false},     {2 * 8 * mb, 8 * mb, true},
+                          {2 * 8 * mb, 0, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(streams_last_level(c.frames_bytes, c.cache_bytes), c.streamed)
+            << c.frames_bytes << " bytes of frames, a cache of " << c.cache_bytes;
+}
