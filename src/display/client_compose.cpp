@@ -294,9 +294,6 @@ bool make_levels(ClientFrames& client, const Tiling& t) {
     }
 }
 
-// Another number of threads for the frames to come: a pool of that many
-// and the levels' room for their parts. Should the memory not be there the
-// pool stays as it was.
 // The largest cache the machine says it has; 0 where it says nothing.
 std::size_t last_level_cache_bytes() {
     long bytes = 0;
@@ -314,6 +311,9 @@ void choose_streaming(ClientFrames& client) {
                                 streams_last_level(frames_bytes, last_level_cache_bytes());
 }
 
+// Another number of threads for the frames to come: a pool of that many
+// and the levels' room for their parts. Should the memory not be there the
+// pool stays as it was.
 void share_between(ClientFrames& client, const Tiling& t, int threads) {
     AllocationsMayFail may_fail;
     try {

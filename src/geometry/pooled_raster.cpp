@@ -33,6 +33,12 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
     out.copies_by_x.resize(plan.levels.size() - 1);
     for (std::vector<CopyCorner>& copies : out.copies_by_x) copies.reserve(plan.lattice.size());
     out.bands.resize(plan.levels.size() - 1);
+    for (std::size_t k = 0; k < out.bands.size(); ++k) {
+        // A copy crosses at most this many bands of its target.
+        std::size_t bands_crossed = static_cast<std::size_t>(plan.levels[k].h / copy_band_rows + 2);
+        out.bands[k].copies.reserve(plan.lattice.size() * bands_crossed);
+        out.bands[k].starts.reserve(static_cast<std::size_t>(plan.levels[k + 1].h / copy_band_rows + 2));
+    }
     out.heights.clear();
     for (const LevelShape& l : plan.levels) out.heights.push_back(l.h);
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
