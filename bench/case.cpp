@@ -358,11 +358,23 @@ void floor_setup(Floor& f, const std::vector<int>& angles) {
     f.ready = !angles.empty();
 }
 
-void floor_frames(Totals& into, Floor& f, int n) {
+// Every pixel of the frame written again before it is put, on one thread
+// with plain stores, as a composer at its cheapest would: what the server
+// then pays to put a frame that it does not find where it left it.
+void write_frame(SharedSegment& frame, int k) {
+    XImage* image = frame.image;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image->data);
+    std::size_t n = std::size_t(image->bytes_per_line) / 4 * std::size_t(image->height);
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = std::uint32_t(i * 7 + std::size_t(k)) & 0xffffffu;
+}
+
+void floor_frames(Totals& into, Floor& f, int n, bool written) {
     const Surface& sf = program.surface;
     const Tiling& t = program.tiling;
+    bool whole_units = f.frame.image->bits_per_pixel == 32;
     Sample a = sample();
     for (int k = 0; k < n; ++k) {
+        if (written && whole_units) write_frame(f.frame, k);
         lay_out_frame(t, program.elements, f.angles[f.next++ % f.angles.size()], f.layout);
         draw_cell(sf, t, program.elements, f.layout.elements);
         XShmGetImage(sf.display, t.levels.front().pixmap, f.cell.image, 0, 0, AllPlanes);
@@ -381,11 +393,11 @@ void floor_close(Floor& f) {
     drop_segment(f.frame);
 }
 
-void report_floor(FILE* out, const Totals& floor) {
+void report_floor(FILE* out, const Totals& floor, const std::string& name) {
     if (floor.frames <= 0) return;
-    put(out, "floor_fps", floor.frames / floor.wall);
-    put(out, "floor_client_cpu", floor.cpu / floor.frames);
-    put(out, "floor_server_cpu", floor.server / floor.frames);
+    put(out, (name + "_fps").c_str(), floor.frames / floor.wall);
+    put(out, (name + "_client_cpu").c_str(), floor.cpu / floor.frames);
+    put(out, (name + "_server_cpu").c_str(), floor.server / floor.frames);
 }
 
 // This round's share of a total spread over the rounds.
@@ -394,7 +406,7 @@ int share_of_round(int total, int round, int rounds) {
 }
 
 struct FramesAndBound {
-    Totals real, bound, floor;
+    Totals real, bound, floor, floor_written;
 };
 
 // The program's own frames, the bound and the floor, in alternating rounds
@@ -410,7 +422,9 @@ FramesAndBound frames_against_bound(const CaseOptions& options, const std::vecto
         if (m > 0) time_bare_frames(totals.bound, bare, next_bare, m);
         int f = share_of_round(options.floor_frames, round, options.rounds);
         if (f > 0 && floor.ready) {
-            floor_frames(totals.floor, floor, f);
+            floor_frames(totals.floor, floor, f, false);
+            settle();
+            floor_frames(totals.floor_written, floor, f, true);
             settle();
         }
     }
@@ -657,7 +671,8 @@ int run_case_process(int argc, char** argv) {
     floor_close(floor);
     report_frames(out, measured.real, options.frames, options.rounds);
     report_bound(out, measured.bound);
-    report_floor(out, measured.floor);
+    report_floor(out, measured.floor, "floor");
+    report_floor(out, measured.floor_written, "floor_written");
     report_pixels(out, plan, angles, options.frames);
     if (options.exposure_rounds > 0) {
         int per_round = std::max(1, options.frames / options.rounds);

@@ -546,7 +546,8 @@ void floor_against(const std::string& other, int rounds) {
     const std::vector<std::string> words = composing_words();
     const std::size_t client = std::size_t(std::find(words.begin(), words.end(), "client") - words.begin());
     std::printf("\nEvery composer against the floor of an exact frame (the cell drawn and read back whole, "
-                "a ready frame put from shared memory, one after the other), %d interleaved round(s); "
+                "a ready frame put from shared memory, one after the other; \"frame written\": the same with "
+                "every pixel of the frame written again before each put, on one thread), %d interleaved round(s); "
                 "medians with the rounds' range; ratios are of the same round's runs; CPU in ms per frame; "
                 "\"x server\" is against this build's server composer:\n\n"
                 "| case | composer | frames/s | x floor | x server | client CPU | server CPU |\n"
@@ -580,6 +581,12 @@ void floor_against(const std::string& other, int rounds) {
         std::printf("| %s | floor | %s | 1 | - | %s | %s |\n", one.name.c_str(),
                     ratio_text(of_runs(floors, [](const Results& r) { return get(r, "floor_fps"); })).c_str(),
                     ms(floors, "floor_client_cpu").c_str(), ms(floors, "floor_server_cpu").c_str());
+        std::vector<double> written_x_floor;
+        for (const Results& r : floors) written_x_floor.push_back(get(r, "floor_written_fps") / get(r, "floor_fps"));
+        std::printf("| %s | floor, frame written | %s | %s | - | %s | %s |\n", one.name.c_str(),
+                    ratio_text(of_runs(floors, [](const Results& r) { return get(r, "floor_written_fps"); })).c_str(),
+                    ratio_text(written_x_floor).c_str(), ms(floors, "floor_written_client_cpu").c_str(),
+                    ms(floors, "floor_written_server_cpu").c_str());
         for (std::size_t w = 0; w <= words.size(); ++w) {
             const std::vector<Results>& mine = runs[w];
             std::vector<double> x_floor, x_server;
