@@ -129,6 +129,14 @@ CopySpan band_of(const CopyBands& bands, int y) {
     return {all + bands.starts[b], all + bands.starts[b + 1]};
 }
 
+// Few pieces, mostly in order already, since the copies go from left to
+// right: an insertion sort. Returns n.
+int order_by_begin(Piece* out, int n) {
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0 && out[k - 1].begin > out[k].begin; --k) std::swap(out[k - 1], out[k]);
+    return n;
+}
+
 int row_pieces(const CopyBands& copies, const PixelBuffer& source, const std::vector<KeptRuns>& kept,
                int target_width, int y, Piece* out) {
     int n = 0;
@@ -145,10 +153,7 @@ int row_pieces(const CopyBands& copies, const PixelBuffer& source, const std::ve
             if (begin < end) out[n++] = {begin, end, row + (begin - c.x)};
         }
     }
-    // Few pieces, mostly in order already.
-    for (int i = 1; i < n; ++i)
-        for (int k = i; k > 0 && out[k - 1].begin > out[k].begin; --k) std::swap(out[k - 1], out[k]);
-    return n;
+    return order_by_begin(out, n);
 }
 
 // Left to right: [0, written) is done, zeros where no piece reached.
@@ -233,9 +238,7 @@ int pieces_through_middle(const ThroughMiddle& m, const PixelBuffer& source, con
                 }
         }
     }
-    for (int i = 1; i < n; ++i)
-        for (int k = i; k > 0 && out[k - 1].begin > out[k].begin; --k) std::swap(out[k - 1], out[k]);
-    return n;
+    return order_by_begin(out, n);
 }
 
 void compose_rows(const CopyBands& copies, const PixelBuffer& source,
