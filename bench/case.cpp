@@ -99,9 +99,10 @@ Boolean count_graphics_expose(XEvent* event) {
 }
 
 void install_counters() {
-    count_bytes_sent(program.surface.display);
-    previous_no_expose = XtSetEventDispatcher(program.surface.display, NoExpose, count_no_expose);
-    previous_graphics_expose = XtSetEventDispatcher(program.surface.display, GraphicsExpose, count_graphics_expose);
+    count_bytes_sent(program.surface.connection.display);
+    previous_no_expose = XtSetEventDispatcher(program.surface.connection.display, NoExpose, count_no_expose);
+    previous_graphics_expose =
+        XtSetEventDispatcher(program.surface.connection.display, GraphicsExpose, count_graphics_expose);
 }
 
 // The toolkit's loop runs the frames: frame_step is the work procedure, and
@@ -120,22 +121,23 @@ Boolean bench_step(XtPointer) {
     frame_step(&program);
     if (loop.after_frame) loop.after_frame(loop.done);
     if (++loop.done < loop.target) return False;
-    XtAppAddTimeOut(program.surface.app_context, 0, stop_loop, nullptr);
+    XtAppAddTimeOut(program.surface.connection.app_context, 0, stop_loop, nullptr);
     return True;
 }
 
 void run_frames(int n, void (*after_frame)(int) = nullptr) {
     if (n <= 0) return;
     loop = {n, 0, false, after_frame};
-    XtAppAddWorkProc(program.surface.app_context, bench_step, nullptr);
-    while (!loop.stop) XtAppProcessEvent(program.surface.app_context, XtIMAll);
+    XtAppAddWorkProc(program.surface.connection.app_context, bench_step, nullptr);
+    while (!loop.stop) XtAppProcessEvent(program.surface.connection.app_context, XtIMAll);
 }
 
 // Waits for the server and lets the toolkit dispatch what it sent, so that
 // a measurement starts with nothing left over.
 void settle() {
-    XSync(program.surface.display, False);
-    while (XtAppPending(program.surface.app_context) & XtIMXEvent) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
+    XSync(program.surface.connection.display, False);
+    while (XtAppPending(program.surface.connection.app_context) & XtIMXEvent)
+        XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
 }
 
 void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
@@ -154,7 +156,7 @@ void start_program(const std::vector<std::string>& program_words) {
     start_up(program, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
     // The window mapped before the frames are counted: until then a window
     // of its own counts as unseen.
-    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
+    while (!program.surface.windows.mapped) XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
     install_counters();
 }
 
@@ -180,8 +182,8 @@ int composer_index() {
 }
 
 void report_case(FILE* out, const TilingPlan& plan) {
-    put(out, "width", program.surface.width);
-    put(out, "height", program.surface.height);
+    put(out, "width", program.surface.windows.width);
+    put(out, "height", program.surface.windows.height);
     put(out, "stages", plan.stages_number);
     put(out, "last_points", plan.last_points_number);
     put(out, "composer", composer_index());
@@ -189,7 +191,7 @@ void report_case(FILE* out, const TilingPlan& plan) {
     // What the level pixmaps held take on the server, and what the client
     // composer adds in the program: its shared segments for level 0 and two
     // frames (at the server's pixmap format), and its levels in memory.
-    double pixel_bytes = bytes_per_pixel(program.surface.display, program.surface.screen_depth);
+    double pixel_bytes = bytes_per_pixel(program.surface.connection.display, program.surface.connection.screen_depth);
     double pixmap_bytes = 0;
     for (const TileLevel& level : program.tiling.levels)
         if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
@@ -234,8 +236,12 @@ struct Totals {
 };
 
 Sample sample() {
-    return {wall_seconds(), own_cpu_seconds(), process_cpu_seconds(server_pid),
-            NextRequest(program.surface.display), bench_bytes_sent, exposure_events};
+    return {wall_seconds(),
+            own_cpu_seconds(),
+            process_cpu_seconds(server_pid),
+            NextRequest(program.surface.connection.display),
+            bench_bytes_sent,
+            exposure_events};
 }
 
 
@@ -279,7 +285,7 @@ std::vector<FrameLayout> bare_frames(const std::vector<int>& angles, int bound_f
     for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(angles[k]));
     for (int k = 0; k < std::min(bound_frames, 5); ++k) {
         issue(bare[std::size_t(k) % bare.size()]);
-        XSync(program.surface.display, True);
+        XSync(program.surface.connection.display, True);
     }
     return bare;
 }
@@ -290,7 +296,7 @@ void time_bare_frames(Totals& into, const std::vector<FrameLayout>& bare, std::s
     for (int k = 0; k < m; ++k) {
         issue(bare[next++ % bare.size()]);
         // Any exposure events are read here and dropped, as the program's loop does.
-        XSync(program.surface.display, True);
+        XSync(program.surface.connection.display, True);
     }
     Sample b = sample();
     into.add(a, b, b, m);
@@ -309,23 +315,24 @@ struct SharedSegment {
 
 bool make_segment(int w, int h, SharedSegment& out) {
     const Surface& sf = program.surface;
-    out.image = XShmCreateImage(sf.display, DefaultVisual(sf.display, sf.screen_number), sf.screen_depth,
-                                ZPixmap, nullptr, &out.info, unsigned(w), unsigned(h));
+    out.image =
+        XShmCreateImage(sf.connection.display, DefaultVisual(sf.connection.display, sf.connection.screen_number),
+                        sf.connection.screen_depth, ZPixmap, nullptr, &out.info, unsigned(w), unsigned(h));
     if (!out.image) return false;
     out.info.shmid = shmget(IPC_PRIVATE, std::size_t(out.image->bytes_per_line) * h, IPC_CREAT | 0600);
     if (out.info.shmid < 0) return false;
     out.info.shmaddr = out.image->data = static_cast<char*>(shmat(out.info.shmid, nullptr, 0));
     out.info.readOnly = False;
-    bool attached = XShmAttach(sf.display, &out.info);
-    XSync(sf.display, False);
+    bool attached = XShmAttach(sf.connection.display, &out.info);
+    XSync(sf.connection.display, False);
     shmctl(out.info.shmid, IPC_RMID, nullptr);
     return attached;
 }
 
 void drop_segment(SharedSegment& s) {
     if (!s.image) return;
-    XShmDetach(program.surface.display, &s.info);
-    XSync(program.surface.display, False);
+    XShmDetach(program.surface.connection.display, &s.info);
+    XSync(program.surface.connection.display, False);
     shmdt(s.info.shmaddr);
     s.image->data = nullptr;
     XDestroyImage(s.image);
@@ -345,15 +352,15 @@ struct Floor {
 void floor_setup(Floor& f, const std::vector<int>& angles) {
     const Surface& sf = program.surface;
     const TileLevel& cell = program.tiling.levels.front();
-    if (!XShmQueryExtension(sf.display) || !make_segment(cell.w, cell.h, f.cell) ||
-        !make_segment(sf.width, sf.height, f.frame))
+    if (!XShmQueryExtension(sf.connection.display) || !make_segment(cell.w, cell.h, f.cell) ||
+        !make_segment(sf.windows.width, sf.windows.height, f.frame))
         return;
     // A frame with something in it, as a composed one has.
-    for (int y = 0; y < sf.height; ++y)
-        for (int x = 0; x < sf.width; ++x) XPutPixel(f.frame.image, x, y, (x * 7 + y * 13) & 0xffffff);
+    for (int y = 0; y < sf.windows.height; ++y)
+        for (int x = 0; x < sf.windows.width; ++x) XPutPixel(f.frame.image, x, y, (x * 7 + y * 13) & 0xffffff);
     XGCValues values{};
     values.graphics_exposures = False;
-    f.gc = XCreateGC(sf.display, sf.canvas_window, GCGraphicsExposures, &values);
+    f.gc = XCreateGC(sf.connection.display, sf.windows.canvas_window, GCGraphicsExposures, &values);
     f.angles = angles;
     f.ready = !angles.empty();
 }
@@ -377,18 +384,18 @@ void floor_frames(Totals& into, Floor& f, int n, bool written) {
         if (written && whole_units) write_frame(f.frame, k);
         lay_out_frame(t, program.elements, f.angles[f.next++ % f.angles.size()], f.layout);
         draw_cell(sf, t, program.elements, f.layout.elements);
-        XShmGetImage(sf.display, t.levels.front().pixmap, f.cell.image, 0, 0, AllPlanes);
-        XShmPutImage(sf.display, sf.canvas_window, f.gc, f.frame.image, 0, 0, 0, 0, unsigned(sf.width),
-                     unsigned(sf.height), False);
-        XFlush(sf.display);
+        XShmGetImage(sf.connection.display, t.levels.front().pixmap, f.cell.image, 0, 0, AllPlanes);
+        XShmPutImage(sf.connection.display, sf.windows.canvas_window, f.gc, f.frame.image, 0, 0, 0, 0,
+                     unsigned(sf.windows.width), unsigned(sf.windows.height), False);
+        XFlush(sf.connection.display);
     }
     Sample b = sample();
-    XSync(sf.display, False);
+    XSync(sf.connection.display, False);
     into.add(a, b, sample(), n);
 }
 
 void floor_close(Floor& f) {
-    if (f.gc != None) XFreeGC(program.surface.display, f.gc);
+    if (f.gc != None) XFreeGC(program.surface.connection.display, f.gc);
     drop_segment(f.cell);
     drop_segment(f.frame);
 }
@@ -508,7 +515,7 @@ Exposures exposures_on_and_off(int exposure_rounds, int n) {
     Exposures exposures;
     for (int round = 0; round < 2 * exposure_rounds; ++round) {
         int on = (round + 1) % 2;
-        XSetGraphicsExposures(program.surface.display, program.surface.or_gc, on ? True : False);
+        XSetGraphicsExposures(program.surface.connection.display, program.surface.gcs.or_gc, on ? True : False);
         settle();
         time_frames(exposures.with[on], n);
     }
@@ -583,19 +590,19 @@ void start_watcher(int capacity) {
 void mark_frame(int index) {
     frame_done[std::size_t(index)] = wall_seconds();
     long value = index;
-    XChangeProperty(program.surface.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
+    XChangeProperty(program.surface.connection.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
     // Sent now, so that the watcher hears of it as soon as the server gets there.
-    XFlush(program.surface.display);
+    XFlush(program.surface.connection.display);
 }
 
 // The frames, each marked as it is done; then the wait until the watcher
 // has heard of them all (or 20 s). Returns how many it heard of.
 int frames_heard(int lag_frames) {
-    marker_atom = XInternAtom(program.surface.display, "XPRISMOIRE_BENCH_FRAME", False);
+    marker_atom = XInternAtom(program.surface.connection.display, "XPRISMOIRE_BENCH_FRAME", False);
     frame_done.assign(std::size_t(lag_frames), 0);
     run_frames(lag_frames, mark_frame);
-    XSync(program.surface.display, False);
+    XSync(program.surface.connection.display, False);
     double limit = wall_seconds() + 20;
     while (__atomic_load_n(&marker_log->count, __ATOMIC_ACQUIRE) < lag_frames && wall_seconds() < limit)
         usleep(1000);

@@ -25,7 +25,7 @@ unsigned long step_requests = 0;
 // Each step's time and requests, as start_up reaches the end of it.
 void time_step(const char* name) {
     double now = wall_seconds();
-    Display* display = program.surface.display;
+    Display* display = program.surface.connection.display;
     unsigned long sent = display ? NextRequest(display) : 0;
     std::fprintf(step_out, "%s %.9g\n", name, now - step_started);
     std::fprintf(step_out, "%s_requests %lu\n", name, sent - step_requests);
@@ -59,7 +59,7 @@ int run_startup_process(int argc, char** argv) {
     // The main loop's first idle moment: the first frame, and until the
     // server has shown it.
     frame_step(&program);
-    XSync(program.surface.display, False);
+    XSync(program.surface.connection.display, False);
     time_step("first_frame");
     std::fprintf(out, "done 1\n");
     std::fclose(out);

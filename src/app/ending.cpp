@@ -46,7 +46,7 @@ void exit_program(Program& p) {
     // A frame presented or composed is left on the window at once, as its
     // background.
     // No frame presented before may be shown after the last one.
-    if (p.pacing.clock == FrameClock::present) wait_for_presented(p.presenting, p.surface.display, 0.25);
+    if (p.pacing.clock == FrameClock::present) wait_for_presented(p.presenting, p.surface.connection.display, 0.25);
     bool several = p.pictures.layout.several();
     if (several)
         show_gathered(p.pictures, p.surface);
@@ -62,8 +62,8 @@ void exit_program(Program& p) {
     // A frame the server presented later than it was waited for is painted
     // over by the wallpaper it left.
     if (wallpaper && p.pacing.clock == FrameClock::present) {
-        XClearWindow(p.surface.display, p.surface.root_window);
-        XSync(p.surface.display, False);
+        XClearWindow(p.surface.connection.display, p.surface.connection.root_window);
+        XSync(p.surface.connection.display, False);
     }
     free_element_gcs(p.surface);
     free_elements(p.elements);

@@ -92,7 +92,7 @@ static void watch_ending_signals() {
 
 void request_frames(Program& p) {
     if (!p.pacing.started || p.pacing.registered || p.pacing.timer_set) return;
-    XtAppAddWorkProc(p.surface.app_context, frame_step, &p);
+    XtAppAddWorkProc(p.surface.connection.app_context, frame_step, &p);
     p.pacing.registered = true;
 }
 
@@ -114,12 +114,12 @@ void start_frames(Program& p) {
         fcntl(interrupt_pipe[1], F_SETFL, O_NONBLOCK);
         fcntl(interrupt_pipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(interrupt_pipe[1], F_SETFD, FD_CLOEXEC);
-        XtAppAddInput(p.surface.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+        XtAppAddInput(p.surface.connection.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
                       on_interrupt_input, &p);
     }
     p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (p.pacing.timer_fd >= 0)
-        XtAppAddInput(p.surface.app_context, p.pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
+        XtAppAddInput(p.surface.connection.app_context, p.pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
                       on_frame_due, &p);
     p.pacing.started = true;
     request_frames(p);
@@ -141,7 +141,7 @@ static void presenting_changed(void* data) {
 
 void choose_frame_clock(Program& p) {
     Surface& sf = p.surface;
-    bool present = p.settings.vsync && open_present(p.presenting, sf.display, sf.canvas_window);
+    bool present = p.settings.vsync && open_present(p.presenting, sf.connection.display, sf.windows.canvas_window);
     p.pacing.clock = frame_clock(p.settings.vsync, present);
     if (p.pacing.clock == FrameClock::back_to_back) return;
     p.pacing.refresh_hz = window_refresh_hz(sf);
@@ -151,13 +151,13 @@ void choose_frame_clock(Program& p) {
     p.presenting.data = &p;
     // The frames are copied in whole at the refresh; a background of the
     // window's own would be painted first at each exposure.
-    if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
+    if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
 }
 
 // Present failed: the frames go on, shown at once, on the timer at the
 // refresh rate.
 static void give_up_present(Program& p, const char* why) {
-    close_present(p.presenting, p.surface.display);
+    close_present(p.presenting, p.surface.connection.display);
     p.pacing.clock = FrameClock::refresh_timer;
     std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
                  p.pacing.refresh_hz / p.pacing.refreshes);
@@ -203,7 +203,7 @@ static bool present_allows(Program& p, double now) {
     // A server still busy with a huge frame has not even seen the request:
     // the patience counts from the moment it has.
     if (!presenting.server_has_it) {
-        XSync(p.surface.display, False);
+        XSync(p.surface.connection.display, False);
         presenting.server_has_it = true;
         presenting.presented_at = monotonic_seconds();
         set_frame_timer(p.pacing, presenting.presented_at + present_patience);
@@ -220,8 +220,8 @@ static bool present_allows(Program& p, double now) {
 static bool frame_may_start(Program& p, double now) {
     Pacing& pacing = p.pacing;
     const Surface& sf = p.surface;
-    bool root = !sf.own_window && sf.embed_window == None;
-    if (frames_paused(pacing.frames > 0, root, sf.mapped, sf.fully_obscured)) return false;
+    bool root = !sf.windows.own_window && sf.windows.embed_window == None;
+    if (frames_paused(pacing.frames > 0, root, sf.windows.mapped, sf.windows.fully_obscured)) return false;
     if (pacing.clock == FrameClock::present && !present_allows(p, now)) return false;
     double period = frame_period(pacing.clock, pacing.refresh_hz, p.settings.max_fps);
     double due = pacing.previous_due < 0 ? now : next_start_after(pacing.previous_due, now, period);
@@ -264,8 +264,8 @@ static void show_at_once(Program& p, double now, double server_wait) {
     if (several_pictures(p)) return show_gathered(p.pictures, p.surface);
     p.composer->show_composed(p.surface, p.tiling);
     if (readout_shown(s) && frame == None) {
-        draw_readout_into(p, p.surface.canvas_window);
-        XFlush(p.surface.display);
+        draw_readout_into(p, p.surface.windows.canvas_window);
+        XFlush(p.surface.connection.display);
     }
     if (s.max_fps > 0 || s.wait > 0 || s.quit || p.pacing.clock == FrameClock::refresh_timer)
         p.composer->finish(p.surface, p.tiling);
@@ -291,12 +291,12 @@ static void present_composed(Program& p) {
     if (readout_shown(p.settings)) {
         draw_readout_into(p, frame);
         double sent = monotonic_seconds();
-        XSync(p.surface.display, False);
+        XSync(p.surface.connection.display, False);
         p.pacing.server_wait = monotonic_seconds() - sent;
     }
     std::uint64_t target = present_target(p.presenting.last_target, p.presenting.shown_msc, p.pacing.refreshes);
     // Handed over now: the first frame waits for the server to answer.
-    if (!present_pixmap(p.presenting, p.surface.display, frame, target, monotonic_seconds())) {
+    if (!present_pixmap(p.presenting, p.surface.connection.display, frame, target, monotonic_seconds())) {
         give_up_present(p, "the server refused to present a frame");
         if (several_pictures(p)) return show_gathered(p.pictures, p.surface);
         p.composer->show_composed(p.surface, p.tiling);
@@ -360,7 +360,7 @@ Boolean frame_step(XtPointer data) {
         // left to itself the client queues frames far faster than a large
         // window is drawn, and the screen falls behind by as many frames as
         // the connection holds, keys and the animation clock with it.
-        XSync(p.surface.display, False);
+        XSync(p.surface.connection.display, False);
         server_wait = monotonic_seconds() - now;
     }
     if (presenting) take_idle_pixmap(p);
@@ -387,7 +387,7 @@ Boolean frame_step(XtPointer data) {
 
 void wait_until_shown(Program& p) {
     while (p.pacing.clock == FrameClock::present && p.presenting.in_flight)
-        XtAppProcessEvent(p.surface.app_context, XtIMXEvent);
+        XtAppProcessEvent(p.surface.connection.app_context, XtIMXEvent);
 }
 
 void show_again(Program& p) {
@@ -398,20 +398,20 @@ void show_again(Program& p) {
     Pixmap frame = several_pictures(p) ? p.pictures.frame : p.composer->frame_pixmap(p.surface, p.tiling);
     if (frame == None) return;
     const Surface& sf = p.surface;
-    XCopyArea(sf.display, frame, sf.canvas_window, p.presenting.copy_gc, 0, 0, static_cast<unsigned>(sf.width),
-              static_cast<unsigned>(sf.height), 0, 0);
-    XFlush(sf.display);
+    XCopyArea(sf.connection.display, frame, sf.windows.canvas_window, p.presenting.copy_gc, 0, 0,
+              static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height), 0, 0);
+    XFlush(sf.connection.display);
 }
 
 void plan_pictures(Program& p) {
     const Surface& sf = p.surface;
-    bool follows = !sf.embed_window && (!sf.own_window || sf.desktop);
+    bool follows = !sf.windows.embed_window && (!sf.windows.own_window || sf.windows.desktop);
     p.pictures.layout = current_layout(sf, follows, p.settings.monitors == monitors_each);
 }
 
 ComposerSetup composer_setup(const Program& p) {
     return {frames_paced(p.settings.max_fps, p.settings.wait) ||
-            paced_at_refresh(p.settings.vsync, long(p.surface.width) * p.surface.height)};
+            paced_at_refresh(p.settings.vsync, long(p.surface.windows.width) * p.surface.windows.height)};
 }
 
 void make_pictures(Program& p) {
@@ -435,10 +435,10 @@ void plan_again(Program& p) {
 void follow_window(Program& p) {
     Surface& sf = p.surface;
     if (p.presenting.open) {
-        move_present(p.presenting, sf.display, sf.canvas_window);
+        move_present(p.presenting, sf.connection.display, sf.windows.canvas_window);
         p.pacing.counted_serial = 0;
         // As in choose_frame_clock: the frames are copied in whole.
-        if (sf.own_window) XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, None);
+        if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
     }
     plan_again(p);
     request_frames(p);

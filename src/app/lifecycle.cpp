@@ -42,14 +42,14 @@ static void resized(void* data) { plan_again(program_of(data)); }
 static void monitors_changed(void* data) {
     Program& p = program_of(data);
     Surface& sf = p.surface;
-    int width = sf.width, height = sf.height;
-    if (sf.own_window) {
+    int width = sf.windows.width, height = sf.windows.height;
+    if (sf.windows.own_window) {
         fit_desktop_to_screen(sf);
     } else {
-        sf.width = DisplayWidth(sf.display, sf.screen_number);
-        sf.height = DisplayHeight(sf.display, sf.screen_number);
+        sf.windows.width = DisplayWidth(sf.connection.display, sf.connection.screen_number);
+        sf.windows.height = DisplayHeight(sf.connection.display, sf.connection.screen_number);
     }
-    bool resized = width != sf.width || height != sf.height;
+    bool resized = width != sf.windows.width || height != sf.windows.height;
     MonitorLayout before = p.pictures.layout;
     plan_pictures(p);
     if (resized || !(p.pictures.layout == before)) plan_again(p);
@@ -58,7 +58,7 @@ static void monitors_changed(void* data) {
 // Only the root and the desktop window follow the monitors.
 static void watch_for_monitors(Program& p) {
     const Surface& sf = p.surface;
-    if (sf.embed_window != None || (sf.own_window && !sf.desktop)) return;
+    if (sf.windows.embed_window != None || (sf.windows.own_window && !sf.windows.desktop)) return;
     p.monitor_watch.changed = monitors_changed;
     p.monitor_watch.data = &p;
     watch_monitors(p.monitor_watch, sf, p.settings.monitors == monitors_each);

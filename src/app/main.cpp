@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
     Program& program = *new Program{};
     start_up(program, argc, argv, {seed_from_clock(), true, nullptr});
     start_frames(program);
-    XtAppMainLoop(program.surface.app_context);
+    XtAppMainLoop(program.surface.connection.app_context);
     return 0;
 }

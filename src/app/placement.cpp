@@ -9,11 +9,11 @@
 #include "display/wm.h"
 
 static bool follows(const Program& p) {
-    return follows_compositor(p.settings.root, p.settings.quit, p.surface.embed_window != None);
+    return follows_compositor(p.settings.root, p.settings.quit, p.surface.windows.embed_window != None);
 }
 
 static bool wants_desktop(const Program& p) {
-    return desktop_instead_of_root(p.settings.root, p.settings.quit, p.surface.embed_window != None,
+    return desktop_instead_of_root(p.settings.root, p.settings.quit, p.surface.windows.embed_window != None,
                                    p.compositor.running);
 }
 
@@ -45,7 +45,7 @@ static void to_root_window(Program& p) {
 static void compositor_changed(void* data) {
     Program& p = *static_cast<Program*>(data);
     bool desktop = wants_desktop(p);
-    if (desktop == p.surface.desktop) return;
+    if (desktop == p.surface.windows.desktop) return;
     if (desktop)
         to_desktop_window(p);
     else

@@ -226,9 +226,9 @@ bool takes_descriptors(Display* d) {
 }
 
 bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure& failure) {
-    Display* d = sf.display;
-    out.image = XShmCreateImage(d, DefaultVisual(d, sf.screen_number), sf.screen_depth, ZPixmap, nullptr,
-                                &out.info, w, h);
+    Display* d = sf.connection.display;
+    out.image = XShmCreateImage(d, DefaultVisual(d, sf.connection.screen_number), sf.connection.screen_depth, ZPixmap,
+                                nullptr, &out.info, w, h);
     if (!out.image) {
         failure.note("the X library could not describe its shared image");
         return false;
@@ -243,12 +243,13 @@ bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure
 // Where the server has shared pixmaps of the image format, the frame's
 // segment is also a pixmap.
 void make_shared_pixmap(const Surface& sf, SharedImage& s) {
-    Display* d = sf.display;
+    Display* d = sf.connection.display;
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(d, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(d) != ZPixmap) return;
-    s.pixmap = XShmCreatePixmap(d, sf.top_window, s.image->data, &s.info, static_cast<unsigned>(s.image->width),
-                                static_cast<unsigned>(s.image->height), static_cast<unsigned>(sf.screen_depth));
+    s.pixmap =
+        XShmCreatePixmap(d, sf.windows.top_window, s.image->data, &s.info, static_cast<unsigned>(s.image->width),
+                         static_cast<unsigned>(s.image->height), static_cast<unsigned>(sf.connection.screen_depth));
 }
 
 // Detached on both sides; the server has let go before the program does.
@@ -266,11 +267,11 @@ void release_shared(Display* d, SharedImage& s) {
 
 void release_all(ClientFrames& client, const Surface& sf) {
     client.pool.reset();
-    if (client.put_gc != None) XFreeGC(sf.display, client.put_gc);
+    if (client.put_gc != None) XFreeGC(sf.connection.display, client.put_gc);
     client.put_gc = None;
-    for (SharedImage& frame : client.frames) release_shared(sf.display, frame);
-    release_shared(sf.display, client.cell);
-    release_shared(sf.display, client.next_cell);
+    for (SharedImage& frame : client.frames) release_shared(sf.connection.display, frame);
+    release_shared(sf.connection.display, client.cell);
+    release_shared(sf.connection.display, client.next_cell);
     client.pending = client.shown = client.in_last_level = -1;
     client.open = false;
 }
@@ -345,7 +346,7 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     for (SharedImage& frame : client.frames) make_shared_pixmap(sf, frame);
     XGCValues values{};
     values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
-    client.put_gc = XCreateGC(sf.display, last.pixmap, GCGraphicsExposures, &values);
+    client.put_gc = XCreateGC(sf.connection.display, last.pixmap, GCGraphicsExposures, &values);
     choose_streaming(client);
     client.open = true;
     return true;
@@ -439,11 +440,11 @@ void put_frame(ClientFrames& client, const Surface& sf, const Tiling& t, int ind
     XImage* image = frame.image;
     Pixmap from = client.in_last_level == index ? t.levels.back().pixmap : frame.pixmap;
     if (from != None)
-        XCopyArea(sf.display, from, sf.canvas_window, client.put_gc, 0, 0, static_cast<unsigned>(image->width),
-                  static_cast<unsigned>(image->height), 0, 0);
+        XCopyArea(sf.connection.display, from, sf.windows.canvas_window, client.put_gc, 0, 0,
+                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), 0, 0);
     else
-        XShmPutImage(sf.display, sf.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width, image->height,
-                     False);
+        XShmPutImage(sf.connection.display, sf.windows.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width,
+                     image->height, False);
     client.shown = index;
 }
 
@@ -489,13 +490,13 @@ void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
     XImage* cell = client.cell.image;
     RowRange rows = cell_rows_to_read(client.layout.stages, t);
     if (rows.begin == 0 && rows.end == cell->height) {
-        XShmGetImage(sf.display, t.levels.front().pixmap, cell, 0, 0, AllPlanes);
+        XShmGetImage(sf.connection.display, t.levels.front().pixmap, cell, 0, 0, AllPlanes);
         return;
     }
     XImage part = *cell;
     part.height = rows.end - rows.begin;
     part.data = cell->data + static_cast<std::size_t>(rows.begin) * cell->bytes_per_line;
-    XShmGetImage(sf.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
+    XShmGetImage(sf.connection.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
 }
 
 // The next frame's cell, drawn and on its way back while this frame is
@@ -512,10 +513,10 @@ void send_cell_ahead(const Surface& sf, const Tiling& t, const Elements& e, int 
     lay_out_frame(t, e, angle, ahead.layout);
     draw_cell(sf, t, e, ahead.layout.elements);
     // The X library's requests go first, in their order.
-    XFlush(sf.display);
+    XFlush(sf.connection.display);
     const XImage* cell = client.next_cell.image;
     RowRange rows = cell_rows_to_read(ahead.layout.stages, t);
-    xcb_connection_t* c = XGetXCBConnection(sf.display);
+    xcb_connection_t* c = XGetXCBConnection(sf.connection.display);
     ahead.cookie = xcb_shm_get_image(c, static_cast<xcb_drawable_t>(t.levels.front().pixmap), 0,
                                      static_cast<std::int16_t>(rows.begin), static_cast<std::uint16_t>(cell->width),
                                      static_cast<std::uint16_t>(rows.end - rows.begin), 0xffffffffu,
@@ -530,7 +531,7 @@ void send_cell_ahead(const Surface& sf, const Tiling& t, const Elements& e, int 
 // was, as XShmGetImage would.
 void wait_for_cell_ahead(const Surface& sf, CellAhead& ahead) {
     xcb_generic_error_t* error = nullptr;
-    std::free(xcb_shm_get_image_reply(XGetXCBConnection(sf.display), ahead.cookie, &error));
+    std::free(xcb_shm_get_image_reply(XGetXCBConnection(sf.connection.display), ahead.cookie, &error));
     std::free(error);
     ahead.sent = false;
 }
@@ -584,7 +585,7 @@ private:
 // program tiles: the cell is drawn in level 0's and the last frame is left
 // in the last level's.
 bool ClientComposer::open(const Surface& sf, Tiling& t) {
-    if (!shares_memory(sf.display) || t.levels.empty() || !make_all(client_, sf, t)) return false;
+    if (!shares_memory(sf.connection.display) || t.levels.empty() || !make_all(client_, sf, t)) return false;
     release_middle_levels(t, sf);
     return true;
 }
@@ -607,7 +608,7 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     }
     waited_ = monotonic_now() - asked;
     if (on_window) put_pending(client_, sf, t);
-    XFlush(sf.display);
+    XFlush(sf.connection.display);
     // The server puts the last frame and draws the next cell while this
     // frame is composed; the cell's pixmap is free again, read back.
     if (next_.move_on) send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
@@ -643,7 +644,8 @@ Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
     if (frame.pixmap != None) return frame.pixmap;
     const TileLevel& last = t.levels.back();
     if (client_.in_last_level != index)
-        XShmPutImage(sf.display, last.pixmap, client_.put_gc, frame.image, 0, 0, 0, 0, last.w, last.h, False);
+        XShmPutImage(sf.connection.display, last.pixmap, client_.put_gc, frame.image, 0, 0, 0, 0, last.w, last.h,
+                     False);
     client_.in_last_level = index;
     return last.pixmap;
 }
@@ -659,7 +661,7 @@ void ClientComposer::presented() {
 void ClientComposer::finish(const Surface& sf, const Tiling& t) {
     if (!client_.open || client_.pending < 0 || !on_window) return;
     put_pending(client_, sf, t);
-    XFlush(sf.display);
+    XFlush(sf.connection.display);
 }
 
 // An exposure: the newest frame, or the last one again.
@@ -667,7 +669,7 @@ void ClientComposer::show(const Surface& sf, const Tiling& t) {
     if (!client_.open) return show_last_level(sf, t);
     if (client_.pending >= 0) put_pending(client_, sf, t);
     else if (client_.shown >= 0) put_frame(client_, sf, t, client_.shown);
-    XFlush(sf.display);
+    XFlush(sf.connection.display);
 }
 
 void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
@@ -691,8 +693,8 @@ void ClientComposer::close(const Surface& sf, const Tiling& t) {
     put_pending(client_, sf, t);
     if (client_.shown >= 0) {
         const TileLevel& last = t.levels.back();
-        XShmPutImage(sf.display, last.pixmap, client_.put_gc, client_.frames[client_.shown].image, 0, 0, 0, 0,
-                     last.w, last.h, False);
+        XShmPutImage(sf.connection.display, last.pixmap, client_.put_gc, client_.frames[client_.shown].image, 0, 0, 0,
+                     0, last.w, last.h, False);
         show_last_level(sf, t);
     }
     release_all(client_, sf);

@@ -62,7 +62,7 @@ static void say_stand_in(const ComposerRow& row, const std::string& why, bool na
 // A composer that the display could run but whose own memory failed is
 // said even under auto, since the user would expect it to be the one.
 static std::unique_ptr<Composer> first_auto_tries(const Surface& sf, Tiling& t, const ComposerSetup& setup) {
-    bool local = local_connection(sf.display);
+    bool local = local_connection(sf.connection.display);
     for (const ComposerRow* row = composer_table; row->word; ++row) {
         if (!row->tried_by_auto || (row->local_only && !local)) continue;
         std::string why;

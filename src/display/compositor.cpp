@@ -24,16 +24,16 @@ static Boolean dispatch_to_widget(XEvent* event) {
 }
 
 void watch_compositor(CompositorWatch& w, const Surface& sf) {
-    Display* d = sf.display;
-    std::string name = "_NET_WM_CM_S" + std::to_string(sf.screen_number);
+    Display* d = sf.connection.display;
+    std::string name = "_NET_WM_CM_S" + std::to_string(sf.connection.screen_number);
     w.selection = XInternAtom(d, name.c_str(), False);
     int event_base = 0, error_base = 0, major = 2, minor = 0;
     if (XFixesQueryExtension(d, &event_base, &error_base) && XFixesQueryVersion(d, &major, &minor) && major >= 1) {
         int type = event_base + XFixesSelectionNotify;
-        XtRegisterDrawable(d, sf.root_window, sf.shell_widget);
+        XtRegisterDrawable(d, sf.connection.root_window, sf.windows.shell_widget);
         XtSetEventDispatcher(d, type, dispatch_to_widget);
-        XtInsertEventTypeHandler(sf.shell_widget, type, nullptr, on_selection_owner, &w, XtListTail);
-        XFixesSelectSelectionInput(d, sf.root_window, w.selection,
+        XtInsertEventTypeHandler(sf.windows.shell_widget, type, nullptr, on_selection_owner, &w, XtListTail);
+        XFixesSelectSelectionInput(d, sf.connection.root_window, w.selection,
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
         w.watching = true;

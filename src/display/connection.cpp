@@ -14,24 +14,24 @@
 
 void read_shell_size(Surface& sf) {
     Dimension w = 0, h = 0;
-    XtVaGetValues(sf.shell_widget, XtNwidth, &w, XtNheight, &h, nullptr);
-    sf.width = w;
-    sf.height = h;
+    XtVaGetValues(sf.windows.shell_widget, XtNwidth, &w, XtNheight, &h, nullptr);
+    sf.windows.width = w;
+    sf.windows.height = h;
 }
 
 void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv) {
     Arg size_args[2];
     XtSetArg(size_args[0], XtNwidth, s.width);
     XtSetArg(size_args[1], XtNheight, s.height);
-    sf.shell_widget = XtAppInitialize(&sf.app_context, "XPrismoire", nullptr, 0, &argc, argv, nullptr,
-                                      size_args, 2);
-    sf.display = XtDisplay(sf.shell_widget);
-    sf.screen_number = DefaultScreen(sf.display);
-    sf.colormap = DefaultColormap(sf.display, sf.screen_number);
-    sf.root_window = XRootWindow(sf.display, sf.screen_number);
-    sf.screen_depth = DefaultDepth(sf.display, sf.screen_number);
-    sf.label_widget = XtCreateManagedWidget("", labelWidgetClass, sf.shell_widget, nullptr, 0);
-    XtVaGetValues(sf.shell_widget, XtNbackground, &sf.background_pixel, nullptr);
+    sf.windows.shell_widget =
+        XtAppInitialize(&sf.connection.app_context, "XPrismoire", nullptr, 0, &argc, argv, nullptr, size_args, 2);
+    sf.connection.display = XtDisplay(sf.windows.shell_widget);
+    sf.connection.screen_number = DefaultScreen(sf.connection.display);
+    sf.connection.colormap = DefaultColormap(sf.connection.display, sf.connection.screen_number);
+    sf.connection.root_window = XRootWindow(sf.connection.display, sf.connection.screen_number);
+    sf.connection.screen_depth = DefaultDepth(sf.connection.display, sf.connection.screen_number);
+    sf.windows.label_widget = XtCreateManagedWidget("", labelWidgetClass, sf.windows.shell_widget, nullptr, 0);
+    XtVaGetValues(sf.windows.shell_widget, XtNbackground, &sf.connection.background_pixel, nullptr);
 }
 
 const char* toolkit_resource(const char* name, const char* class_name, void* context) {
@@ -39,12 +39,12 @@ const char* toolkit_resource(const char* name, const char* class_name, void* con
     String value = nullptr;
     XtResource resource = {const_cast<char*>(name), const_cast<char*>(class_name), XtRString, sizeof(String), 0,
                            XtRString, nullptr};
-    XtGetApplicationResources(sf.shell_widget, &value, &resource, 1, nullptr, 0);
+    XtGetApplicationResources(sf.windows.shell_widget, &value, &resource, 1, nullptr, 0);
     return value;
 }
 
 double desktop_dpi(const Surface& sf) {
-    XrmDatabase db = XtDatabase(sf.display);
+    XrmDatabase db = XtDatabase(sf.connection.display);
     char* type = nullptr;
     XrmValue value{};
     if (!db || !XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) || !value.addr) return 0;
@@ -54,13 +54,13 @@ double desktop_dpi(const Surface& sf) {
 }
 
 static void use_root_window(Surface& sf) {
-    sf.own_window = false;
-    sf.desktop = false;
-    sf.mapped = true;
-    sf.fully_obscured = false;
-    sf.top_window = sf.canvas_window = sf.root_window;
-    sf.width = DisplayWidth(sf.display, sf.screen_number);
-    sf.height = DisplayHeight(sf.display, sf.screen_number);
+    sf.windows.own_window = false;
+    sf.windows.desktop = false;
+    sf.windows.mapped = true;
+    sf.windows.fully_obscured = false;
+    sf.windows.top_window = sf.windows.canvas_window = sf.connection.root_window;
+    sf.windows.width = DisplayWidth(sf.connection.display, sf.connection.screen_number);
+    sf.windows.height = DisplayHeight(sf.connection.display, sf.connection.screen_number);
 }
 
 // The shell's window, made now; a desktop covers the whole screen from its
@@ -68,15 +68,16 @@ static void use_root_window(Surface& sf) {
 static void open_own_window(Surface& sf, bool desktop) {
     // Its picture to the screen's edges: no border around it.
     if (desktop) {
-        XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, DisplayWidth(sf.display, sf.screen_number),
-                      XtNheight, DisplayHeight(sf.display, sf.screen_number), XtNborderWidth, 0, nullptr);
-        XtVaSetValues(sf.label_widget, XtNborderWidth, 0, nullptr);
+        XtVaSetValues(sf.windows.shell_widget, XtNx, 0, XtNy, 0, XtNwidth,
+                      DisplayWidth(sf.connection.display, sf.connection.screen_number), XtNheight,
+                      DisplayHeight(sf.connection.display, sf.connection.screen_number), XtNborderWidth, 0, nullptr);
+        XtVaSetValues(sf.windows.label_widget, XtNborderWidth, 0, nullptr);
     }
     // Mapped once the window manager's properties are set (show_window).
-    XtSetMappedWhenManaged(sf.shell_widget, False);
-    XtRealizeWidget(sf.shell_widget);
-    sf.top_window = XtWindow(sf.shell_widget);
-    sf.canvas_window = XtWindow(sf.label_widget);
+    XtSetMappedWhenManaged(sf.windows.shell_widget, False);
+    XtRealizeWidget(sf.windows.shell_widget);
+    sf.windows.top_window = XtWindow(sf.windows.shell_widget);
+    sf.windows.canvas_window = XtWindow(sf.windows.label_widget);
     read_shell_size(sf);
 }
 
@@ -84,69 +85,71 @@ static void open_own_window(Surface& sf, bool desktop) {
 // waited for; a desktop window made before is of the screen's size unless
 // the screen has changed.
 void fit_desktop_to_screen(Surface& sf) {
-    int w = DisplayWidth(sf.display, sf.screen_number), h = DisplayHeight(sf.display, sf.screen_number);
+    int w = DisplayWidth(sf.connection.display, sf.connection.screen_number),
+        h = DisplayHeight(sf.connection.display, sf.connection.screen_number);
     read_shell_size(sf);
-    if (sf.width == w && sf.height == h) return;
-    XtVaSetValues(sf.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, w, XtNheight, h, nullptr);
+    if (sf.windows.width == w && sf.windows.height == h) return;
+    XtVaSetValues(sf.windows.shell_widget, XtNx, 0, XtNy, 0, XtNwidth, w, XtNheight, h, nullptr);
     read_shell_size(sf);
 }
 
 void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
-    sf.embed_window = None;
-    sf.own_window = false;
-    sf.mapped = true;  // until the server says otherwise
-    sf.fully_obscured = false;
+    sf.windows.embed_window = None;
+    sf.windows.own_window = false;
+    sf.windows.mapped = true;  // until the server says otherwise
+    sf.windows.fully_obscured = false;
     if (std::string embed = embed_request(s, std::getenv("XSCREENSAVER_WINDOW")); !embed.empty()) {
         open_embed_window(sf, embed);
     } else if (s.root) {
         use_root_window(sf);
     } else {
         open_own_window(sf, s.desktop);
-        sf.own_window = true;
-        sf.desktop = s.desktop;
+        sf.windows.own_window = true;
+        sf.windows.desktop = s.desktop;
         // Not seen until the server says it is mapped: a window manager may
         // keep an iconic window unmapped from the start.
-        sf.mapped = false;
+        sf.windows.mapped = false;
     }
     report_unknown_parameters(argc, argv);
 }
 
 bool open_desktop_window(Surface& sf) {
-    bool made = !XtIsRealized(sf.shell_widget);
+    bool made = !XtIsRealized(sf.windows.shell_widget);
     if (made)
         open_own_window(sf, true);
     else
         fit_desktop_to_screen(sf);
-    sf.top_window = XtWindow(sf.shell_widget);
-    sf.canvas_window = XtWindow(sf.label_widget);
-    sf.own_window = true;
-    sf.desktop = true;
-    sf.mapped = false;
-    sf.fully_obscured = false;
+    sf.windows.top_window = XtWindow(sf.windows.shell_widget);
+    sf.windows.canvas_window = XtWindow(sf.windows.label_widget);
+    sf.windows.own_window = true;
+    sf.windows.desktop = true;
+    sf.windows.mapped = false;
+    sf.windows.fully_obscured = false;
     return made;
 }
 
 void leave_desktop_window(Surface& sf) {
-    if (sf.own_window) XWithdrawWindow(sf.display, sf.top_window, sf.screen_number);
+    if (sf.windows.own_window)
+        XWithdrawWindow(sf.connection.display, sf.windows.top_window, sf.connection.screen_number);
     use_root_window(sf);
 }
 
 void create_gcs(Surface& sf) {
-    Display* d = sf.display;
-    sf.background_gc = XCreateGC(d, sf.top_window, 0, nullptr);
-    sf.mask_gc = XCreateGC(d, sf.top_window, 0, nullptr);
-    sf.black_gc = XCreateGC(d, sf.top_window, 0, nullptr);
-    sf.or_gc = XCreateGC(d, sf.top_window, 0, nullptr);
-    XSetForeground(d, sf.background_gc, sf.background_pixel);
-    XSetBackground(d, sf.background_gc, sf.background_pixel);
-    XSetForeground(d, sf.mask_gc, empty_pixel);
-    XSetBackground(d, sf.mask_gc, empty_pixel);
-    XSetFillRule(d, sf.mask_gc, EvenOddRule);
-    XSetForeground(d, sf.black_gc, empty_pixel);
-    XSetBackground(d, sf.black_gc, empty_pixel);
-    XSetFunction(d, sf.or_gc, GXor);
+    Display* d = sf.connection.display;
+    sf.gcs.background_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
+    sf.gcs.mask_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
+    sf.gcs.black_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
+    sf.gcs.or_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
+    XSetForeground(d, sf.gcs.background_gc, sf.connection.background_pixel);
+    XSetBackground(d, sf.gcs.background_gc, sf.connection.background_pixel);
+    XSetForeground(d, sf.gcs.mask_gc, empty_pixel);
+    XSetBackground(d, sf.gcs.mask_gc, empty_pixel);
+    XSetFillRule(d, sf.gcs.mask_gc, EvenOddRule);
+    XSetForeground(d, sf.gcs.black_gc, empty_pixel);
+    XSetBackground(d, sf.gcs.black_gc, empty_pixel);
+    XSetFunction(d, sf.gcs.or_gc, GXor);
     // The copies read whole pixmaps, so they never need an exposure; without
     // this the server would send a NoExpose event for every copy, which the
     // client must read and drop.
-    XSetGraphicsExposures(d, sf.or_gc, False);
+    XSetGraphicsExposures(d, sf.gcs.or_gc, False);
 }

@@ -7,33 +7,34 @@ unsigned long alloc_color_pixel(Display* dpy, Colormap cmap, const char* name) {
 }
 
 static GC colored_gc(const Surface& sf, int color) {
-    GC gc = XCreateGC(sf.display, sf.top_window, 0, nullptr);
-    XSetForeground(sf.display, gc, alloc_color_pixel(sf.display, sf.colormap, color_names[color]));
+    GC gc = XCreateGC(sf.connection.display, sf.windows.top_window, 0, nullptr);
+    XSetForeground(sf.connection.display, gc,
+                   alloc_color_pixel(sf.connection.display, sf.connection.colormap, color_names[color]));
     return gc;
 }
 
 void create_element_gcs(Surface& sf, const Elements& e) {
-    sf.line_gcs.clear();
-    sf.circle_gcs.clear();
+    sf.gcs.line_gcs.clear();
+    sf.gcs.circle_gcs.clear();
     for (const LineElement& line : e.lines) {
         GC gc = colored_gc(sf, line.color);
-        XSetLineAttributes(sf.display, gc, line.width, LineSolid, CapButt, JoinMiter);
-        sf.line_gcs.push_back(gc);
+        XSetLineAttributes(sf.connection.display, gc, line.width, LineSolid, CapButt, JoinMiter);
+        sf.gcs.line_gcs.push_back(gc);
     }
     for (const CircleElement& circle : e.circles) {
         GC gc = colored_gc(sf, circle.color);
-        XSetArcMode(sf.display, gc, ArcPieSlice);
-        sf.circle_gcs.push_back(gc);
+        XSetArcMode(sf.connection.display, gc, ArcPieSlice);
+        sf.gcs.circle_gcs.push_back(gc);
     }
 }
 
 void free_element_gcs(Surface& sf) {
     // The server would drop them with the connection anyway, but the
     // client-side records are Xlib's heap memory.
-    if (sf.display) {
-        for (GC gc : sf.line_gcs) XFreeGC(sf.display, gc);
-        for (GC gc : sf.circle_gcs) XFreeGC(sf.display, gc);
+    if (sf.connection.display) {
+        for (GC gc : sf.gcs.line_gcs) XFreeGC(sf.connection.display, gc);
+        for (GC gc : sf.gcs.circle_gcs) XFreeGC(sf.connection.display, gc);
     }
-    sf.line_gcs = {};
-    sf.circle_gcs = {};
+    sf.gcs.line_gcs = {};
+    sf.gcs.circle_gcs = {};
 }

@@ -57,7 +57,7 @@ void open_embed_window(Surface& sf, const std::string& text) {
                      text.c_str());
         std::exit(2);
     }
-    if (!query_window(sf.display, window, &attributes)) {
+    if (!query_window(sf.connection.display, window, &attributes)) {
         std::fprintf(stderr, "xprismoire: window id %s: no such window on this display\n", text.c_str());
         std::exit(2);
     }
@@ -68,16 +68,16 @@ void open_embed_window(Surface& sf, const std::string& text) {
         std::exit(2);
     }
     // Everything else behaves as on the root window.
-    sf.embed_window = sf.top_window = sf.canvas_window = window;
-    sf.screen_depth = attributes.depth;
-    sf.colormap = attributes.colormap;
-    sf.width = attributes.width;
-    sf.height = attributes.height;
+    sf.windows.embed_window = sf.windows.top_window = sf.windows.canvas_window = window;
+    sf.connection.screen_depth = attributes.depth;
+    sf.connection.colormap = attributes.colormap;
+    sf.windows.width = attributes.width;
+    sf.windows.height = attributes.height;
     // The toolkit hands the window's configure events to the label's
     // handlers (the shell's own handler would refuse a window not its own).
-    XSelectInput(sf.display, window, StructureNotifyMask | VisibilityChangeMask);
-    sf.mapped = attributes.map_state != IsUnmapped;
-    XtRegisterDrawable(sf.display, window, sf.label_widget);
+    XSelectInput(sf.connection.display, window, StructureNotifyMask | VisibilityChangeMask);
+    sf.windows.mapped = attributes.map_state != IsUnmapped;
+    XtRegisterDrawable(sf.connection.display, window, sf.windows.label_widget);
     watched_window = window;
     default_error_handler = XSetErrorHandler(on_error);
 }

@@ -24,10 +24,17 @@ static void on_expose(Widget, XtPointer client_data, XEvent* event, Boolean*) {
 static bool note_visibility(EventRouting& routing, const XEvent& event) {
     Surface& sf = *routing.surface;
     switch (event.type) {
-    case MapNotify: sf.mapped = true; break;
-    case UnmapNotify: sf.mapped = false; break;
-    case VisibilityNotify: sf.fully_obscured = event.xvisibility.state == VisibilityFullyObscured; break;
-    default: return false;
+        case MapNotify:
+            sf.windows.mapped = true;
+            break;
+        case UnmapNotify:
+            sf.windows.mapped = false;
+            break;
+        case VisibilityNotify:
+            sf.windows.fully_obscured = event.xvisibility.state == VisibilityFullyObscured;
+            break;
+        default:
+            return false;
     }
     if (routing.actions.visibility) routing.actions.visibility(routing.actions.program);
     return true;
@@ -67,14 +74,14 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
     Surface& sf = *r.surface;
     if (note_visibility(r, *event)) return;
     if (event->type == ConfigureNotify) {
-        if (later_configure_queued(sf.display, event->xconfigure.window)) return;
+        if (later_configure_queued(sf.connection.display, event->xconfigure.window)) return;
         read_shell_size(sf);
-        XResizeWindow(sf.display, sf.canvas_window, sf.width, sf.height);
+        XResizeWindow(sf.connection.display, sf.windows.canvas_window, sf.windows.width, sf.windows.height);
         r.actions.resized(r.actions.program);
     } else if (event->type == ClientMessage) {
         const XClientMessageEvent& message = event->xclient;
-        if (message.message_type == sf.wm_protocols_atom &&
-            static_cast<Atom>(message.data.l[0]) == sf.wm_delete_window_atom)
+        if (message.message_type == sf.connection.wm_protocols_atom &&
+            static_cast<Atom>(message.data.l[0]) == sf.connection.wm_delete_window_atom)
             r.actions.close(r.actions.program);
     }
 }
@@ -83,15 +90,15 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
 static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
     EventRouting& r = routing_of(client_data);
     Surface& sf = *r.surface;
-    if (event->type == DestroyNotify && event->xdestroywindow.window == sf.embed_window)
-        embed_window_gone(sf.embed_window);
-    if (event->xany.window == sf.embed_window && note_visibility(r, *event)) return;
-    if (event->type != ConfigureNotify || event->xconfigure.window != sf.embed_window) return;
+    if (event->type == DestroyNotify && event->xdestroywindow.window == sf.windows.embed_window)
+        embed_window_gone(sf.windows.embed_window);
+    if (event->xany.window == sf.windows.embed_window && note_visibility(r, *event)) return;
+    if (event->type != ConfigureNotify || event->xconfigure.window != sf.windows.embed_window) return;
     const XConfigureEvent& configure = event->xconfigure;
-    if (configure.width == sf.width && configure.height == sf.height) return;
-    if (later_configure_queued(sf.display, sf.embed_window)) return;
-    sf.width = configure.width;
-    sf.height = configure.height;
+    if (configure.width == sf.windows.width && configure.height == sf.windows.height) return;
+    if (later_configure_queued(sf.connection.display, sf.windows.embed_window)) return;
+    sf.windows.width = configure.width;
+    sf.windows.height = configure.height;
     r.actions.resized(r.actions.program);
 }
 
@@ -101,24 +108,24 @@ static void own_window_handlers(EventRouting& routing, bool add) {
     Surface& sf = *routing.surface;
     XtPointer data = &routing;
     auto handler = add ? XtAddEventHandler : XtRemoveEventHandler;
-    handler(sf.shell_widget, KeyPressMask, False, on_key, data);
-    handler(sf.shell_widget, StructureNotifyMask, True, on_structure, data);
+    handler(sf.windows.shell_widget, KeyPressMask, False, on_key, data);
+    handler(sf.windows.shell_widget, StructureNotifyMask, True, on_structure, data);
     // The label's window covers the shell's, so key presses over the window
     // and its exposures are reported to the label; it gets the same handlers.
-    handler(sf.label_widget, ExposureMask, False, on_expose, data);
-    handler(sf.label_widget, KeyPressMask, False, on_key, data);
+    handler(sf.windows.label_widget, ExposureMask, False, on_expose, data);
+    handler(sf.windows.label_widget, KeyPressMask, False, on_key, data);
     // Whether anyone can see the frames: the label's window, which shows them.
-    handler(sf.label_widget, VisibilityChangeMask, False, on_visibility, data);
+    handler(sf.windows.label_widget, VisibilityChangeMask, False, on_visibility, data);
 }
 
 void add_event_handlers(EventRouting& routing) {
     Surface& sf = *routing.surface;
     XtPointer data = &routing;
-    XtAddEventHandler(sf.shell_widget, ExposureMask, False, on_expose, data);
-    if (sf.embed_window != None)
-        XtAddEventHandler(sf.label_widget, StructureNotifyMask | VisibilityChangeMask, False, on_embed_structure,
-                          data);
-    if (sf.own_window) own_window_handlers(routing, true);
+    XtAddEventHandler(sf.windows.shell_widget, ExposureMask, False, on_expose, data);
+    if (sf.windows.embed_window != None)
+        XtAddEventHandler(sf.windows.label_widget, StructureNotifyMask | VisibilityChangeMask, False,
+                          on_embed_structure, data);
+    if (sf.windows.own_window) own_window_handlers(routing, true);
 }
 
 void add_own_window_handlers(EventRouting& routing) { own_window_handlers(routing, true); }

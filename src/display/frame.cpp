@@ -10,12 +10,12 @@ void lay_out_frame(const Tiling& t, const Elements& e, int angle, FrameLayout& o
 
 static void clear_cell(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels[0];
-    XFillRectangle(sf.display, cell.pixmap, sf.background_gc, 0, 0, cell.w, cell.h);
+    XFillRectangle(sf.connection.display, cell.pixmap, sf.gcs.background_gc, 0, 0, cell.w, cell.h);
 }
 
 void clear_upper_levels(const Surface& sf, const Tiling& t) {
     for (int i = 1; i <= t.stages_number; ++i)
-        XFillRectangle(sf.display, t.levels[i].pixmap, sf.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
+        XFillRectangle(sf.connection.display, t.levels[i].pixmap, sf.gcs.black_gc, 0, 0, t.levels[i].w, t.levels[i].h);
 }
 
 // The cell another tiling drew this frame, as far as this one's holds it:
@@ -23,8 +23,8 @@ void clear_upper_levels(const Surface& sf, const Tiling& t) {
 static void copy_shared_cell(const Surface& sf, const Tiling& t) {
     const TileLevel& cell = t.levels[0];
     const TileLevel& shared = t.shared_cell;
-    XCopyArea(sf.display, shared.pixmap, cell.pixmap, sf.copy_gc, shared.cx - cell.cx, shared.cy - cell.cy,
-              static_cast<unsigned>(cell.w), static_cast<unsigned>(cell.h), 0, 0);
+    XCopyArea(sf.connection.display, shared.pixmap, cell.pixmap, sf.gcs.copy_gc, shared.cx - cell.cx,
+              shared.cy - cell.cy, static_cast<unsigned>(cell.w), static_cast<unsigned>(cell.h), 0, 0);
 }
 
 // Line i and circle i in turn, as the elements were made.
@@ -35,13 +35,13 @@ static void draw_elements(const Surface& sf, const Tiling& t, const Elements& e,
         if (i < e.lines.size())
             for (int k = 0; k < 6; ++k) {
                 const ImageSegment& s = layout.segments[6 * i + k];
-                XDrawLine(sf.display, cell, sf.line_gcs[i], s.from.x, s.from.y, s.to.x, s.to.y);
+                XDrawLine(sf.connection.display, cell, sf.gcs.line_gcs[i], s.from.x, s.from.y, s.to.x, s.to.y);
             }
         if (i < e.circles.size()) {
             unsigned d = static_cast<unsigned>(e.circles[i].diameter);
             for (int k = 0; k < 6; ++k) {
                 const PixelPosition& c = layout.boxes[6 * i + k];
-                XFillArc(sf.display, cell, sf.circle_gcs[i], c.x, c.y, d, d, 0, full_turn);
+                XFillArc(sf.connection.display, cell, sf.gcs.circle_gcs[i], c.x, c.y, d, d, 0, full_turn);
             }
         }
     }
@@ -50,7 +50,8 @@ static void draw_elements(const Surface& sf, const Tiling& t, const Elements& e,
 static void mask_level(const Surface& sf, const Tiling& t, const StagesLayout& layout, int i) {
     XPoint points[mask_points_number];
     for (int k = 0; k < mask_points_number; ++k) points[k] = {layout.masks[i][k].x, layout.masks[i][k].y};
-    XFillPolygon(sf.display, t.levels[i].pixmap, sf.mask_gc, points, mask_points_number, Complex, CoordModeOrigin);
+    XFillPolygon(sf.connection.display, t.levels[i].pixmap, sf.gcs.mask_gc, points, mask_points_number, Complex,
+                 CoordModeOrigin);
 }
 
 static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout& layout) {
@@ -59,7 +60,8 @@ static void mask_and_copy(const Surface& sf, const Tiling& t, const StagesLayout
         const TileLevel& target = t.levels[i + 1];
         mask_level(sf, t, layout, i);
         for (const CopyCorner& c : layout.copies[i])
-            XCopyArea(sf.display, source.pixmap, target.pixmap, sf.or_gc, 0, 0, source.w, source.h, c.x, c.y);
+            XCopyArea(sf.connection.display, source.pixmap, target.pixmap, sf.gcs.or_gc, 0, 0, source.w, source.h, c.x,
+                      c.y);
     }
 }
 
@@ -70,13 +72,13 @@ void draw_cell(const Surface& sf, const Tiling& t, const Elements& e, const Elem
 }
 
 void show_last_level(const Surface& sf, const Tiling& t) {
-    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, t.levels[t.stages_number].pixmap);
-    XClearWindow(sf.display, sf.canvas_window);
+    XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, t.levels[t.stages_number].pixmap);
+    XClearWindow(sf.connection.display, sf.windows.canvas_window);
 }
 
 void show_last_level_now(const Surface& sf, const Tiling& t) {
     show_last_level(sf, t);
-    XFlush(sf.display);
+    XFlush(sf.connection.display);
 }
 
 void send_levels(const Surface& sf, const Tiling& t, const Elements& e, const FrameLayout& layout) {

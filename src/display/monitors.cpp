@@ -40,18 +40,19 @@ static std::vector<OutputRefresh> crtc_refreshes(Display* d, XRRScreenResources*
 static ScreenArea window_area(const Surface& sf) {
     int x = 0, y = 0;
     Window child = None;
-    XTranslateCoordinates(sf.display, sf.canvas_window, sf.root_window, 0, 0, &x, &y, &child);
-    return {x, y, sf.width, sf.height};
+    XTranslateCoordinates(sf.connection.display, sf.windows.canvas_window, sf.connection.root_window, 0, 0, &x, &y,
+                          &child);
+    return {x, y, sf.windows.width, sf.windows.height};
 }
 
 double window_refresh_hz(const Surface& sf) {
     int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(sf.display, &event_base, &error_base) || !XRRQueryVersion(sf.display, &major, &minor) ||
-        (major == 1 && minor < 3))
+    if (!XRRQueryExtension(sf.connection.display, &event_base, &error_base) ||
+        !XRRQueryVersion(sf.connection.display, &major, &minor) || (major == 1 && minor < 3))
         return fallback_refresh_hz;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(sf.display, sf.root_window);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(sf.connection.display, sf.connection.root_window);
     if (!resources) return fallback_refresh_hz;
-    std::vector<OutputRefresh> outputs = crtc_refreshes(sf.display, resources);
+    std::vector<OutputRefresh> outputs = crtc_refreshes(sf.connection.display, resources);
     XRRFreeScreenResources(resources);
     return refresh_of_window(window_area(sf), outputs);
 }
@@ -59,11 +60,11 @@ double window_refresh_hz(const Surface& sf) {
 static std::vector<MonitorRect> randr_monitors(const Surface& sf) {
     std::vector<MonitorRect> monitors;
     int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(sf.display, &event_base, &error_base) || !XRRQueryVersion(sf.display, &major, &minor) ||
-        (major == 1 && minor < 5))
+    if (!XRRQueryExtension(sf.connection.display, &event_base, &error_base) ||
+        !XRRQueryVersion(sf.connection.display, &major, &minor) || (major == 1 && minor < 5))
         return monitors;
     int number = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(sf.display, sf.root_window, True, &number);
+    XRRMonitorInfo* info = XRRGetMonitors(sf.connection.display, sf.connection.root_window, True, &number);
     for (int i = 0; info && i < number; ++i)
         monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height, info[i].primary != 0});
     if (info) XRRFreeMonitors(info);
@@ -73,10 +74,11 @@ static std::vector<MonitorRect> randr_monitors(const Surface& sf) {
 static std::vector<MonitorRect> xinerama_screens(const Surface& sf) {
     std::vector<MonitorRect> monitors;
     int event_base = 0, error_base = 0;
-    if (!XineramaQueryExtension(sf.display, &event_base, &error_base) || !XineramaIsActive(sf.display))
+    if (!XineramaQueryExtension(sf.connection.display, &event_base, &error_base) ||
+        !XineramaIsActive(sf.connection.display))
         return monitors;
     int number = 0;
-    XineramaScreenInfo* screens = XineramaQueryScreens(sf.display, &number);
+    XineramaScreenInfo* screens = XineramaQueryScreens(sf.connection.display, &number);
     for (int i = 0; screens && i < number; ++i)
         monitors.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height, i == 0});
     if (screens) XFree(screens);
@@ -120,20 +122,21 @@ static void look_every_second(MonitorWatch& watch, const Surface& sf) {
         return;
     }
     watch.seen = read_monitors(sf);
-    XtAppAddInput(sf.app_context, watch.look_fd, reinterpret_cast<XtPointer>(XtInputReadMask), on_look_due, &watch);
+    XtAppAddInput(sf.connection.app_context, watch.look_fd, reinterpret_cast<XtPointer>(XtInputReadMask), on_look_due,
+                  &watch);
 }
 
 void watch_monitors(MonitorWatch& watch, const Surface& sf, bool look_again) {
     watch.surface = &sf;
     if (look_again) look_every_second(watch, sf);
     int error_base = 0;
-    if (!XRRQueryExtension(sf.display, &watch.event_base, &error_base)) {
+    if (!XRRQueryExtension(sf.connection.display, &watch.event_base, &error_base)) {
         watch.event_base = -1;
         return;
     }
-    XRRSelectInput(sf.display, sf.root_window,
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
-                       RRResourceChangeNotifyMask);
-    handle_extension_events(sf.display, watch.event_base + RRScreenChangeNotify, on_randr_event, &watch);
-    handle_extension_events(sf.display, watch.event_base + RRNotify, on_randr_event, &watch);
+    XRRSelectInput(
+        sf.connection.display, sf.connection.root_window,
+        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask | RRResourceChangeNotifyMask);
+    handle_extension_events(sf.connection.display, watch.event_base + RRScreenChangeNotify, on_randr_event, &watch);
+    handle_extension_events(sf.connection.display, watch.event_base + RRNotify, on_randr_event, &watch);
 }

@@ -10,8 +10,9 @@ static std::vector<MonitorRect> monitors_in_window(const Surface& sf) {
     std::vector<MonitorRect> monitors = read_monitors(sf);
     int x = 0, y = 0;
     Window child = None;
-    if (sf.canvas_window != sf.root_window)
-        XTranslateCoordinates(sf.display, sf.root_window, sf.canvas_window, 0, 0, &x, &y, &child);
+    if (sf.windows.canvas_window != sf.connection.root_window)
+        XTranslateCoordinates(sf.connection.display, sf.connection.root_window, sf.windows.canvas_window, 0, 0, &x, &y,
+                              &child);
     for (MonitorRect& m : monitors) {
         m.x += x;
         m.y += y;
@@ -22,7 +23,7 @@ static std::vector<MonitorRect> monitors_in_window(const Surface& sf) {
 MonitorLayout current_layout(const Surface& sf, bool follows_monitors, bool each) {
     std::vector<MonitorRect> monitors;
     if (follows_monitors && each) monitors = monitors_in_window(sf);
-    return lay_out_monitors(sf.width, sf.height, monitors, follows_monitors, each);
+    return lay_out_monitors(sf.windows.width, sf.windows.height, monitors, follows_monitors, each);
 }
 
 PictureSize first_size(const Pictures& p) { return p.layout.sizes.front(); }
@@ -33,18 +34,19 @@ void release_views(Pictures& p, const Surface& sf) {
         free_tiling(v.tiling, sf);
     }
     p.others.clear();
-    if (p.frame != None) XFreePixmap(sf.display, p.frame);
-    if (p.spare_frame != None) XFreePixmap(sf.display, p.spare_frame);
+    if (p.frame != None) XFreePixmap(sf.connection.display, p.frame);
+    if (p.spare_frame != None) XFreePixmap(sf.connection.display, p.spare_frame);
     p.frame = p.spare_frame = None;
 }
 
 void swap_gathered(Pictures& p, const Surface& sf) {
     if (p.spare_frame == None) {
-        p.spare_frame = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(sf.width),
-                                      static_cast<unsigned>(sf.height), static_cast<unsigned>(sf.screen_depth));
+        p.spare_frame =
+            XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(sf.windows.width),
+                          static_cast<unsigned>(sf.windows.height), static_cast<unsigned>(sf.connection.screen_depth));
         // What no monitor covers stays the background.
-        XFillRectangle(sf.display, p.spare_frame, sf.background_gc, 0, 0, static_cast<unsigned>(sf.width),
-                       static_cast<unsigned>(sf.height));
+        XFillRectangle(sf.connection.display, p.spare_frame, sf.gcs.background_gc, 0, 0,
+                       static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height));
     }
     std::swap(p.frame, p.spare_frame);
 }
@@ -56,10 +58,10 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
     if (!p.layout.several()) return;
     // Made only here: one picture's run makes exactly the resources it
     // always did.
-    if (sf.copy_gc == None) {
+    if (sf.gcs.copy_gc == None) {
         XGCValues values{};
         values.graphics_exposures = False;  // whole pixmaps are copied: no exposure is ever due
-        sf.copy_gc = XCreateGC(sf.display, sf.top_window, GCGraphicsExposures, &values);
+        sf.gcs.copy_gc = XCreateGC(sf.connection.display, sf.windows.top_window, GCGraphicsExposures, &values);
     }
     for (std::size_t k = 1; k < p.layout.sizes.size(); ++k) {
         View v;
@@ -68,10 +70,11 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
         v.composer->on_window = false;
         p.others.push_back(std::move(v));
     }
-    p.frame = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(sf.width),
-                            static_cast<unsigned>(sf.height), static_cast<unsigned>(sf.screen_depth));
-    XFillRectangle(sf.display, p.frame, sf.background_gc, 0, 0, static_cast<unsigned>(sf.width),
-                   static_cast<unsigned>(sf.height));
+    p.frame =
+        XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(sf.windows.width),
+                      static_cast<unsigned>(sf.windows.height), static_cast<unsigned>(sf.connection.screen_depth));
+    XFillRectangle(sf.connection.display, p.frame, sf.gcs.background_gc, 0, 0, static_cast<unsigned>(sf.windows.width),
+                   static_cast<unsigned>(sf.windows.height));
 }
 
 void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
@@ -94,7 +97,7 @@ Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, 
         const PictureSize& size = p.layout.sizes[static_cast<std::size_t>(area.size_index)];
         Pixmap picture = composer.frame_pixmap(sf, tiling);
         if (picture != None)
-            XCopyArea(sf.display, picture, p.frame, sf.copy_gc, 0, 0, static_cast<unsigned>(size.width),
+            XCopyArea(sf.connection.display, picture, p.frame, sf.gcs.copy_gc, 0, 0, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height), area.x, area.y);
     }
     first.presented();
@@ -103,7 +106,7 @@ Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, 
 }
 
 void show_gathered(const Pictures& p, const Surface& sf) {
-    XSetWindowBackgroundPixmap(sf.display, sf.canvas_window, p.frame);
-    XClearWindow(sf.display, sf.canvas_window);
-    XFlush(sf.display);
+    XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, p.frame);
+    XClearWindow(sf.connection.display, sf.windows.canvas_window);
+    XFlush(sf.connection.display);
 }

@@ -23,7 +23,7 @@ GC copy_gc(const Surface& sf, int function) {
     XGCValues values{};
     values.function = function;
     values.graphics_exposures = False;  // whole pixmaps are read: no exposure is ever due
-    return XCreateGC(sf.display, sf.top_window, GCFunction | GCGraphicsExposures, &values);
+    return XCreateGC(sf.connection.display, sf.windows.top_window, GCFunction | GCGraphicsExposures, &values);
 }
 
 class RingComposer : public Composer {
@@ -67,10 +67,11 @@ void RingComposer::copy_through(const Surface& sf, GC gc, const std::vector<Clip
     for (std::size_t k = 0; k < clip.size(); ++k)
         rectangles_[k] = {static_cast<short>(clip[k].x), static_cast<short>(clip[k].y),
                           static_cast<unsigned short>(clip[k].width), static_cast<unsigned short>(clip[k].height)};
-    XSetClipRectangles(sf.display, gc, 0, 0, rectangles_.data(), static_cast<int>(rectangles_.size()), YXBanded);
+    XSetClipRectangles(sf.connection.display, gc, 0, 0, rectangles_.data(), static_cast<int>(rectangles_.size()),
+                       YXBanded);
     for (const CopyCorner& c : corners) {
-        XSetClipOrigin(sf.display, gc, c.x, c.y);
-        XCopyArea(sf.display, source.pixmap, target.pixmap, gc, 0, 0, source.w, source.h, c.x, c.y);
+        XSetClipOrigin(sf.connection.display, gc, c.x, c.y);
+        XCopyArea(sf.connection.display, source.pixmap, target.pixmap, gc, 0, 0, source.w, source.h, c.x, c.y);
     }
 }
 
@@ -91,8 +92,8 @@ void RingComposer::compose(const Surface& sf, const Tiling& t, const Elements& e
 
 void RingComposer::close(const Surface& sf, const Tiling&) {
     if (!open_) return;
-    XFreeGC(sf.display, core_gc_);
-    XFreeGC(sf.display, border_gc_);
+    XFreeGC(sf.connection.display, core_gc_);
+    XFreeGC(sf.connection.display, border_gc_);
     core_gc_ = border_gc_ = None;
     open_ = false;
 }

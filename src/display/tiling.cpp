@@ -2,7 +2,9 @@
 
 #include <utility>
 
-void plan_tiling(Tiling& t, const Surface& sf, int size) { plan_tiling(t, sf, sf.width, sf.height, size); }
+void plan_tiling(Tiling& t, const Surface& sf, int size) {
+    plan_tiling(t, sf, sf.windows.width, sf.windows.height, size);
+}
 
 void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
     make_tiling(t, sf, compute_plan(width, height, size));
@@ -19,7 +21,8 @@ void make_tiling(Tiling& t, const Surface& sf, const TilingPlan& plan) {
         level.w = static_cast<std::int16_t>(shape.w);
         level.h = static_cast<std::int16_t>(shape.h);
         level.scale = shape.scale;
-        level.pixmap = XCreatePixmap(sf.display, sf.top_window, level.w, level.h, sf.screen_depth);
+        level.pixmap =
+            XCreatePixmap(sf.connection.display, sf.windows.top_window, level.w, level.h, sf.connection.screen_depth);
         t.levels.push_back(level);
     }
 }
@@ -32,21 +35,23 @@ bool cell_holds(const TileLevel& outer, const TileLevel& inner) {
 void swap_last_level(Tiling& t, const Surface& sf) {
     TileLevel& last = t.levels.back();
     if (t.spare_last == None)
-        t.spare_last = XCreatePixmap(sf.display, sf.top_window, static_cast<unsigned>(last.w),
-                                     static_cast<unsigned>(last.h), static_cast<unsigned>(sf.screen_depth));
+        t.spare_last = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(last.w),
+                                     static_cast<unsigned>(last.h), static_cast<unsigned>(sf.connection.screen_depth));
     std::swap(last.pixmap, t.spare_last);
 }
 
 void free_tiling(Tiling& t, const Surface& sf) {
-    if (t.spare_last != None) XFreePixmap(sf.display, t.spare_last);
+    if (t.spare_last != None) XFreePixmap(sf.connection.display, t.spare_last);
     t.spare_last = None;
     for (const TileLevel& level : t.levels)
-        if (level.pixmap != None) XFreePixmap(sf.display, level.pixmap);
+        if (level.pixmap != None) XFreePixmap(sf.connection.display, level.pixmap);
     t.levels.clear();
     t.stages_number = -1;
 }
 
-void rebuild_tiling(Tiling& t, const Surface& sf, int size) { rebuild_tiling(t, sf, sf.width, sf.height, size); }
+void rebuild_tiling(Tiling& t, const Surface& sf, int size) {
+    rebuild_tiling(t, sf, sf.windows.width, sf.windows.height, size);
+}
 
 void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
     free_tiling(t, sf);
@@ -55,7 +60,7 @@ void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int siz
 
 void release_middle_levels(Tiling& t, const Surface& sf) {
     for (std::size_t i = 1; i + 1 < t.levels.size(); ++i) {
-        if (t.levels[i].pixmap != None) XFreePixmap(sf.display, t.levels[i].pixmap);
+        if (t.levels[i].pixmap != None) XFreePixmap(sf.connection.display, t.levels[i].pixmap);
         t.levels[i].pixmap = None;
     }
 }

@@ -6,7 +6,9 @@
 
 #include "base/window_ids.h"
 
-bool leaves_wallpaper(const Settings&, const Surface& sf) { return !sf.own_window && sf.embed_window == None; }
+bool leaves_wallpaper(const Settings&, const Surface& sf) {
+    return !sf.windows.own_window && sf.windows.embed_window == None;
+}
 
 static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, Atom property) {
     Atom type = None;
@@ -41,14 +43,14 @@ static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap
 
 void publish_wallpaper(const Surface& sf, Pixmap frame) {
     // The main connection's frame must be drawn before the copy is taken.
-    XSync(sf.display, False);
+    XSync(sf.connection.display, False);
     // A connection of its own, kept by the server after it closes, so that
     // the copy outlives the program without keeping its other resources.
-    Display* keeper = XOpenDisplay(DisplayString(sf.display));
+    Display* keeper = XOpenDisplay(DisplayString(sf.connection.display));
     if (!keeper) return;
-    Window root = RootWindow(keeper, sf.screen_number);
-    unsigned w = static_cast<unsigned>(sf.width), h = static_cast<unsigned>(sf.height);
-    Pixmap kept = XCreatePixmap(keeper, root, w, h, static_cast<unsigned>(sf.screen_depth));
+    Window root = RootWindow(keeper, sf.connection.screen_number);
+    unsigned w = static_cast<unsigned>(sf.windows.width), h = static_cast<unsigned>(sf.windows.height);
+    Pixmap kept = XCreatePixmap(keeper, root, w, h, static_cast<unsigned>(sf.connection.screen_depth));
     GC gc = XCreateGC(keeper, kept, 0, nullptr);
     XCopyArea(keeper, frame, kept, gc, 0, 0, w, h, 0, 0);
     XFreeGC(keeper, gc);

@@ -21,11 +21,11 @@
 Pixmap create_icon_pixmap(const Surface& sf) {
     XpmAttributes attributes{};
     attributes.valuemask = XpmColormap | XpmSize | XpmReturnPixels | XpmCloseness;
-    attributes.colormap = sf.colormap;
+    attributes.colormap = sf.connection.colormap;
     attributes.closeness = 40000;  // take a near colour on a full colormap
     Pixmap pixmap = None, shape = None;
-    XpmCreatePixmapFromData(sf.display, sf.root_window, const_cast<char**>(icon_xpm), &pixmap, &shape,
-                            &attributes);
+    XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm), &pixmap,
+                            &shape, &attributes);
     // The pixel list it returns is ours to release; the colours stay allocated
     // for the icon.
     XpmFreeAttributes(&attributes);
@@ -37,14 +37,14 @@ Pixmap create_icon_pixmap(const Surface& sf) {
 // input hint may never give the window the keyboard.
 static void set_hints(const Surface& sf, Pixmap icon) {
     XWMHints hints{};
-    if (XWMHints* given = XGetWMHints(sf.display, sf.top_window)) {
+    if (XWMHints* given = XGetWMHints(sf.connection.display, sf.windows.top_window)) {
         hints = *given;
         XFree(given);
     }
     hints.flags |= InputHint | IconPixmapHint;
     hints.input = True;
     hints.icon_pixmap = icon;
-    XSetWMHints(sf.display, sf.top_window, &hints);
+    XSetWMHints(sf.connection.display, sf.windows.top_window, &hints);
 }
 
 // The icon as task bars and window switchers read it first: ARGB at each of
@@ -60,8 +60,9 @@ static void set_net_wm_icon(const Surface& sf) {
         data.insert(data.end(), pixels.begin(), pixels.end());
     }
     if (data.empty()) return;
-    XChangeProperty(sf.display, sf.top_window, XInternAtom(sf.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XChangeProperty(sf.connection.display, sf.windows.top_window,
+                    XInternAtom(sf.connection.display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 // The title the user gave (-title, or the title resource), or nullptr.
@@ -70,20 +71,20 @@ static const char* given_title(const Surface& sf) {
     String title = nullptr;
     XtResource resource = {const_cast<char*>(XtNtitle), const_cast<char*>(XtCTitle), XtRString, sizeof(String), 0,
                            XtRString, nullptr};
-    XtGetApplicationResources(sf.shell_widget, &title, &resource, 1, nullptr, 0);
+    XtGetApplicationResources(sf.windows.shell_widget, &title, &resource, 1, nullptr, 0);
     return title && *title ? title : nullptr;
 }
 
 static void set_cardinal(const Surface& sf, const char* property, long value) {
-    Atom atom = XInternAtom(sf.display, property, False);
-    XChangeProperty(sf.display, sf.top_window, atom, XA_CARDINAL, 32, PropModeReplace,
+    Atom atom = XInternAtom(sf.connection.display, property, False);
+    XChangeProperty(sf.connection.display, sf.windows.top_window, atom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
 }
 
 static void set_utf8(const Surface& sf, const char* property, const char* text) {
-    Atom atom = XInternAtom(sf.display, property, False);
-    Atom utf8 = XInternAtom(sf.display, "UTF8_STRING", False);
-    XChangeProperty(sf.display, sf.top_window, atom, utf8, 8, PropModeReplace,
+    Atom atom = XInternAtom(sf.connection.display, property, False);
+    Atom utf8 = XInternAtom(sf.connection.display, "UTF8_STRING", False);
+    XChangeProperty(sf.connection.display, sf.windows.top_window, atom, utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
 }
 
@@ -108,7 +109,7 @@ static void set_extended_names(const Surface& sf, const char* name) {
         XTextProperty machine;
         char* list[] = {host};
         if (XStringListToTextProperty(list, 1, &machine)) {
-            XSetWMClientMachine(sf.display, sf.top_window, &machine);
+            XSetWMClientMachine(sf.connection.display, sf.windows.top_window, &machine);
             XFree(machine.value);
         }
     }
@@ -117,9 +118,10 @@ static void set_extended_names(const Surface& sf, const char* name) {
 
 static void set_atoms(const Surface& sf, const char* property, const std::vector<const char*>& names) {
     std::vector<Atom> atoms;
-    for (const char* name : names) atoms.push_back(XInternAtom(sf.display, name, False));
-    XChangeProperty(sf.display, sf.top_window, XInternAtom(sf.display, property, False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    for (const char* name : names) atoms.push_back(XInternAtom(sf.connection.display, name, False));
+    XChangeProperty(sf.connection.display, sf.windows.top_window, XInternAtom(sf.connection.display, property, False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
 }
 
 // A desktop window: what a compositor shows beneath all others, on every
@@ -132,25 +134,25 @@ static void set_desktop_properties(const Surface& sf) {
 }
 
 void set_wm_properties(Surface& sf) {
-    if (!sf.own_window) return;
-    XtSetSensitive(sf.shell_widget, True);
-    XtSetSensitive(sf.label_widget, True);
+    if (!sf.windows.own_window) return;
+    XtSetSensitive(sf.windows.shell_widget, True);
+    XtSetSensitive(sf.windows.label_widget, True);
     const char* title = given_title(sf);
     const char* name = title ? title : "XPrismoire";
-    sf.wm_protocols_atom = XInternAtom(sf.display, "WM_PROTOCOLS", False);
-    sf.wm_delete_window_atom = XInternAtom(sf.display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(sf.display, sf.top_window, &sf.wm_delete_window_atom, 1);
-    XStoreName(sf.display, sf.top_window, name);
-    XSetIconName(sf.display, sf.top_window, name);
-    sf.icon_pixmap = create_icon_pixmap(sf);
-    set_hints(sf, sf.icon_pixmap);
+    sf.connection.wm_protocols_atom = XInternAtom(sf.connection.display, "WM_PROTOCOLS", False);
+    sf.connection.wm_delete_window_atom = XInternAtom(sf.connection.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(sf.connection.display, sf.windows.top_window, &sf.connection.wm_delete_window_atom, 1);
+    XStoreName(sf.connection.display, sf.windows.top_window, name);
+    XSetIconName(sf.connection.display, sf.windows.top_window, name);
+    sf.windows.icon_pixmap = create_icon_pixmap(sf);
+    set_hints(sf, sf.windows.icon_pixmap);
     set_net_wm_icon(sf);
     set_extended_names(sf, name);
-    if (sf.desktop) set_desktop_properties(sf);
+    if (sf.windows.desktop) set_desktop_properties(sf);
 }
 
 void show_window(const Surface& sf) {
     // Mapped only now, so that a window manager finds every property above
     // when it sees the map request.
-    if (sf.own_window) XtMapWidget(sf.shell_widget);
+    if (sf.windows.own_window) XtMapWidget(sf.windows.shell_widget);
 }

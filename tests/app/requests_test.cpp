@@ -73,9 +73,9 @@ void report_stream() {
     start_program(argc, argv.data());
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
-    XSync(program.surface.display, False);
-    watch_requests(program.surface.display, &stream);
+    while (!program.surface.windows.mapped) XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
+    XSync(program.surface.connection.display, False);
+    watch_requests(program.surface.connection.display, &stream);
     // -quit ends inside the frame step, through exit_program.
     std::atexit(report_stream);
     for (int i = 0; i < frames; ++i) frame_step(&program);

@@ -50,16 +50,16 @@ Program& program = *new Program{};
 
 void send_window(int fd) {
     const Surface& surface = program.surface;
-    XSync(surface.display, False);
-    XImage* image = XGetImage(surface.display, surface.canvas_window, 0, 0, surface.width, surface.height,
-                              AllPlanes, ZPixmap);
+    XSync(surface.connection.display, False);
+    XImage* image = XGetImage(surface.connection.display, surface.windows.canvas_window, 0, 0, surface.windows.width,
+                              surface.windows.height, AllPlanes, ZPixmap);
     if (!image) _exit(4);
-    std::vector<std::uint32_t> values(static_cast<std::size_t>(surface.width) * surface.height + 2);
-    values[0] = static_cast<std::uint32_t>(surface.width);
-    values[1] = static_cast<std::uint32_t>(surface.height);
-    for (int y = 0; y < surface.height; ++y)
-        for (int x = 0; x < surface.width; ++x)
-            values[2 + static_cast<std::size_t>(y) * surface.width + x] =
+    std::vector<std::uint32_t> values(static_cast<std::size_t>(surface.windows.width) * surface.windows.height + 2);
+    values[0] = static_cast<std::uint32_t>(surface.windows.width);
+    values[1] = static_cast<std::uint32_t>(surface.windows.height);
+    for (int y = 0; y < surface.windows.height; ++y)
+        for (int x = 0; x < surface.windows.width; ++x)
+            values[2 + static_cast<std::size_t>(y) * surface.windows.width + x] =
                 static_cast<std::uint32_t>(XGetPixel(image, x, y));
     XDestroyImage(image);
     if (!write_all(fd, values.data(), values.size() * sizeof values[0])) _exit(5);
@@ -78,7 +78,7 @@ void send_window(int fd) {
     start_up(program, argc, argv.data(), {seed, false, nullptr});
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program.surface.mapped) XtAppProcessEvent(program.surface.app_context, XtIMXEvent);
+    while (!program.surface.windows.mapped) XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
     Composer& composer = *program.composer;
     char name[16] = {};
     std::strncpy(name, composer.word, sizeof name - 1);
@@ -95,7 +95,7 @@ void send_window(int fd) {
         send_window(fd);
     }
     composer.close(program.surface, program.tiling);
-    XClearWindow(program.surface.display, program.surface.canvas_window);
+    XClearWindow(program.surface.connection.display, program.surface.windows.canvas_window);
     send_window(fd);
     _exit(0);
 }

@@ -91,7 +91,7 @@ void place_in_pictures(Elements& e, Surface& sf, int width, int height, int size
     }
     e.circles.front().x = e.circles.front().y = 0;
     e.circles.front().diameter = width + height;
-    XSetForeground(sf.display, sf.circle_gcs.front(), named_pixel(sf.display, "blue"));
+    XSetForeground(sf.connection.display, sf.gcs.circle_gcs.front(), named_pixel(sf.connection.display, "blue"));
 }
 
 void write_or_end(int fd, const void* data, std::size_t n) {
@@ -140,8 +140,8 @@ void write_or_end(int fd, const void* data, std::size_t n) {
         compose_views(program.pictures, sf, program.tiling, *program.composer, program.elements, angle);
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             compose_frame(sf, whole[k], program.elements, angle, layout);
-            std::vector<std::uint32_t> got = level_pixels(sf.display, pictures[k]->levels.back());
-            std::vector<std::uint32_t> expected = level_pixels(sf.display, whole[k].levels.back());
+            std::vector<std::uint32_t> got = level_pixels(sf.connection.display, pictures[k]->levels.back());
+            std::vector<std::uint32_t> expected = level_pixels(sf.connection.display, whole[k].levels.back());
             Compared compared{angle, static_cast<std::int32_t>(k), 0,
                               static_cast<std::int32_t>(std::set(expected.begin(), expected.end()).size())};
             for (std::size_t i = 0; i < expected.size(); ++i) compared.differing += got[i] != expected[i];

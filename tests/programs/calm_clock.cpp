@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     const Clock calm = {system_clock.now, calm_minute};
     start_up(program, argc, argv, {seed_from_clock(), true, nullptr, &calm});
     start_frames(program);
-    XtAppMainLoop(program.surface.app_context);
+    XtAppMainLoop(program.surface.connection.app_context);
     return 0;
 }
