@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "app/ending.h"
+#include "base/clock.h"
 #include "base/pacing.h"
 #include "display/monitors.h"
 #include "display/readout.h"
@@ -39,12 +40,6 @@ static void on_interrupt(int) {
 }
 
 static Program& program_of(void* data) { return *static_cast<Program*>(data); }
-
-static double monotonic_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
 
 static bool several_pictures(const Program& p) { return p.pictures.layout.several(); }
 
@@ -167,8 +162,7 @@ static void give_up_present(Program& p, const char* why) {
 static bool set_frame_timer(Pacing& pacing, double due) {
     if (pacing.timer_fd < 0) return false;
     itimerspec when{};
-    when.it_value.tv_sec = static_cast<time_t>(due);
-    when.it_value.tv_nsec = static_cast<long>((due - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+    when.it_value = timespec_of(due);
     return timerfd_settime(pacing.timer_fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
 }
 
@@ -184,9 +178,7 @@ static bool sleep_until(Pacing& pacing, double due) {
 // A loop with no timer waits here, as the frame step once always did.
 static void sleep_in_place(double due, double now) {
     if (due <= now) return;
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(due);
-    until.tv_nsec = static_cast<long>((due - static_cast<double>(until.tv_sec)) * 1e9);
+    timespec until = timespec_of(due);
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
 }
 

@@ -59,11 +59,11 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/memory.h"
 #include "base/pacing.h"
 #include "base/worker_pool.h"
@@ -471,12 +471,6 @@ void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
 }
 
-double monotonic_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // Only the rows of the cell that a copy can reach this frame: a cell larger
 // than the window is read back in part. The rows are whole, so the segment
 // keeps its layout; the rest of it is never read. At least one row, for the
@@ -600,13 +594,13 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     // every earlier request, so the frame put before the last one is on the
     // screen and its buffer may be written. It also keeps the program at
     // most one frame ahead of the server, so the frame step need not wait.
-    double asked = monotonic_now();
+    double asked = monotonic_seconds();
     if (!take_cell_ahead(sf, angle, client_, ahead_)) {
         lay_out_frame(t, e, angle, client_.layout);
         draw_cell(sf, t, e, client_.layout.elements);
         read_back_cell(sf, t, client_);
     }
-    waited_ = monotonic_now() - asked;
+    waited_ = monotonic_seconds() - asked;
     if (on_window) put_pending(client_, sf, t);
     XFlush(sf.connection.display);
     // The server puts the last frame and draws the next cell while this
@@ -614,10 +608,10 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     if (next_.move_on) send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
-    double started = monotonic_now();
+    double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
-    if (next_.move_on) weigh_threads(t, monotonic_now() - started);
+    if (next_.move_on) weigh_threads(t, monotonic_seconds() - started);
 }
 
 // Frames back to back: over each span of frames, the compose and the wait

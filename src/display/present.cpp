@@ -3,10 +3,9 @@
 #include <X11/extensions/Xpresent.h>
 #include <poll.h>
 
-#include <ctime>
-
 #include <algorithm>
 
+#include "base/clock.h"
 #include "display/extension_events.h"
 
 // The X error handler is called with the error alone, so the note of a
@@ -124,17 +123,11 @@ static Bool is_present_event(Display*, XEvent* event, XPointer data) {
     return event->type == GenericEvent && event->xcookie.extension == p.opcode;
 }
 
-static double monotonic_now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 void wait_for_presented(Presenting& p, Display* display, double limit) {
     if (!p.open) return;
     XFlush(display);
-    double until = monotonic_now() + limit;
-    while (p.in_flight > 0 && monotonic_now() < until) {
+    double until = monotonic_seconds() + limit;
+    while (p.in_flight > 0 && monotonic_seconds() < until) {
         XEvent event;
         if (XCheckIfEvent(display, &event, is_present_event, reinterpret_cast<XPointer>(&p))) {
             on_generic_event(&event, &p);
