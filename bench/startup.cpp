@@ -17,15 +17,14 @@
 namespace {
 
 // The one program this process starts, never destroyed.
-Program& program = *new Program{};
+Program* program = nullptr;  // made by start_up
 FILE* step_out = nullptr;
 double step_started = 0;
 unsigned long step_requests = 0;
 
 // Each step's time and requests, as start_up reaches the end of it.
-void time_step(const char* name) {
+void time_step(const char* name, Display* display) {
     double now = wall_seconds();
-    Display* display = program.surface.connection.display;
     unsigned long sent = display ? NextRequest(display) : 0;
     std::fprintf(step_out, "%s %.9g\n", name, now - step_started);
     std::fprintf(step_out, "%s_requests %lu\n", name, sent - step_requests);
@@ -55,12 +54,12 @@ int run_startup_process(int argc, char** argv) {
     if (exec_time) std::fprintf(out, "exec %.9g\n", entered - std::atof(exec_time));
     step_out = out;
     step_started = wall_seconds();
-    start_up(program, program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
+    program = &start_up(program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
     // The main loop's first idle moment: the first frame, and until the
     // server has shown it.
-    frame_step(&program);
-    XSync(program.surface.connection.display, False);
-    time_step("first_frame");
+    frame_step(program);
+    XSync(program->surface.connection.display, False);
+    time_step("first_frame", program->surface.connection.display);
     std::fprintf(out, "done 1\n");
     std::fclose(out);
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/planning.h"
 #include "display/draw.h"
 #include "display/wallpaper.h"
 
@@ -43,28 +44,15 @@ void start_ending_deadline() {
 
 void exit_program(Program& p) {
     start_ending_deadline();
-    // A frame presented or composed is left on the window at once, as its
-    // background.
-    // No frame presented before may be shown after the last one.
-    if (p.pacing.clock == FrameClock::present) wait_for_presented(p.presenting, p.surface.connection.display, 0.25);
-    bool several = p.pictures.layout.several();
-    if (several)
-        show_gathered(p.pictures, p.surface);
-    else if (p.pacing.clock == FrameClock::present)
-        p.composer->show_composed(p.surface, p.tiling);
-    p.composer->close(p.surface, p.tiling);
-    Pixmap frame = several ? p.pictures.frame : p.tiling.levels.back().pixmap;
+    Composer& composer = frame_composer(p);
+    p.show->before_close(composer, p.tiling);
+    composer.close(p.surface, p.tiling);
     bool wallpaper = leaves_wallpaper(p.settings, p.surface);
-    if (wallpaper) publish_wallpaper(p.surface, frame);
+    if (wallpaper) publish_wallpaper(p.surface, composer.kept_frame(p.tiling));
     release_views(p.pictures, p.surface);
     // The last frame stays on the screen for a moment.
     sleep(1);
-    // A frame the server presented later than it was waited for is painted
-    // over by the wallpaper it left.
-    if (wallpaper && p.pacing.clock == FrameClock::present) {
-        XClearWindow(p.surface.connection.display, p.surface.connection.root_window);
-        XSync(p.surface.connection.display, False);
-    }
+    if (wallpaper) p.show->after_last_moment();
     free_element_gcs(p.surface);
     free_elements(p.elements);
     free_animations(p.store);

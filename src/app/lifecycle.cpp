@@ -11,6 +11,7 @@
 #include "app/frames.h"
 #include "app/keys.h"
 #include "app/placement.h"
+#include "app/planning.h"
 #include "base/dpi.h"
 #include "base/resources.h"
 #include "base/settle.h"
@@ -51,7 +52,7 @@ static void monitors_changed(void* data) {
     }
     bool resized = width != sf.windows.width || height != sf.windows.height;
     MonitorLayout before = p.pictures.layout;
-    plan_pictures(p);
+    plan_pictures(p.pictures, sf, p.settings);
     if (resized || !(p.pictures.layout == before)) plan_again(p);
 }
 
@@ -64,12 +65,19 @@ static void watch_for_monitors(Program& p) {
     watch_monitors(p.monitor_watch, sf, p.settings.monitors == monitors_each);
 }
 
-// The command line, then the resources for what it did not give, both
-// checked once.
-static void settle_values(Program& p, GivenOptions& given) {
-    merge_resources(given, toolkit_resource, &p.surface);
-    std::string refused = settle_settings(p.settings, given, composer_words());
+// The settings as the run keeps them: the defaults, the command line, then
+// the resources for what it did not give, each value checked once, and the
+// defaults in pixels grown on a dense screen. The toolkit is open by then.
+static Settings settled_settings(Surface& sf, int& argc, char** argv, GivenOptions& given, double* dpi) {
+    Settings s;
+    set_defaults(s);
+    open_toolkit(sf, s, argc, argv);
+    merge_resources(given, toolkit_resource, &sf);
+    std::string refused = settle_settings(s, given, composer_words());
     if (!refused.empty()) refuse(refused);
+    *dpi = desktop_dpi(sf);
+    scale_pixel_defaults(s, given, *dpi);
+    return s;
 }
 
 static void load_animation_file(Program& p) {
@@ -79,34 +87,31 @@ static void load_animation_file(Program& p) {
     if (!problem.empty()) refuse(problem);
 }
 
-void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
+Program& start_up(int& argc, char** argv, const StartUp& how) {
+    Surface surface;
     auto step = [&](const char* name) {
-        if (how.after_step) how.after_step(name);
+        if (how.after_step) how.after_step(name, surface.connection.display);
     };
     // A connection cut while a request is being written must end the run
     // through the X library's handler, which says so, not silently by the
     // signal that such a write raises.
     std::signal(SIGPIPE, SIG_IGN);
-    if (how.clock) p.clock = *how.clock;
-    set_defaults(p.settings);
     GivenOptions given;
     parse_options(argc, argv, given);
     step("settings");
-    open_toolkit(p.surface, p.settings, argc, argv);
-    settle_values(p, given);
-    // On a dense screen the defaults in pixels grow with it.
-    double dpi = desktop_dpi(p.surface);
-    scale_pixel_defaults(p.settings, given, dpi);
+    double dpi = 0;
+    Settings settings = settled_settings(surface, argc, argv, given, &dpi);
+    // Never destroyed: however the process ends (an X error, a refused
+    // value, a window gone), what hangs on the connection stays reachable
+    // to the end, the X library's records of the graphics contexts among it.
+    Program& p = *new Program(std::move(settings), surface);
+    if (how.clock) p.clock = *how.clock;
     open_windows(p.surface, p.settings, argc, argv);
     place_root_frames(p);
     step("open_display");
     create_gcs(p.surface);
     step("create_gcs");
-    plan_pictures(p);
-    plan_tiling(p.tiling, p.surface, first_size(p.pictures).width, first_size(p.pictures).height,
-                p.settings.size);
-    p.composer = choose_composer(p.surface, p.tiling, p.settings.compose, composer_setup(p));
-    make_pictures(p);
+    plan_and_choose_composers(p);
     watch_for_monitors(p);
     choose_frame_clock(p);
     step("plan_tiling");
@@ -121,4 +126,5 @@ void start_up(Program& p, int& argc, char** argv, const StartUp& how) {
     set_wm_properties(p.surface);
     show_window(p.surface);
     step("handlers_and_wm");
+    return p;
 }

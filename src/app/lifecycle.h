@@ -13,14 +13,17 @@
 struct StartUp {
     unsigned seed;                         // of the one pseudo-random sequence
     bool animations;                       // read the animation file
-    void (*after_step)(const char* step);  // called after each step, or nullptr
+    // Called after each step with the display (nullptr before it is
+    // open), or nullptr.
+    void (*after_step)(const char* step, Display* display);
     const Clock* clock = nullptr;          // the time playback reads; nullptr: the system's
 };
 // The time in whole seconds, as the program seeds its sequence.
 unsigned seed_from_clock();
 
 // Everything before the main loop: settings and the command line, the
-// display and the resources, the check of every value, the tiling plan and
-// the composer, the elements, the animation file, the event handlers and
-// the window manager's properties.
-void start_up(Program& p, int& argc, char** argv, const StartUp& how);
+// display and the resources, the check of every value, then the program's
+// record made with them, the tiling plan and the composer, the elements,
+// the animation file, the event handlers and the window manager's
+// properties. The record is never destroyed.
+Program& start_up(int& argc, char** argv, const StartUp& how);

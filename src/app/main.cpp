@@ -15,9 +15,10 @@
 // leaves a note (and a byte on a pipe that wakes the loop) that the main
 // thread acts on.
 //
-// The program's state is one record, Program (src/app/program.h), made
-// here and handed to the toolkit's callbacks as their client data; each
-// function below it takes the parts it works on.
+// The program's state is one record, Program (src/app/program.h), made by
+// start_up once the settings are settled and handed to the toolkit's
+// callbacks as their client data; each function below it takes the parts
+// it works on. How a frame reaches the window is one seam, app/showing.
 //
 // Where to read on: src/app/lifecycle.cpp for start-up and the frame step;
 // src/display/frame.cpp for the requests of a frame; src/geometry for the
@@ -32,11 +33,7 @@
 
 int main(int argc, char** argv) {
     end_when_memory_runs_out();
-    // Never destroyed: however the process ends (an X error, a refused
-    // value, a window gone), what hangs on the connection stays reachable
-    // to the end, the X library's records of the graphics contexts among it.
-    Program& program = *new Program{};
-    start_up(program, argc, argv, {seed_from_clock(), true, nullptr});
+    Program& program = start_up(argc, argv, {seed_from_clock(), true, nullptr});
     start_frames(program);
     XtAppMainLoop(program.surface.connection.app_context);
     return 0;

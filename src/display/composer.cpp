@@ -1,5 +1,6 @@
 #include "display/composer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "display/frame.h"
@@ -26,6 +27,10 @@ const ComposerRow composer_table[] = {
 };
 
 void Composer::show(const Surface& sf, const Tiling& t) { show_last_level(sf, t); }
+
+void Composer::keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy) {
+    if (std::find(busy.begin(), busy.end(), t.levels.back().pixmap) != busy.end()) swap_last_level(t, sf);
+}
 
 std::vector<std::string> composer_words() {
     std::vector<std::string> words;

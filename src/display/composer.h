@@ -36,6 +36,10 @@ public:
     // With Present: the newest frame was handed to the server to show; the
     // next one is composed elsewhere until it is idle again.
     virtual void presented() {}
+    // With Present, a frame that waits in the server keeps its pixmap: the
+    // next is composed in another. By default the last level's pixmap
+    // changes places with its spare when it is one of those busy.
+    virtual void keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy);
     // The frame composed last on its way to the screen, before frames
     // pause; nothing for the composers that show every frame in its call.
     virtual void finish(const Surface&, const Tiling&) {}
@@ -47,6 +51,9 @@ public:
     // stays in the last level's pixmap, which is left as the window's
     // background.
     virtual void close(const Surface&, const Tiling&) {}
+    // The pixmap that holds the last frame once closed: the one a
+    // wallpaper is made of.
+    virtual Pixmap kept_frame(const Tiling& t) const { return t.levels.back().pixmap; }
     // Whether each frame's compose waits for a reply that shows the server
     // has done every earlier request, so the program cannot run ahead of it
     // and the frame step need not wait for the server itself; then how long

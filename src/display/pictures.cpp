@@ -1,8 +1,9 @@
 #include "display/pictures.h"
 
-#include "display/monitors.h"
-
+#include <algorithm>
 #include <utility>
+
+#include "display/monitors.h"
 
 // The monitors in the drawing area's coordinates: a desktop window's
 // drawing area need not start at the screen's corner.
@@ -29,6 +30,7 @@ MonitorLayout current_layout(const Surface& sf, bool follows_monitors, bool each
 PictureSize first_size(const Pictures& p) { return p.layout.sizes.front(); }
 
 void release_views(Pictures& p, const Surface& sf) {
+    p.gathered.reset();
     for (View& v : p.others) {
         v.composer->close(sf, v.tiling);
         free_tiling(v.tiling, sf);
@@ -39,7 +41,7 @@ void release_views(Pictures& p, const Surface& sf) {
     p.frame = p.spare_frame = None;
 }
 
-void swap_gathered(Pictures& p, const Surface& sf) {
+static void swap_gathered(Pictures& p, const Surface& sf) {
     if (p.spare_frame == None) {
         p.spare_frame =
             XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(sf.windows.width),
@@ -50,6 +52,8 @@ void swap_gathered(Pictures& p, const Surface& sf) {
     }
     std::swap(p.frame, p.spare_frame);
 }
+
+static std::unique_ptr<Composer> gathering(Pictures& p, Composer& first);
 
 void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
                 const ComposerSetup& setup) {
@@ -75,9 +79,10 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
                       static_cast<unsigned>(sf.windows.height), static_cast<unsigned>(sf.connection.screen_depth));
     XFillRectangle(sf.connection.display, p.frame, sf.gcs.background_gc, 0, 0, static_cast<unsigned>(sf.windows.width),
                    static_cast<unsigned>(sf.windows.height));
+    p.gathered = gathering(p, first);
 }
 
-void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
+void compose_views(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first, const Elements& e,
                    int angle) {
     first.compose(sf, first_tiling, e, angle);
     const TileLevel& cell = first_tiling.levels.front();
@@ -89,7 +94,9 @@ void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Compose
     }
 }
 
-Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first) {
+// Every monitor's picture copied into the window's frame; the composers
+// count their frames as shown.
+static void gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first) {
     for (const PictureArea& area : p.layout.areas) {
         bool own = area.size_index == 0;
         Composer& composer = own ? first : *p.others[static_cast<std::size_t>(area.size_index - 1)].composer;
@@ -102,11 +109,51 @@ Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, 
     }
     first.presented();
     for (View& v : p.others) v.composer->presented();
-    return p.frame;
 }
 
-void show_gathered(const Pictures& p, const Surface& sf) {
+// The window's frame as the window's background, repainted at once.
+static void show_gathered(const Pictures& p, const Surface& sf) {
     XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, p.frame);
     XClearWindow(sf.connection.display, sf.windows.canvas_window);
     XFlush(sf.connection.display);
 }
+
+namespace {
+
+// The pictures as one composer: each frame composes every picture and
+// gathers them into the window's frame, which is what is shown, presented
+// and kept. The first composer stays the program's; this one only borrows
+// it until the pictures are planned again.
+class GatheredPictures final : public Composer {
+public:
+    GatheredPictures(Pictures& pictures, Composer& first) : pictures_(pictures), first_(first) { word = first.word; }
+    bool open(const Surface&, Tiling&) override { return true; }
+    void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override {
+        compose_views(pictures_, sf, t, first_, e, angle);
+        gather_frame(pictures_, sf, t, first_);
+    }
+    Pixmap frame_pixmap(const Surface&, const Tiling&) override { return pictures_.frame; }
+    void show_composed(const Surface& sf, const Tiling&) override { show_gathered(pictures_, sf); }
+    void show(const Surface& sf, const Tiling&) override { show_gathered(pictures_, sf); }
+    void keep_off(const Surface& sf, Tiling&, const std::vector<Pixmap>& busy) override {
+        if (std::find(busy.begin(), busy.end(), pictures_.frame) != busy.end()) swap_gathered(pictures_, sf);
+    }
+    void close(const Surface& sf, const Tiling& t) override { first_.close(sf, t); }
+    Pixmap kept_frame(const Tiling&) const override { return pictures_.frame; }
+    // Several pictures draw no cell ahead: the frame waits for all of them.
+    void draw_ahead(NextFrame) override { first_.draw_ahead({}); }
+    int threads() const override { return first_.threads(); }
+    double buffer_bytes() const override { return first_.buffer_bytes(); }
+
+private:
+    Pictures& pictures_;
+    Composer& first_;
+};
+
+}  // namespace
+
+static std::unique_ptr<Composer> gathering(Pictures& p, Composer& first) {
+    return std::make_unique<GatheredPictures>(p, first);
+}
+
+Composer& picture_composer(Pictures& p, Composer& first) { return p.gathered ? *p.gathered : first; }

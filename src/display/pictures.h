@@ -1,9 +1,10 @@
 // A picture per monitor: where the pictures go (geometry/monitors), the
 // tilings and composers of the sizes beyond the first (the first is the
 // program's own tiling and composer), and the window's frame gathered from
-// them, which is what is shown, presented and left as the background. With
-// one picture none of this is made, and the one composer shows its frames
-// as it always does.
+// them, which is what is shown, presented and left as the background. The
+// pictures are one composer wrapped around the others, so the frame loop
+// composes and shows them as it does one picture. With one picture none of
+// this is made, and the one composer shows its frames as it always does.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,7 @@ struct Pictures {
     std::vector<View> others;  // for layout.sizes[1..]
     Pixmap frame = None;       // the window's frame, with several pictures
     Pixmap spare_frame = None;  // with Present, its second: one waits in the server, one is gathered
+    std::unique_ptr<Composer> gathered;  // every picture composed and gathered, with several
 };
 
 // The layout for the surface as it is now.
@@ -33,20 +35,16 @@ MonitorLayout current_layout(const Surface& sf, bool follows_monitors, bool each
 // The size the program's own tiling is planned for: the first picture's.
 PictureSize first_size(const Pictures& p);
 // With several pictures: the other sizes' tilings and composers (of the
-// same word as the first) and the window's frame; the first composer keeps
-// off the window. With one, all of it is released and the first composer
-// shows on the window again.
+// same word as the first), the window's frame, and the composer that
+// gathers them; the first composer keeps off the window. With one, all of
+// it is released and the first composer shows on the window again.
 void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
                 const ComposerSetup& setup);
 void release_views(Pictures& p, const Surface& sf);
+// What composes and shows the window's frame: the pictures gathered where
+// there are several, else the first composer itself.
+Composer& picture_composer(Pictures& p, Composer& first);
 // Every picture composed: the first tiling draws the cell, the others copy
 // it where it holds theirs and draw their own elsewhere.
-void compose_views(Pictures& p, const Surface& sf, Tiling& first_tiling, Composer& first, const Elements& e,
+void compose_views(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first, const Elements& e,
                    int angle);
-// Every monitor's picture copied into the window's frame, which is returned;
-// the composers count their frames as shown.
-Pixmap gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first);
-// The window's frame as the window's background, repainted at once.
-void show_gathered(const Pictures& p, const Surface& sf);
-// The window's frame and its spare change places, the spare made at first.
-void swap_gathered(Pictures& p, const Surface& sf);

@@ -41,8 +41,8 @@ namespace {
 constexpr unsigned pinned_seed = 20261218;
 
 // Start-up as main() runs it, with the seed fixed and no animation file.
-Program& program = *new Program{};
-void start_program(int& argc, char** argv) { start_up(program, argc, argv, {pinned_seed, false, nullptr}); }
+Program* program = nullptr;  // made by start_up
+void start_program(int& argc, char** argv) { program = &start_up(argc, argv, {pinned_seed, false, nullptr}); }
 
 RequestStream stream;
 int report_fd = -1;
@@ -73,12 +73,12 @@ void report_stream() {
     start_program(argc, argv.data());
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program.surface.windows.mapped) XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
-    XSync(program.surface.connection.display, False);
-    watch_requests(program.surface.connection.display, &stream);
+    while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
+    XSync(program->surface.connection.display, False);
+    watch_requests(program->surface.connection.display, &stream);
     // -quit ends inside the frame step, through exit_program.
     std::atexit(report_stream);
-    for (int i = 0; i < frames; ++i) frame_step(&program);
+    for (int i = 0; i < frames; ++i) frame_step(program);
     std::exit(0);
 }
 

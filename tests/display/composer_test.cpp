@@ -46,10 +46,10 @@ bool write_all(int fd, const void* data, std::size_t n) {
 
 // The drawing area as it is on the screen: width, height, then one value
 // per pixel.
-Program& program = *new Program{};
+Program* program = nullptr;  // made by start_up
 
 void send_window(int fd) {
-    const Surface& surface = program.surface;
+    const Surface& surface = program->surface;
     XSync(surface.connection.display, False);
     XImage* image = XGetImage(surface.connection.display, surface.windows.canvas_window, 0, 0, surface.windows.width,
                               surface.windows.height, AllPlanes, ZPixmap);
@@ -75,27 +75,27 @@ void send_window(int fd) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
-    start_up(program, argc, argv.data(), {seed, false, nullptr});
+    program = &start_up(argc, argv.data(), {seed, false, nullptr});
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program.surface.windows.mapped) XtAppProcessEvent(program.surface.connection.app_context, XtIMXEvent);
-    Composer& composer = *program.composer;
+    while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
+    Composer& composer = *program->composer;
     char name[16] = {};
     std::strncpy(name, composer.word, sizeof name - 1);
     if (!write_all(fd, name, sizeof name)) _exit(5);
     std::int32_t threads = composer.threads();
     if (!write_all(fd, &threads, sizeof threads)) _exit(5);
     for (int i = 0; i < frames; ++i) {
-        frame_step(&program);
+        frame_step(program);
         // Frames follow one another here, so a composer may hold the frame
         // back until the next one; the loop's pause would show it. A frame
         // presented is seen once the server has shown it.
-        composer.finish(program.surface, program.tiling);
-        wait_until_shown(program);
+        composer.finish(program->surface, program->tiling);
+        wait_until_shown(*program);
         send_window(fd);
     }
-    composer.close(program.surface, program.tiling);
-    XClearWindow(program.surface.connection.display, program.surface.windows.canvas_window);
+    composer.close(program->surface, program->tiling);
+    XClearWindow(program->surface.connection.display, program->surface.windows.canvas_window);
     send_window(fd);
     _exit(0);
 }

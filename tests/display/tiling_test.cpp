@@ -34,7 +34,7 @@ namespace {
 
 constexpr unsigned seed = 20261218;
 
-Program& program = *new Program{};
+Program* program = nullptr;  // made by start_up
 
 struct Compared {
     std::int32_t angle, picture;
@@ -115,10 +115,10 @@ void write_or_end(int fd, const void* data, std::size_t n) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
-    start_up(program, argc, argv.data(), {seed, false, nullptr});
-    Surface& sf = program.surface;
-    std::vector<const Tiling*> pictures = {&program.tiling};
-    for (const View& v : program.pictures.others) pictures.push_back(&v.tiling);
+    program = &start_up(argc, argv.data(), {seed, false, nullptr});
+    Surface& sf = program->surface;
+    std::vector<const Tiling*> pictures = {&program->tiling};
+    for (const View& v : program->pictures.others) pictures.push_back(&v.tiling);
     std::int32_t count = static_cast<std::int32_t>(pictures.size());
     write_or_end(fd, &count, sizeof count);
     std::vector<Tiling> whole(pictures.size());
@@ -133,13 +133,13 @@ void write_or_end(int fd, const void* data, std::size_t n) {
         largest_w = std::max(largest_w, plan.levels.back().w);
         largest_h = std::max(largest_h, plan.levels.back().h);
     }
-    place_in_pictures(program.elements, sf, largest_w, largest_h, c.size);
+    place_in_pictures(program->elements, sf, largest_w, largest_h, c.size);
     FrameLayout layout;
     for (int angle : c.angles) {
-        drift_elements(program.elements, angle, 4000);
-        compose_views(program.pictures, sf, program.tiling, *program.composer, program.elements, angle);
+        drift_elements(program->elements, angle, 4000);
+        compose_views(program->pictures, sf, program->tiling, *program->composer, program->elements, angle);
         for (std::size_t k = 0; k < pictures.size(); ++k) {
-            compose_frame(sf, whole[k], program.elements, angle, layout);
+            compose_frame(sf, whole[k], program->elements, angle, layout);
             std::vector<std::uint32_t> got = level_pixels(sf.connection.display, pictures[k]->levels.back());
             std::vector<std::uint32_t> expected = level_pixels(sf.connection.display, whole[k].levels.back());
             Compared compared{angle, static_cast<std::int32_t>(k), 0,

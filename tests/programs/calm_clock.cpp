@@ -7,9 +7,8 @@
 static int calm_minute(std::int64_t) { return 15; }
 
 int main(int argc, char** argv) {
-    Program& program = *new Program{};  // never destroyed, as in main
     const Clock calm = {system_clock.now, calm_minute};
-    start_up(program, argc, argv, {seed_from_clock(), true, nullptr, &calm});
+    Program& program = start_up(argc, argv, {seed_from_clock(), true, nullptr, &calm});
     start_frames(program);
     XtAppMainLoop(program.surface.connection.app_context);
     return 0;

@@ -1,0 +1,137 @@
+#include <X11/Intrinsic.h>
+
+#include <cstdio>
+
+#include "app/showing.h"
+#include "base/clock.h"
+
+// How long a presented frame may go unshown before Present counts as
+// failed: many refreshes at any real rate.
+constexpr double present_patience = 2.0;
+
+void ShowAtRefresh::start(void (*changed)(void*), void* data) {
+    presenting_.changed = changed;
+    presenting_.data = data;
+    current_ = this;
+    // A background of the window's own would be painted first at each
+    // exposure.
+    const Surface& sf = parts_.surface;
+    if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
+}
+
+void ShowAtRefresh::count_shown() {
+    Pacing& pacing = parts_.pacing;
+    if (presenting_.completed_serial == pacing.counted_serial) return;
+    pacing.counted_serial = presenting_.completed_serial;
+    pacing.shown_at = monotonic_seconds();
+    if (presenting_.last_shown) count_frame(pacing.meter, pacing.shown_at, pacing.server_wait);
+}
+
+// The frames go on, shown at once, on the timer at the refresh rate.
+void ShowAtRefresh::give_up(const char* why) {
+    Pacing& pacing = parts_.pacing;
+    close_present(presenting_, parts_.surface.connection.display);
+    pacing.clock = FrameClock::refresh_timer;
+    current_ = &fallback_;
+    std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
+                 pacing.refresh_hz / pacing.refreshes);
+}
+
+// A frame waits for the last one to be shown and for every pixmap
+// presented to be idle: Present's events bring the loop back. One that
+// never comes is a Present that failed.
+bool ShowAtRefresh::allows_frame(double now) {
+    // Two in flight where frames overlap (once a refresh has said where the
+    // server's count stands), the pixmap drawn into idle: the other one.
+    std::size_t limit = frames_overlap(parts_.pacing.refreshes) && presenting_.shown_msc > 0 ? 2 : 1;
+    if (static_cast<std::size_t>(presenting_.in_flight) < limit && presenting_.busy.size() < limit) return true;
+    if (now - presenting_.presented_at < present_patience) return false;
+    // A server still busy with a huge frame has not even seen the request:
+    // the patience counts from the moment it has.
+    if (!presenting_.server_has_it) {
+        XSync(parts_.surface.connection.display, False);
+        presenting_.server_has_it = true;
+        presenting_.presented_at = monotonic_seconds();
+        set_frame_timer(parts_.pacing, presenting_.presented_at + present_patience);
+        return false;
+    }
+    give_up("the server did not show a frame presented two seconds ago");
+    return true;
+}
+
+double ShowAtRefresh::frame_due(double now) {
+    const Pacing& pacing = parts_.pacing;
+    return pacing.shown_at < 0 ? now : present_compose_due(pacing.shown_at, pacing.refresh_hz, pacing.refreshes);
+}
+
+double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
+    c.keep_off(parts_.surface, t, presenting_.busy);
+    return 0;
+}
+
+// The frame, the readout in it, handed over for the refresh that the cap
+// allows. The readout's milliseconds are those of a round trip once the
+// frame's requests are sent: the server's work on them.
+void ShowAtRefresh::show(Composer& c, const Tiling& t, double, double) {
+    const Surface& sf = parts_.surface;
+    Pacing& pacing = parts_.pacing;
+    Pixmap frame = c.frame_pixmap(sf, t);
+    if (readout_shown(parts_.settings)) {
+        draw_readout_into(parts_, frame);
+        double sent = monotonic_seconds();
+        XSync(sf.connection.display, False);
+        pacing.server_wait = monotonic_seconds() - sent;
+    }
+    std::uint64_t target = present_target(presenting_.last_target, presenting_.shown_msc, pacing.refreshes);
+    // Handed over now: the first frame waits for the server to answer.
+    if (!present_pixmap(presenting_, sf.connection.display, frame, target, monotonic_seconds())) {
+        give_up("the server refused to present a frame");
+        c.show_composed(sf, t);
+        c.finish(sf, t);
+        return;
+    }
+    c.presented();
+    // Should no event ever come, the timer still brings the loop back.
+    set_frame_timer(pacing, presenting_.presented_at + present_patience);
+}
+
+// The newest frame composed; before the first there is none to show.
+void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
+    const Surface& sf = parts_.surface;
+    if (parts_.pacing.frames == 0) return;
+    Pixmap frame = c.frame_pixmap(sf, t);
+    if (frame == None) return;
+    XCopyArea(sf.connection.display, frame, sf.windows.canvas_window, presenting_.copy_gc, 0, 0,
+              static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height), 0, 0);
+    XFlush(sf.connection.display);
+}
+
+void ShowAtRefresh::wait_until_shown() {
+    while (presenting_.in_flight) XtAppProcessEvent(parts_.surface.connection.app_context, XtIMXEvent);
+}
+
+// No frame presented before may be shown after the last one, which is left
+// on the window at once, as its background.
+void ShowAtRefresh::before_close(Composer& c, const Tiling& t) {
+    wait_for_presented(presenting_, parts_.surface.connection.display, 0.25);
+    c.show_composed(parts_.surface, t);
+}
+
+// A frame the server presented later than it was waited for is painted
+// over by the wallpaper left.
+void ShowAtRefresh::after_last_moment() {
+    const Surface& sf = parts_.surface;
+    XClearWindow(sf.connection.display, sf.connection.root_window);
+    XSync(sf.connection.display, False);
+}
+
+// The frames are copied in whole on the new window too.
+void ShowAtRefresh::follow_window() {
+    const Surface& sf = parts_.surface;
+    move_present(presenting_, sf.connection.display, sf.windows.canvas_window);
+    parts_.pacing.counted_serial = 0;
+    if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
+}
+
+// The pixmaps presented are gone with the plan, and with them the wait.
+void ShowAtRefresh::pixmaps_gone() { forget_pixmaps(presenting_); }
