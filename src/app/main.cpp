@@ -18,7 +18,7 @@
 // The program's state is one record, Program (src/app/program.h), made by
 // start_up once the settings are settled and handed to the toolkit's
 // callbacks as their client data; each function below it takes the parts
-// it works on. How a frame reaches the window is one seam, app/showing.
+// it works on. How a frame reaches the window is one seam, display/showing.
 //
 // Where to read on: src/app/lifecycle.cpp for start-up and the frame step;
 // src/display/frame.cpp for the requests of a frame; src/geometry for the

@@ -12,7 +12,7 @@
 
 #include "animation/playback.h"
 #include "animation/store.h"
-#include "app/showing.h"
+#include "display/showing.h"
 #include "base/pacing.h"
 #include "base/settings.h"
 #include "display/composer.h"

@@ -1,6 +1,6 @@
 #include <sys/timerfd.h>
 
-#include "app/showing.h"
+#include "display/showing.h"
 #include "base/clock.h"
 #include "display/readout.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/showing.h"
+#include "display/showing.h"
 #include "base/clock.h"
 
 // How long a presented frame may go unshown before Present counts as
