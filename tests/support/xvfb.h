@@ -147,5 +147,9 @@ private:
 long process_status_kb(pid_t pid, const char* field);
 
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
+// The whole file as it is on disk; empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Whether anything is at the path (a link counts by what it points to).
+bool exists(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 void copy_file(const std::string& from, const std::string& to);
