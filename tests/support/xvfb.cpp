@@ -431,6 +431,11 @@ long DamageCounter::count() {
     return paintings_;
 }
 
+bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds) {
+    long until = frames.count() + more;
+    return wait_until([&] { return frames.count() >= until; }, limit_seconds);
+}
+
 long process_status_kb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line, prefix = std::string(field) + ":";

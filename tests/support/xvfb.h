@@ -141,6 +141,9 @@ private:
     int event_base_ = 0;
     long paintings_ = 0;
 };
+// Waits until the window has shown that many more frames; false when the
+// limit passes first.
+bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds = 20);
 
 // A figure of the process from /proc/PID/status in kB ("VmRSS", "VmHWM"),
 // or -1 once the process is gone.
