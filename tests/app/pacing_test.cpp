@@ -46,6 +46,16 @@ void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
 }
 
+// Unmapped, the window is shown no frame and the program sleeps; mapped
+// again, the frames resume.
+void expect_paused_while_unmapped(ProgramRun& program, DamageCounter& frames, Display* dpy, Window window) {
+    XUnmapWindow(dpy, window);
+    expect_idle(program, frames, dpy);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+    EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames resume on the map";
+}
+
 }  // namespace
 
 TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
@@ -59,11 +69,7 @@ TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     ASSERT_TRUE(wait_for_frames(frames, 20));
 
     // Unmapped, as a window manager iconifies it; then mapped again.
-    XUnmapWindow(dpy, shell);
-    expect_idle(program, frames, dpy);
-    XMapWindow(dpy, shell);
-    XSync(dpy, False);
-    EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames resume on the map";
+    expect_paused_while_unmapped(program, frames, dpy, shell);
 
     // Covered whole by another window; then uncovered.
     XSetWindowAttributes over{};
@@ -127,11 +133,7 @@ TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
     ProgramRun program(server.name(), {"-window-id", id});
     DamageCounter frames(dpy, target);
     ASSERT_TRUE(wait_for_frames(frames, 20));
-    XUnmapWindow(dpy, target);
-    expect_idle(program, frames, dpy);
-    XMapWindow(dpy, target);
-    XSync(dpy, False);
-    EXPECT_TRUE(wait_for_frames(frames, 20));
+    expect_paused_while_unmapped(program, frames, dpy, target);
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(10).status, 0);
 
