@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "base/settle.h"
+#include "support/command_line.h"
 
 #include <climits>
 #include <ostream>
@@ -40,19 +41,14 @@ struct Parsed {
 };
 
 Parsed parse(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"xprismoire"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
+    CommandLine line(args);
     Parsed out;
     set_defaults(out.settings);
     GivenOptions given;
-    parse_options(argc, argv.data(), given);
+    parse_options(line.argc, line.argv(), given);
     out.problem = settle_settings(out.settings, given, compose_words);
-    out.left.assign(argv.begin() + 1, argv.begin() + argc);
-    out.ends_with_null = argv[argc] == nullptr;
+    out.left.assign(line.argv() + 1, line.argv() + line.argc);
+    out.ends_with_null = line.argv()[line.argc] == nullptr;
     return out;
 }
 

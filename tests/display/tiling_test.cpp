@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "support/command_line.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -111,11 +112,8 @@ void write_or_end(int fd, const void* data, std::size_t n) {
         args.insert(args.end(), {"-geometry", std::to_string(c.width) + "x" + std::to_string(c.height) + "+0+0"});
     else
         args.push_back("-root");
-    std::vector<char*> argv{const_cast<char*>("xprismoire")};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-    start_up(program, argc, argv.data(), {seed, false, nullptr});
+    CommandLine line(args);
+    start_up(program, line.argc, line.argv(), {seed, false, nullptr});
     Surface& sf = program.surface;
     std::vector<const Tiling*> pictures = {&program.tiling};
     for (const View& v : program.pictures.others) pictures.push_back(&v.tiling);
