@@ -19,6 +19,7 @@
 
 #include "harness/private_xvfb.h"
 #include "support/command_line.h"
+#include "support/monitor_printers.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -28,8 +29,6 @@
 #include "display/frame.h"
 #include "display/tiling.h"
 #include "elements/drift.h"
-
-void PrintTo(const PictureSize& size, std::ostream* os) { *os << size.width << "x" << size.height; }
 
 namespace {
 
