@@ -14,6 +14,17 @@
 #include <string>
 #include <vector>
 
+// In the global namespace, as Settings is: GoogleTest looks for a printer
+// only there.
+void PrintTo(const Settings& s, std::ostream* os) {
+    *os << "root " << s.root << " quit " << s.quit << " lines " << s.lines << " circles " << s.circles
+        << " line_thickness " << s.line_thickness << " circle_size " << s.circle_size << " size " << s.size
+        << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
+        << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
+        << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
+        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
+}
+
 namespace {
 
 // The words -compose takes; the composers' table gives them to the program.
@@ -50,15 +61,6 @@ Parsed parse(const std::vector<std::string>& args) {
     out.left.assign(line.argv() + 1, line.argv() + line.argc);
     out.ends_with_null = line.argv()[line.argc] == nullptr;
     return out;
-}
-
-void PrintTo(const Settings& s, std::ostream* os) {
-    *os << "root " << s.root << " quit " << s.quit << " lines " << s.lines << " circles " << s.circles
-        << " line_thickness " << s.line_thickness << " circle_size " << s.circle_size << " size " << s.size
-        << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
-        << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
-        << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
 }
 
 }  // namespace
