@@ -5,30 +5,14 @@
 // dump is the screenshot, and scripts/screenshots.sh keeps its dumps too.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "support/shell.h"
 #include "support/xvfb.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
 
 // A script of the copy run as a user runs it, without a display, with a
 // folder put first on PATH when one is given.

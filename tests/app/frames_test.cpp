@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -31,12 +32,8 @@ struct ExposureCase {
 // answered, or a negative status.
 [[noreturn]] void run_child(int fd, const std::string& display_name, const ExposureCase& c) {
     setenv("DISPLAY", display_name.c_str(), 1);
-    std::vector<std::string> args = c.args;
-    std::vector<char*> argv{const_cast<char*>("xprismoire")};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-    Program& p = start_up(argc, argv.data(), {seed, false, nullptr});
+    CommandLine line(c.args);
+    Program& p = start_up(line.argc, line.argv(), {seed, false, nullptr});
     while (!p.surface.windows.mapped) XtAppProcessEvent(p.surface.connection.app_context, XtIMXEvent);
     // A few frames, the last one on the window whatever the composer held
     // back.
@@ -55,9 +52,8 @@ struct ExposureCase {
     std::int32_t differing = before.values.size() == after.values.size() ? 0 : -1;
     for (std::size_t i = 0; differing >= 0 && i < before.values.size(); ++i)
         differing += before.values[i] != after.values[i];
-    std::int32_t colours = static_cast<std::int32_t>(before.distinct());
-    if (write(fd, &differing, sizeof differing) != sizeof differing) _exit(5);
-    if (write(fd, &colours, sizeof colours) != sizeof colours) _exit(5);
+    std::int32_t figures[2] = {differing, static_cast<std::int32_t>(before.distinct())};
+    if (write(fd, figures, sizeof figures) != sizeof figures) _exit(5);
     _exit(0);
 }
 
@@ -90,6 +86,7 @@ TEST(Frames, AnExposureShowsTheFrameOnTheWindowAgain) {
         }
         close(fds[1]);
         std::int32_t figures[2] = {-2, 0};
+        // One write of a few bytes reaches a pipe whole.
         ssize_t got = read(fds[0], figures, sizeof figures);
         close(fds[0]);
         int status = 0;

@@ -33,11 +33,6 @@ long cpu_ticks(pid_t pid) {
     return utime + stime;
 }
 
-bool frames_come(DamageCounter& frames, long more, double limit = 20) {
-    long until = frames.count() + more;
-    return wait_until([&] { return frames.count() >= until; }, limit);
-}
-
 // Over a second and a half the program draws nothing and spends (almost) no
 // CPU: it waits on the connection. A busy loop would take about 150 ticks.
 void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
@@ -51,6 +46,16 @@ void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
 }
 
+// Unmapped, the window is shown no frame and the program sleeps; mapped
+// again, the frames resume.
+void expect_paused_while_unmapped(ProgramRun& program, DamageCounter& frames, Display* dpy, Window window) {
+    XUnmapWindow(dpy, window);
+    expect_idle(program, frames, dpy);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+    EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames resume on the map";
+}
+
 }  // namespace
 
 TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
@@ -61,14 +66,10 @@ TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     ASSERT_NE(canvas, None);
     Window shell = find_program_window(dpy);
     DamageCounter frames(dpy, canvas);
-    ASSERT_TRUE(frames_come(frames, 20));
+    ASSERT_TRUE(wait_for_frames(frames, 20));
 
     // Unmapped, as a window manager iconifies it; then mapped again.
-    XUnmapWindow(dpy, shell);
-    expect_idle(program, frames, dpy);
-    XMapWindow(dpy, shell);
-    XSync(dpy, False);
-    EXPECT_TRUE(frames_come(frames, 20)) << "frames resume on the map";
+    expect_paused_while_unmapped(program, frames, dpy, shell);
 
     // Covered whole by another window; then uncovered.
     XSetWindowAttributes over{};
@@ -79,7 +80,7 @@ TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     expect_idle(program, frames, dpy);
     XUnmapWindow(dpy, cover);
     XSync(dpy, False);
-    EXPECT_TRUE(frames_come(frames, 20)) << "frames resume once it can be seen";
+    EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames resume once it can be seen";
 
     // Keys still act while paused.
     XUnmapWindow(dpy, shell);
@@ -117,7 +118,7 @@ TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
     XSync(dpy, False);
     Window canvas = first_child(dpy, shell);
     DamageCounter frames(dpy, canvas);
-    EXPECT_TRUE(frames_come(frames, 20)) << "frames start on the map";
+    EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames start on the map";
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(10).status, 0);
 }
@@ -131,12 +132,8 @@ TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
     const std::string id = std::to_string(target);
     ProgramRun program(server.name(), {"-window-id", id});
     DamageCounter frames(dpy, target);
-    ASSERT_TRUE(frames_come(frames, 20));
-    XUnmapWindow(dpy, target);
-    expect_idle(program, frames, dpy);
-    XMapWindow(dpy, target);
-    XSync(dpy, False);
-    EXPECT_TRUE(frames_come(frames, 20));
+    ASSERT_TRUE(wait_for_frames(frames, 20));
+    expect_paused_while_unmapped(program, frames, dpy, target);
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(10).status, 0);
 
@@ -154,14 +151,14 @@ TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     DamageCounter frames(dpy, canvas);
-    ASSERT_TRUE(frames_come(frames, 1, 5));
+    ASSERT_TRUE(wait_for_frames(frames, 1, 5));
     // Right after a frame, a whole second before the next.
     double pressed = program.seconds_since_start();
     press_key(dpy, canvas, XK_d);
     ASSERT_TRUE(wait_until([&] { return program.out_so_far().find("animations_number") != std::string::npos; }, 5));
     EXPECT_LT(program.seconds_since_start() - pressed, 0.6) << "the key is not kept for the next frame";
 
-    ASSERT_TRUE(frames_come(frames, 1, 5));
+    ASSERT_TRUE(wait_for_frames(frames, 1, 5));
     double signalled = program.seconds_since_start();
     program.signal(SIGINT);
     RunResult run = program.wait(10);
@@ -254,7 +251,7 @@ namespace {
 // seconds, once the frames have begun.
 double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
     DamageCounter frames(dpy, canvas);
-    if (!frames_come(frames, 3)) return 0;
+    if (!wait_for_frames(frames, 3)) return 0;
     long first = frames.count();
     auto start = std::chrono::steady_clock::now();
     wait_until([] { return false; }, seconds);

@@ -52,13 +52,6 @@ std::vector<std::string> program_environment() {
 #endif
 }
 
-// Waits until the window has shown that many more frames; false when the
-// limit passes first.
-bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds) {
-    long until = frames.count() + more;
-    return wait_until([&] { return frames.count() >= until; }, limit_seconds);
-}
-
 std::string resources_text(const std::map<std::string, long>& held) {
     std::string text;
     for (const auto& [name, count] : held) text += name + "=" + std::to_string(count) + " ";

@@ -10,6 +10,7 @@
 #include "base/dpi.h"
 #include "base/resources.h"
 #include "base/settle.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -33,16 +34,11 @@ void PrintTo(const Pixels& p, std::ostream* os) {
 // Start-up's order: the command line, the resources, the one check, then
 // the scale of the Xft.dpi text.
 Pixels started(const std::vector<std::string>& args, const Database& db, const char* dpi_text) {
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), "xprismoire");
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
+    CommandLine line(args);
     Settings s;
     set_defaults(s);
     GivenOptions given;
-    parse_options(argc, argv.data(), given);
+    parse_options(line.argc, line.argv(), given);
     merge_resources(given, from_map, const_cast<Database*>(&db));
     EXPECT_EQ(settle_settings(s, given, {"auto"}), "");
     scale_pixel_defaults(s, given, dpi_from_text(dpi_text));

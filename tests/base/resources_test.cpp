@@ -8,6 +8,7 @@
 
 #include "base/resources.h"
 #include "base/settle.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -31,16 +32,11 @@ struct Settled {
 };
 
 Settled settle(const std::vector<std::string>& args, const Database& db) {
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), "xprismoire");
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
+    CommandLine line(args);
     Settled out;
     set_defaults(out.settings);
     GivenOptions given;
-    parse_options(argc, argv.data(), given);
+    parse_options(line.argc, line.argv(), given);
     merge_resources(given, from_map, const_cast<Database*>(&db));
     out.problem = settle_settings(out.settings, given, compose_words);
     return out;

@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "base/settle.h"
+#include "support/command_line.h"
 
 #include <climits>
 #include <ostream>
@@ -12,6 +13,17 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// In the global namespace, as Settings is: GoogleTest looks for a printer
+// only there.
+void PrintTo(const Settings& s, std::ostream* os) {
+    *os << "root " << s.root << " quit " << s.quit << " lines " << s.lines << " circles " << s.circles
+        << " line_thickness " << s.line_thickness << " circle_size " << s.circle_size << " size " << s.size
+        << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
+        << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
+        << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
+        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
+}
 
 namespace {
 
@@ -40,29 +52,15 @@ struct Parsed {
 };
 
 Parsed parse(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"xprismoire"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
+    CommandLine line(args);
     Parsed out;
     set_defaults(out.settings);
     GivenOptions given;
-    parse_options(argc, argv.data(), given);
+    parse_options(line.argc, line.argv(), given);
     out.problem = settle_settings(out.settings, given, compose_words);
-    out.left.assign(argv.begin() + 1, argv.begin() + argc);
-    out.ends_with_null = argv[argc] == nullptr;
+    out.left.assign(line.argv() + 1, line.argv() + line.argc);
+    out.ends_with_null = line.argv()[line.argc] == nullptr;
     return out;
-}
-
-void PrintTo(const Settings& s, std::ostream* os) {
-    *os << "root " << s.root << " quit " << s.quit << " lines " << s.lines << " circles " << s.circles
-        << " line_thickness " << s.line_thickness << " circle_size " << s.circle_size << " size " << s.size
-        << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
-        << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
-        << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
 }
 
 }  // namespace
@@ -169,7 +167,9 @@ TEST(SettingsParse, WholeNumbers) {
     for (const NumberCase& c : cases) {
         int value = -99;
         EXPECT_EQ(whole_number(c.text, &value), c.whole) << '"' << c.text << '"';
-        if (c.whole) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        if (c.whole) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        }
     }
 }
 
@@ -235,7 +235,9 @@ TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
     for (const WordCase& c : cases) {
         Parsed got = parse({"-compose", c.word});
         EXPECT_EQ(got.problem, c.message) << c.word;
-        if (!*c.message) EXPECT_EQ(got.settings.compose, c.word);
+        if (!*c.message) {
+            EXPECT_EQ(got.settings.compose, c.word);
+        }
     }
     EXPECT_EQ(defaults().compose, "auto") << "the quickest exact way by default";
     EXPECT_TRUE(defaults().vsync) << "frames at the display's refresh by default";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "support/command_line.h"
 #include "support/confine.h"
 #include "support/xvfb.h"
 
@@ -71,11 +72,8 @@ void send_window(int fd) {
                            bool system_v) {
     if (system_v && !deny_memory_files()) _exit(6);
     setenv("DISPLAY", display_name.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>("xprismoire")};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-    program = &start_up(argc, argv.data(), {seed, false, nullptr});
+    CommandLine line(args);
+    program = &start_up(line.argc, line.argv(), {seed, false, nullptr});
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
     while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);

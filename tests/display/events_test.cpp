@@ -49,8 +49,7 @@ protected:
         DamageCounter frames(dpy, canvas);
         return wait_until([&] {
             Pixels a = grab_window(dpy, canvas);
-            long until = frames.count() + 10;
-            if (!wait_until([&] { return frames.count() >= until; }, 5)) return false;
+            if (!wait_for_frames(frames, 10, 5)) return false;
             return grab_window(dpy, canvas).values == a.values;
         }, 10);
     }
@@ -202,8 +201,7 @@ TEST(RootMode, KeysAreIgnored) {
     DamageCounter frames(dpy, DefaultRootWindow(dpy));
     press_key(dpy, DefaultRootWindow(dpy), XK_q);
     // After q no frame would follow: the program would pause and end.
-    long until = frames.count() + 50;
-    EXPECT_TRUE(wait_until([&] { return frames.count() >= until; }, 30));
+    EXPECT_TRUE(wait_for_frames(frames, 50, 30));
     EXPECT_TRUE(program.running());
     program.signal(SIGINT);
     EXPECT_EQ(program.wait().status, 0);

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "support/command_line.h"
+#include "support/monitor_printers.h"
 #include "support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -27,8 +29,6 @@
 #include "display/frame.h"
 #include "display/tiling.h"
 #include "elements/drift.h"
-
-void PrintTo(const PictureSize& size, std::ostream* os) { *os << size.width << "x" << size.height; }
 
 namespace {
 
@@ -111,11 +111,8 @@ void write_or_end(int fd, const void* data, std::size_t n) {
         args.insert(args.end(), {"-geometry", std::to_string(c.width) + "x" + std::to_string(c.height) + "+0+0"});
     else
         args.push_back("-root");
-    std::vector<char*> argv{const_cast<char*>("xprismoire")};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-    program = &start_up(argc, argv.data(), {seed, false, nullptr});
+    CommandLine line(args);
+    program = &start_up(line.argc, line.argv(), {seed, false, nullptr});
     Surface& sf = program->surface;
     std::vector<const Tiling*> pictures = {&program->tiling};
     for (const View& v : program->pictures.others) pictures.push_back(&v.tiling);

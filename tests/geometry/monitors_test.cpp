@@ -5,15 +5,7 @@
 #include <vector>
 
 #include "geometry/monitors.h"
-
-namespace {
-
-void PrintTo(const MonitorLayout& l, std::ostream* os) {
-    for (const PictureSize& s : l.sizes) *os << "size " << s.width << "x" << s.height << " ";
-    for (const PictureArea& a : l.areas) *os << "area +" << a.x << "+" << a.y << " of " << a.size_index << " ";
-}
-
-}  // namespace
+#include "support/monitor_printers.h"
 
 TEST(Monitors, EachMonitorGetsAPictureOfItsOwnSize) {
     const MonitorRect left{0, 0, 1920, 1080, true}, right{1920, 0, 1920, 1080, false};

@@ -32,19 +32,35 @@ void take_rows(void* data, PixelBuffer& level, int row_begin, int row_end) {
     for (int y = row_begin; y < row_end; ++y) std::copy_n(level.row(y), level.width, to.row(y));
 }
 
+// A window, and the cell's size in it.
+struct PlanCase {
+    int width, height, size;
+};
+
+// The stages laid out at the angle, the test cell drawn for it, and every
+// level as one thread composes them by masking and OR-copying: what the
+// pooled composition must give.
+void compose_on_one_thread(const TilingPlan& plan, int angle, StagesLayout& layout, PixelBuffer& cell,
+                           std::vector<PixelBuffer>& expected) {
+    Vec2 u0;
+    unit_vector(angle, &u0);
+    lay_out_stages(plan, u0, layout);
+    draw_test_cell(cell, static_cast<unsigned>(angle));
+    expected.resize(plan.levels.size());
+    expected[0] = cell;
+    compose_upper_levels(plan, layout, expected);
+}
+
 }  // namespace
 
 TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
-    struct Case {
-        int width, height, size;
-    };
     // Single plans and stacked ones of three to five stages; odd sizes so
     // that the rows do not split evenly.
-    const Case cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 5}, {1283, 721, 20}, {400, 400, 1}};
+    const PlanCase cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 5}, {1283, 721, 20}, {400, 400, 1}};
     StagesLayout layout;
     std::vector<PixelBuffer> expected;
     PooledLevels got;
-    for (const Case& c : cases) {
+    for (const PlanCase& c : cases) {
         TilingPlan plan = compute_plan(c.width, c.height, c.size);
         PixelBuffer cell;
         cell.resize(plan.levels[0].w, plan.levels[0].h);
@@ -55,13 +71,7 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
             for (int angle = 0; angle < full_turn; angle += full_turn / 5 + 37) {
                 SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << ", "
                                                 << threads << " threads, angle " << angle);
-                Vec2 u0;
-                unit_vector(angle, &u0);
-                lay_out_stages(plan, u0, layout);
-                draw_test_cell(cell, static_cast<unsigned>(angle));
-                expected.resize(plan.levels.size());
-                expected[0] = cell;
-                compose_upper_levels(plan, layout, expected);
+                compose_on_one_thread(plan, angle, layout, cell, expected);
                 // Whatever the buffers held before, as after the last frame.
                 size_levels(plan, threads, got);
                 for (PixelBuffer& level : got.levels)
@@ -94,29 +104,20 @@ TEST(PooledRaster, ThreadsComposeTheLevelsOneThreadDoes) {
 // other rows hold, the frame is the same. A cell larger than the window
 // (size 1000 in 640x480) reaches only part of its rows.
 TEST(PooledRaster, RowsOutsideTheReachableOnesChangeNothing) {
-    struct Case {
-        int width, height, size;
-    };
-    const Case cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 1000}, {300, 900, 700}, {1283, 721, 20}};
+    const PlanCase cases[] = {{640, 480, 30}, {401, 333, 60}, {640, 480, 1000}, {300, 900, 700}, {1283, 721, 20}};
     StagesLayout layout;
     std::vector<PixelBuffer> expected;
     PooledLevels got;
     WorkerPool pool(2);
     bool some_rows_left_out = false;
-    for (const Case& c : cases) {
+    for (const PlanCase& c : cases) {
         TilingPlan plan = compute_plan(c.width, c.height, c.size);
         PixelBuffer cell;
         cell.resize(plan.levels[0].w, plan.levels[0].h);
         for (int angle = 0; angle < full_turn; angle += full_turn / 7 + 11) {
             SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << ", angle "
                                             << angle);
-            Vec2 u0;
-            unit_vector(angle, &u0);
-            lay_out_stages(plan, u0, layout);
-            draw_test_cell(cell, static_cast<unsigned>(angle));
-            expected.resize(plan.levels.size());
-            expected[0] = cell;
-            compose_upper_levels(plan, layout, expected);
+            compose_on_one_thread(plan, angle, layout, cell, expected);
             RowRange rows = reachable_cell_rows(layout, plan);
             ASSERT_LT(rows.begin, rows.end);
             some_rows_left_out = some_rows_left_out || rows.begin > 0 || rows.end < cell.height;

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,13 +27,6 @@
 #include <type_traits>
 
 namespace {
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int unique_number() {
     static int counter = 0;
@@ -125,7 +119,7 @@ bool ProgramRun::running() {
     int raw;
     pid_t done = waitpid(pid_, &raw, WNOHANG);
     if (done != pid_) return true;
-    result_ = RunResult{decode_status(raw), read_all(out_path_), read_all(err_path_),
+    result_ = RunResult{decode_status(raw), read_file(out_path_), read_file(err_path_),
                         seconds_since_start()};
     return false;
 }
@@ -135,14 +129,14 @@ RunResult ProgramRun::wait(double limit_seconds) {
         kill(pid_, SIGKILL);
         int raw;
         waitpid(pid_, &raw, 0);
-        result_ = RunResult{-1, read_all(out_path_), read_all(err_path_), seconds_since_start()};
+        result_ = RunResult{-1, read_file(out_path_), read_file(err_path_), seconds_since_start()};
         ADD_FAILURE() << "the program did not end within " << limit_seconds << " s";
     }
     return *result_;
 }
 
-std::string ProgramRun::out_so_far() const { return read_all(out_path_); }
-std::string ProgramRun::err_so_far() const { return read_all(err_path_); }
+std::string ProgramRun::out_so_far() const { return read_file(out_path_); }
+std::string ProgramRun::err_so_far() const { return read_file(err_path_); }
 
 double ProgramRun::seconds_since_start() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -362,12 +356,24 @@ std::string temp_dir(const std::string& name) {
     return path;
 }
 
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-void copy_file(const std::string& from, const std::string& to) { write_file(to, read_all(from)); }
+void copy_file(const std::string& from, const std::string& to) { write_file(to, read_file(from)); }
 
 std::map<std::string, long> client_resources(Display* dpy, Window owned) {
     std::map<std::string, long> held;
@@ -423,6 +429,11 @@ long DamageCounter::count() {
         if (!reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++paintings_;
     }
     return paintings_;
+}
+
+bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds) {
+    long until = frames.count() + more;
+    return wait_until([&] { return frames.count() >= until; }, limit_seconds);
 }
 
 long process_status_kb(pid_t pid, const char* field) {

@@ -141,11 +141,18 @@ private:
     int event_base_ = 0;
     long paintings_ = 0;
 };
+// Waits until the window has shown that many more frames; false when the
+// limit passes first.
+bool wait_for_frames(DamageCounter& frames, long more, double limit_seconds = 20);
 
 // A figure of the process from /proc/PID/status in kB ("VmRSS", "VmHWM"),
 // or -1 once the process is gone.
 long process_status_kb(pid_t pid, const char* field);
 
 std::string temp_dir(const std::string& name);  // fresh folder under the build tree
+// The whole file as it is on disk; empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Whether anything is at the path (a link counts by what it points to).
+bool exists(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 void copy_file(const std::string& from, const std::string& to);
