@@ -386,9 +386,8 @@ void ClientComposer::close(const Surface& sf, const Tiling& t) {
 
 double ClientComposer::buffer_bytes() const {
     if (!client_.open) return 0;
-    auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
-    double bytes = segment(client_.cell) + segment(client_.next_cell);
-    for (const SharedImage& frame : client_.frames) bytes += segment(frame);
+    double bytes = double(client_.cell.bytes + client_.next_cell.bytes);
+    for (const SharedImage& frame : client_.frames) bytes += double(frame.bytes);
     for (const PixelBuffer& level : client_.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
     for (const auto& rows : client_.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
     return bytes + double(client_.levels.pieces.capacity() * sizeof(RowPiece));
