@@ -69,9 +69,10 @@ bool share_by_descriptor(Display* d, std::size_t size, SharedImage& out, ShareFa
     }
     xcb_connection_t* c = XGetXCBConnection(d);
     XSync(d, False);
-    out.info.shmseg = xcb_generate_id(c);
+    xcb_shm_seg_t segment = xcb_generate_id(c);
+    out.info.shmseg = segment;
     // The connection takes the descriptor and closes it once it is sent.
-    xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, out.info.shmseg, fd, 0));
+    xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0));
     if (refused) {
         std::free(refused);
         munmap(address, size);
@@ -195,7 +196,7 @@ xcb_shm_get_image_cookie_t send_get_shared_rows(Display* d, Drawable from, const
     xcb_shm_get_image_cookie_t sent = xcb_shm_get_image(
         c, static_cast<xcb_drawable_t>(from), 0, static_cast<std::int16_t>(row_begin),
         static_cast<std::uint16_t>(image->width), static_cast<std::uint16_t>(row_end - row_begin), 0xffffffffu,
-        XCB_IMAGE_FORMAT_Z_PIXMAP, s.info.shmseg,
+        XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(s.info.shmseg),
         static_cast<std::uint32_t>(row_begin) * static_cast<std::uint32_t>(image->bytes_per_line));
     xcb_flush(c);
     return sent;
