@@ -1,85 +1,43 @@
-// The client composer: the server still draws the cell (level 0), which is
-// read back through shared memory; the mask and the copies of every stage
-// run in the program's memory (geometry/pooled_raster, which matches the
-// server pixel for pixel), and the frame is put on the window from shared
-// memory in one request. A large window then costs the server one plain
-// copy of the frame instead of hundreds of OR-copies.
+// The client composer: the server still draws the cell (level 0), which the
+// program reads back, masks and copies through every stage in its own memory
+// (geometry/pooled_raster, the same pixels as the server's), and puts the
+// frame on the window in one request: a large window then costs the server
+// one plain copy instead of hundreds of OR-copies.
 //
-// Without Present, frames are pipelined: a frame is put on the screen once
-// the next frame's cell has been read back, so the server copies one frame
-// while the program composes the next in the other buffer. At most two
-// frames are in flight, and a buffer is written only after a reply has
-// shown that the server is done with it. When frames pause, and at the end,
-// the frame is put at once; at the end it also goes into the last level's
-// pixmap, which becomes the window's background as with the other
-// composers. With Present each frame is presented as soon as it is
-// composed, and the next is composed in the other buffer once the server
-// has said that it is idle.
+// The buffers are shared memory (display/shared_memory). Where the server has
+// shared pixmaps each frame buffer is also one, which the frame is copied or
+// presented from and the readout drawn into; elsewhere a frame that must be a
+// pixmap is put into the last level's first.
 //
-// Where the server has shared pixmaps, each frame buffer is also a pixmap
-// on its segment: the frame is copied to the window (or presented) from it,
-// and the readout is drawn into it. Elsewhere a frame that must be a pixmap
-// is put into the last level's first. Never a shared pixmap as the window's
-// background: a window that outlives the program (the root, a screensaver's
-// window) would keep such a pixmap, and its segment, as long as the server
-// runs if the program were killed.
-//
-// Where the server has MIT-SHM 1.2, the shared memory is an anonymous file
-// handed to the server by descriptor: nothing system-wide exists that could
-// outlive the program, and no other process can attach it. Elsewhere a
-// System V segment is marked for removal as soon as both sides have
-// attached, with the ending signals held back until then, so that the
-// system frees it however the program ends. Both are detached on every
-// rebuild and ending.
-//
-// The copies and pixel conversions of a large frame are shared by rows
-// between a few threads (base/worker_pool); they touch only the program's
-// buffers and the segments' memory, never the connection, which stays the
-// main thread's. The pool is made with the buffers and joined with them, on
-// every rebuild and in close(); should the process end through std::exit
-// without close(), as on a lost connection, its threads are idle, waiting
-// for a run that never comes (a run returns only once every part is done),
-// and end with the process.
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
-#include <sys/socket.h>
+// A large frame's copies and pixel conversions (display/pixel_formats) are
+// shared by rows between a few threads (base/worker_pool), which touch only
+// memory, never the connection: that stays the main thread's. The pool is
+// made and joined with the buffers; should the process end through std::exit
+// without close(), as on a lost connection, its threads are idle (a run
+// returns only once every part is done) and end with the process.
 #include <unistd.h>
 
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <xcb/shm.h>
 
-#include <bit>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
-#include <memory>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/memory.h"
-#include "base/pacing.h"
 #include "base/worker_pool.h"
 #include "display/composer.h"
 #include "display/frame.h"
+#include "display/pixel_formats.h"
+#include "display/shared_memory.h"
 #include "geometry/pooled_raster.h"
 
 namespace {
-
-struct SharedImage {
-    XShmSegmentInfo info{};
-    XImage* image = nullptr;
-    Pixmap pixmap = None;  // on the same segment, where the server has shared pixmaps
-    bool by_descriptor = false;  // a mapped file, unmapped at the end; else a System V segment
-    std::size_t bytes = 0;
-};
 
 // Two frames: while the server puts one on the screen, the next is
 // composed in the other.
@@ -102,169 +60,6 @@ struct ClientFrames {
     std::string why_not;  // why the buffers could not be had, when they could not
 };
 
-// Whether the server refused to attach: the X error handler that notes it
-// is called with nothing of the program's but the display, so it is kept
-// at file scope.
-bool attach_failed = false;
-int note_attach_failure(Display*, XErrorEvent*) {
-    attach_failed = true;
-    return 0;
-}
-
-// The server attaches under a trap: a server on another machine, or one
-// that may not reach the segment, refuses with an error instead of ending
-// the program.
-bool attach_on_server(Display* d, XShmSegmentInfo& info) {
-    XSync(d, False);
-    attach_failed = false;
-    XErrorHandler previous = XSetErrorHandler(note_attach_failure);
-    Bool sent = XShmAttach(d, &info);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    return sent && !attach_failed;
-}
-
-void drop_image(SharedImage& s) {
-    if (s.image) {
-        s.image->data = nullptr;
-        XDestroyImage(s.image);
-    }
-    s = SharedImage{};
-}
-
-// Why memory could not be shared, for the line that says so.
-struct ShareFailure {
-    std::string why;
-    void note(const std::string& what) {
-        if (why.empty()) why = what;
-    }
-};
-
-// MIT-SHM 1.2 takes a descriptor; the X library has no call for it, its
-// XCB connection does. The request is checked at once, so a server that
-// cannot take descriptors (a connection over TCP) is found out here.
-bool share_by_descriptor(Display* d, std::size_t size, SharedImage& out, ShareFailure& failure) {
-    int fd = memfd_create("xprismoire-frame", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        failure.note(std::string("its shared memory could not be had (") + std::strerror(errno) + ")");
-        close(fd);
-        return false;
-    }
-    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (address == MAP_FAILED) {
-        failure.note(std::string("its shared memory could not be mapped (") + std::strerror(errno) + ")");
-        close(fd);
-        return false;
-    }
-    xcb_connection_t* c = XGetXCBConnection(d);
-    XSync(d, False);
-    out.info.shmseg = xcb_generate_id(c);
-    // The connection takes the descriptor and closes it once it is sent.
-    xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, out.info.shmseg, fd, 0));
-    if (refused) {
-        std::free(refused);
-        munmap(address, size);
-        return false;
-    }
-    out.info.shmid = -1;
-    out.info.shmaddr = out.image->data = static_cast<char*>(address);
-    out.info.readOnly = False;
-    out.by_descriptor = true;
-    out.bytes = size;
-    return true;
-}
-
-// The ending signals wait while a System V segment exists unmarked: the
-// program's own handlers only leave a note, but before they are set, or
-// should the ending's deadline fire, a signal would end the process with
-// the segment left behind for good.
-struct EndingSignalsHeld {
-    sigset_t before{};
-    EndingSignalsHeld() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) sigaddset(&ending, signal);
-        pthread_sigmask(SIG_BLOCK, &ending, &before);
-    }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-};
-
-bool share_by_system_v(Display* d, std::size_t size, SharedImage& out, ShareFailure& failure) {
-    EndingSignalsHeld held;
-    out.info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (out.info.shmid < 0) {
-        failure.note(std::string("its shared memory could not be had (") + std::strerror(errno) + ")");
-        return false;
-    }
-    void* address = shmat(out.info.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        failure.note(std::string("its shared memory could not be mapped (") + std::strerror(errno) + ")");
-        shmctl(out.info.shmid, IPC_RMID, nullptr);
-        return false;
-    }
-    out.info.shmaddr = out.image->data = static_cast<char*>(address);
-    out.info.readOnly = False;
-    bool attached = attach_on_server(d, out.info);
-    shmctl(out.info.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        failure.note("the server cannot attach the program's shared memory");
-        shmdt(out.info.shmaddr);
-        out.image->data = nullptr;
-        return false;
-    }
-    out.bytes = size;
-    return true;
-}
-
-// Descriptors pass only over a local socket.
-bool takes_descriptors(Display* d) {
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    return local_connection(d) && XShmQueryVersion(d, &major, &minor, &pixmaps) &&
-           (major > 1 || (major == 1 && minor >= 2));
-}
-
-bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure& failure) {
-    Display* d = sf.connection.display;
-    out.image = XShmCreateImage(d, DefaultVisual(d, sf.connection.screen_number), sf.connection.screen_depth, ZPixmap,
-                                nullptr, &out.info, w, h);
-    if (!out.image) {
-        failure.note("the X library could not describe its shared image");
-        return false;
-    }
-    std::size_t size = static_cast<std::size_t>(out.image->bytes_per_line) * h;
-    bool shared = (takes_descriptors(d) && share_by_descriptor(d, size, out, failure)) ||
-                  share_by_system_v(d, size, out, failure);
-    if (!shared) drop_image(out);
-    return shared;
-}
-
-// Where the server has shared pixmaps of the image format, the frame's
-// segment is also a pixmap.
-void make_shared_pixmap(const Surface& sf, SharedImage& s) {
-    Display* d = sf.connection.display;
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    if (!XShmQueryVersion(d, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(d) != ZPixmap) return;
-    s.pixmap =
-        XShmCreatePixmap(d, sf.windows.top_window, s.image->data, &s.info, static_cast<unsigned>(s.image->width),
-                         static_cast<unsigned>(s.image->height), static_cast<unsigned>(sf.connection.screen_depth));
-}
-
-// Detached on both sides; the server has let go before the program does.
-void release_shared(Display* d, SharedImage& s) {
-    if (!s.image) return;
-    if (s.pixmap != None) XFreePixmap(d, s.pixmap);
-    XShmDetach(d, &s.info);
-    XSync(d, False);
-    if (s.by_descriptor)
-        munmap(s.info.shmaddr, s.bytes);
-    else
-        shmdt(s.info.shmaddr);
-    drop_image(s);
-}
-
 void release_all(ClientFrames& client, const Surface& sf) {
     client.pool.reset();
     if (client.put_gc != None) XFreeGC(sf.connection.display, client.put_gc);
@@ -275,8 +70,6 @@ void release_all(ClientFrames& client, const Surface& sf) {
     client.pending = client.shown = client.in_last_level = -1;
     client.open = false;
 }
-
-bool in_place(const XImage* image);
 
 // The program's own buffers for the levels, and the pool; false where the
 // memory is not there, which the ring composer can do without.
@@ -352,88 +145,6 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     return true;
 }
 
-constexpr int host_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-
-std::uint32_t depth_mask(const XImage* image) {
-    return image->depth >= 32 ? ~0u : (1u << image->depth) - 1;
-}
-
-template <typename Unit>
-void widen_rows(const XImage* image, PixelBuffer& buffer, int row_begin, int row_end) {
-    std::uint32_t mask = depth_mask(image);
-    for (int y = row_begin; y < row_end; ++y) {
-        const Unit* from = reinterpret_cast<const Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
-        std::uint32_t* to = buffer.row(y);
-        for (int x = 0; x < buffer.width; ++x) to[x] = from[x] & mask;
-    }
-}
-
-template <typename Unit>
-void narrow_rows(const PixelBuffer& buffer, XImage* image, int row_begin, int row_end) {
-    for (int y = row_begin; y < row_end; ++y) {
-        Unit* to = reinterpret_cast<Unit*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
-        const std::uint32_t* from = buffer.row(y);
-        for (int x = 0; x < buffer.width; ++x) to[x] = static_cast<Unit>(from[x]);
-    }
-}
-
-// The server's pixel format to the raster's one value per pixel and back,
-// by rows from any thread: whole units in the program's own byte order
-// directly. The hook is null for any other format, which goes through
-// Xlib's per-pixel access on the main thread.
-template <typename Unit>
-void widen_part(void* image, PixelBuffer& level, int row_begin, int row_end) {
-    widen_rows<Unit>(static_cast<const XImage*>(image), level, row_begin, row_end);
-}
-
-template <typename Unit>
-void narrow_part(void* image, PixelBuffer& level, int row_begin, int row_end) {
-    narrow_rows<Unit>(level, static_cast<XImage*>(image), row_begin, row_end);
-}
-
-// The size of the units that a format stores in the program's own byte
-// order, or 0.
-int native_unit_bits(const XImage* image) {
-    bool native = image->byte_order == host_order || image->bits_per_pixel == 8;
-    int bits = image->bits_per_pixel;
-    return native && (bits == 32 || bits == 16 || bits == 8) ? bits : 0;
-}
-
-LevelRowsHook widen_hook(XImage* image) {
-    switch (native_unit_bits(image)) {
-    case 32: return {widen_part<std::uint32_t>, image};
-    case 16: return {widen_part<std::uint16_t>, image};
-    case 8: return {widen_part<std::uint8_t>, image};
-    default: return {};
-    }
-}
-
-LevelRowsHook narrow_hook(XImage* image) {
-    switch (native_unit_bits(image)) {
-    case 32: return {narrow_part<std::uint32_t>, image};
-    case 16: return {narrow_part<std::uint16_t>, image};
-    case 8: return {narrow_part<std::uint8_t>, image};
-    default: return {};
-    }
-}
-
-void image_to_buffer_by_pixel(XImage* image, PixelBuffer& buffer) {
-    std::uint32_t mask = depth_mask(image);
-    for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x)
-            buffer.row(y)[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & mask;
-}
-
-void buffer_to_image_by_pixel(const PixelBuffer& buffer, XImage* image) {
-    for (int y = 0; y < buffer.height; ++y)
-        for (int x = 0; x < buffer.width; ++x) XPutPixel(image, x, y, buffer.row(y)[x]);
-}
-
-// Where the server's format is the raster's own (32-bit units in the
-// program's byte order) the last level is composed straight into the shared
-// segment, and nothing is converted.
-bool in_place(const XImage* image) { return native_unit_bits(image) == 32 && image->bytes_per_line % 4 == 0; }
-
 // From the pixmap that holds it where there is one, else from the segment.
 void put_frame(ClientFrames& client, const Surface& sf, const Tiling& t, int index) {
     const SharedImage& frame = client.frames[index];
@@ -472,25 +183,16 @@ void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
 }
 
 // Only the rows of the cell that a copy can reach this frame: a cell larger
-// than the window is read back in part. The rows are whole, so the segment
-// keeps its layout; the rest of it is never read. At least one row, for the
-// reply.
+// than the window is read back in part, and the rest of it is never read.
+// At least one row, for the reply.
 RowRange cell_rows_to_read(const StagesLayout& stages, const Tiling& t) {
     RowRange rows = reachable_cell_rows(stages, t.plan);
     return rows.begin < rows.end ? rows : RowRange{0, 1};
 }
 
 void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
-    XImage* cell = client.cell.image;
     RowRange rows = cell_rows_to_read(client.layout.stages, t);
-    if (rows.begin == 0 && rows.end == cell->height) {
-        XShmGetImage(sf.connection.display, t.levels.front().pixmap, cell, 0, 0, AllPlanes);
-        return;
-    }
-    XImage part = *cell;
-    part.height = rows.end - rows.begin;
-    part.data = cell->data + static_cast<std::size_t>(rows.begin) * cell->bytes_per_line;
-    XShmGetImage(sf.connection.display, t.levels.front().pixmap, &part, 0, rows.begin, AllPlanes);
+    get_shared_rows(sf.connection.display, t.levels.front().pixmap, client.cell, rows.begin, rows.end);
 }
 
 // The next frame's cell, drawn and on its way back while this frame is
@@ -506,27 +208,15 @@ void send_cell_ahead(const Surface& sf, const Tiling& t, const Elements& e, int 
                      CellAhead& ahead) {
     lay_out_frame(t, e, angle, ahead.layout);
     draw_cell(sf, t, e, ahead.layout.elements);
-    // The X library's requests go first, in their order.
-    XFlush(sf.connection.display);
-    const XImage* cell = client.next_cell.image;
     RowRange rows = cell_rows_to_read(ahead.layout.stages, t);
-    xcb_connection_t* c = XGetXCBConnection(sf.connection.display);
-    ahead.cookie = xcb_shm_get_image(c, static_cast<xcb_drawable_t>(t.levels.front().pixmap), 0,
-                                     static_cast<std::int16_t>(rows.begin), static_cast<std::uint16_t>(cell->width),
-                                     static_cast<std::uint16_t>(rows.end - rows.begin), 0xffffffffu,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, client.next_cell.info.shmseg,
-                                     static_cast<std::uint32_t>(rows.begin) * static_cast<std::uint32_t>(cell->bytes_per_line));
-    xcb_flush(c);
+    ahead.cookie = send_get_shared_rows(sf.connection.display, t.levels.front().pixmap, client.next_cell,
+                                        rows.begin, rows.end);
     ahead.angle = angle;
     ahead.sent = true;
 }
 
-// The reply, whatever it says: a read-back refused leaves the cell as it
-// was, as XShmGetImage would.
 void wait_for_cell_ahead(const Surface& sf, CellAhead& ahead) {
-    xcb_generic_error_t* error = nullptr;
-    std::free(xcb_shm_get_image_reply(XGetXCBConnection(sf.connection.display), ahead.cookie, &error));
-    std::free(error);
+    wait_for_shared_rows(sf.connection.display, ahead.cookie);
     ahead.sent = false;
 }
 
@@ -677,9 +367,9 @@ void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
     if (make_all(client_, sf, t)) release_middle_levels(t, sf);
 }
 
-// The last frame goes into the last level's ordinary pixmap, which becomes
-// the window's background as with the other composers, and where a
-// wallpaper is taken from.
+// The last frame goes into the last level's ordinary pixmap (never a shared
+// one: display/shared_memory.h), which becomes the window's background as
+// with the other composers, and where a wallpaper is taken from.
 void ClientComposer::close(const Surface& sf, const Tiling& t) {
     if (!client_.open) return;
     forget_cell_ahead(sf);
@@ -696,9 +386,8 @@ void ClientComposer::close(const Surface& sf, const Tiling& t) {
 
 double ClientComposer::buffer_bytes() const {
     if (!client_.open) return 0;
-    auto segment = [](const SharedImage& s) { return double(s.image->bytes_per_line) * s.image->height; };
-    double bytes = segment(client_.cell) + segment(client_.next_cell);
-    for (const SharedImage& frame : client_.frames) bytes += segment(frame);
+    double bytes = double(client_.cell.bytes + client_.next_cell.bytes);
+    for (const SharedImage& frame : client_.frames) bytes += double(frame.bytes);
     for (const PixelBuffer& level : client_.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
     for (const auto& rows : client_.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
     return bytes + double(client_.levels.pieces.capacity() * sizeof(RowPiece));
@@ -708,13 +397,4 @@ double ClientComposer::buffer_bytes() const {
 
 std::unique_ptr<Composer> make_client_composer(const ComposerSetup& setup) {
     return std::make_unique<ClientComposer>(setup.frames_paced);
-}
-
-bool shares_memory(Display* display) { return XShmQueryExtension(display); }
-
-bool local_connection(Display* display) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
-    return address.ss_family == AF_UNIX;
 }
