@@ -192,7 +192,7 @@ TEST_P(AnimationHostileFiles, ReadOrRefusedWithinTheBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationHostileFiles, ::testing::ValuesIn(hostile_cases),
-                         [](const auto& info) { return scratch::case_name(info.param.what); });
+                         [](const auto& run) { return scratch::case_name(run.param.what); });
 
 }  // namespace
 

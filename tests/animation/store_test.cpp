@@ -221,7 +221,7 @@ TEST_P(AnimationStoreCases, ReadsRecordsAndDumps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationStoreCases, ::testing::ValuesIn(store_cases),
-                         [](const auto& info) { return scratch::case_name(info.param.what); });
+                         [](const auto& run) { return scratch::case_name(run.param.what); });
 
 using AnimationStore = StoreTest;
 
@@ -505,7 +505,7 @@ TEST_P(AnimationRefusals, RefusesWithOneLineAndRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationRefusals, ::testing::ValuesIn(refusal_cases),
-                         [](const auto& info) { return scratch::case_name(info.param.what); });
+                         [](const auto& run) { return scratch::case_name(run.param.what); });
 
 TEST_F(AnimationStore, RefusalThroughLoadNamesTheFile) {
     auto path = scratch::test_dir() / "huge.dat";

@@ -141,7 +141,7 @@ TEST_P(AnimationTokenNumberCases, ReadIntegerGivesTheValuesThenZeros) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationTokenNumberCases, ::testing::ValuesIn(number_cases),
-                         [](const auto& info) { return scratch::case_name(info.param.what); });
+                         [](const auto& run) { return scratch::case_name(run.param.what); });
 
 // The general reader with other sets and other buffer sizes.
 struct GeneralCase {
@@ -189,7 +189,7 @@ TEST_P(AnimationTokenGeneralCases, EverySourceGivesTheSameTokens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, AnimationTokenGeneralCases, ::testing::ValuesIn(general_cases),
-                         [](const auto& info) { return scratch::case_name(info.param.what); });
+                         [](const auto& run) { return scratch::case_name(run.param.what); });
 
 TEST(AnimationTokenReader, LongTokenIsCutTo127AndTheRestDropped) {
     std::string digits(200, '1');

@@ -95,13 +95,12 @@ TEST_P(ServerLoss, EndsWithinSecondsThroughTheXLibrarysHandler) {
     EXPECT_TRUE(broken || io_error) << "status " << run.status << ": " << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lifecycle, ServerLoss,
-    testing::Values(LossCase{"ServerDiesWhileFramesRun", "0", true},
-                    LossCase{"ServerDiesDuringALongWait", "200000", true},
-                    LossCase{"ConnectionCutWhileFramesRun", "0", false},
-                    LossCase{"ConnectionCutDuringALongWait", "200000", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lifecycle, ServerLoss,
+                         testing::Values(LossCase{"ServerDiesWhileFramesRun", "0", true},
+                                         LossCase{"ServerDiesDuringALongWait", "200000", true},
+                                         LossCase{"ConnectionCutWhileFramesRun", "0", false},
+                                         LossCase{"ConnectionCutDuringALongWait", "200000", false}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 // ------------------------------------------------------------ SIGINT moments
 
@@ -209,7 +208,7 @@ TEST_P(InterruptMoments, EndWithOneLastFrameAndStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifecycle, InterruptMoments, testing::ValuesIn(interrupt_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& run) { return std::string(run.param.name); });
 
 // ------------------------------------------------------------ other ending signals
 

@@ -232,6 +232,6 @@ TEST_P(HostileOptions, EveryValueIsRefusedWithOneLineOrRunsSoundly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Option, HostileOptions, testing::Range<std::size_t>(0, option_cases().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return std::string(option_cases()[info.param].option);
+                         [](const testing::TestParamInfo<std::size_t>& run) {
+                             return std::string(option_cases()[run.param].option);
                          });

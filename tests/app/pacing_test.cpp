@@ -256,7 +256,7 @@ double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
     auto start = std::chrono::steady_clock::now();
     wait_until([] { return false; }, seconds);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (frames.count() - first) / elapsed;
+    return static_cast<double>(frames.count() - first) / elapsed;
 }
 
 // Present's completions on the window, seen by another client: each is a

@@ -198,9 +198,9 @@ struct Request {
     long length = 0;  // 0: none, the stream has ended
 };
 
-std::vector<Request> requests_of(const std::vector<unsigned char>& stream) {
+std::vector<Request> requests_of(const std::vector<unsigned char>& bytes) {
     std::vector<Request> requests;
-    for (RequestSpan span : split_requests(stream)) requests.push_back({stream.data() + span.offset, span.length});
+    for (RequestSpan span : split_requests(bytes)) requests.push_back({bytes.data() + span.offset, span.length});
     return requests;
 }
 
@@ -290,6 +290,6 @@ TEST_P(Requests, FramesSendThePinnedRequests) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pinned, Requests, testing::ValuesIn(pinned_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Slider {
 
 std::vector<Slider> sliders() {
     std::vector<Slider> all;
-    int count = number("count(/screensaver/number)");
+    int count = static_cast<int>(number("count(/screensaver/number)"));
     for (int i = 1; i <= count; ++i) {
         std::string at = "string(/screensaver/number[" + std::to_string(i) + "]/@";
         std::vector<std::string> arg = words(xpath(at + "arg)"));
@@ -101,17 +101,17 @@ TEST(ScreensaverSettings, SlidersAreSoundAndEveryOptionIsTaken) {
     // lower ends, at their defaults, at their upper ends.
     XvfbServer server(320, 240);
     for (long Slider::*end : {&Slider::low, &Slider::fallback, &Slider::high}) {
-        std::vector<std::string> options;
+        std::vector<std::string> line;
         for (const Slider& s : all) {
-            options.push_back(s.option);
-            options.push_back(std::to_string(s.*end));
+            line.push_back(s.option);
+            line.push_back(std::to_string(s.*end));
         }
-        expect_taken(server, options);
+        expect_taken(server, line);
     }
 }
 
 TEST(ScreensaverSettings, EveryCheckBoxIsTaken) {
-    int count = number("count(/screensaver/boolean)");
+    int count = static_cast<int>(number("count(/screensaver/boolean)"));
     std::vector<std::string> flags;
     for (int i = 1; i <= count; ++i) {
         std::string at = "string(/screensaver/boolean[" + std::to_string(i) + "]/@";

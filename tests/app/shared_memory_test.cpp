@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SharedMemory,
                                          EndingCase{"SIGINTSystemV", Ending::interrupt, 0, false, true},
                                          EndingCase{"quitSystemV", Ending::quit_option, 0, false, true},
                                          EndingCase{"ConnectionCutSystemV", Ending::connection_cut, 1, true, true}),
-                         [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EndingCase>& run) { return std::string(run.param.name); });
 
 // A window that covered the frame and went away leaves the frame as it was,
 // not the empty background: the client composer puts the frame on the

@@ -292,9 +292,9 @@ TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, ComposerPixels, testing::Range<std::size_t>(0, std::size(cases)),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
+                         [](const testing::TestParamInfo<std::size_t>& run) {
                              std::string name;
-                             for (const char* p = cases[info.param].name; *p; ++p)
+                             for (const char* p = cases[run.param].name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });

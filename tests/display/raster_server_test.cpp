@@ -93,7 +93,7 @@ TEST(Raster, MaskPolygonFillsAsTheServerFillsIt) {
             ASSERT_EQ(image->bitmap_bit_order, image->byte_order);  // then bytes run left to right
             bool lsb = image->bitmap_bit_order == LSBFirst;
             int whole_bytes = level.w / 8, tail_bits = level.w % 8;
-            unsigned char tail_mask = lsb ? (1u << tail_bits) - 1 : 0xffu << (8 - tail_bits);
+            auto tail_mask = static_cast<unsigned char>(lsb ? (1u << tail_bits) - 1 : 0xffu << (8 - tail_bits));
             std::size_t angle_wrong = 0;
             for (int y = 0; y < level.h; ++y) {
                 expected.assign(image->bytes_per_line, 0);
