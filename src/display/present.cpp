@@ -104,8 +104,6 @@ void move_present(Presenting& p, Display* display, Window window) {
     p.busy.clear();
 }
 
-bool all_idle(const Presenting& p) { return p.busy.empty(); }
-
 void forget_pixmaps(Presenting& p) { p.busy.clear(); }
 
 void close_present(Presenting& p, Display* display) {

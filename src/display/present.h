@@ -44,9 +44,6 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
 // and the frame in flight and the pixmaps presented on the old one are no
 // longer waited for.
 void move_present(Presenting& p, Display* display, Window window);
-// Whether every pixmap presented is idle again: none may be drawn into
-// until then.
-bool all_idle(const Presenting& p);
 // After a rebuild the pixmaps presented are gone; their idle events are
 // no longer waited for.
 void forget_pixmaps(Presenting& p);

@@ -19,14 +19,7 @@ const Vec2 mask_shape[mask_points_number] = {
     {0, -1.6329931618554523},
 };
 
-const Vec2 mask_margin[mask_points_number] = {
-    {0, -1.4},
-    {-1.2124355652982137, -0.7},
-    {-1.2124355652982137, 0.7},
-    {0, 1.4},
-    {1.2124355652982137, 0.7},
-    {1.2124355652982137, -0.7},
-    {0, -1.4},
+const Vec2 mask_margin[mask_points_number / 2] = {
     {0, -1.4},
     {-1.2124355652982137, -0.7},
     {-1.2124355652982137, 0.7},
@@ -53,7 +46,7 @@ void mask_polygon(const LevelShape& level, Vec2 u0, PixelPoint out[mask_points_n
     Vec2 shape[mask_points_number], margin[mask_points_number];
     for (int k = 0; k < mask_points_number; ++k) {
         shape[k] = rotated(mask_shape[k], u0);
-        margin[k] = rotated(mask_margin[k], u0);
+        margin[k] = rotated(mask_margin[k % (mask_points_number / 2)], u0);
     }
     mask_corners(level, shape, margin, out);
 }

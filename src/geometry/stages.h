@@ -13,10 +13,11 @@
 // Unit hexagon (corner up, counter-clockwise from the top) and a larger one
 // at sqrt(8/3) whose ring, filled even-odd, blacks out what lies outside the
 // cell. The margin puts both outlines 1.4 pixels further out, so neighbouring
-// copies overlap by a thin band instead of leaving gaps.
+// copies overlap by a thin band instead of leaving gaps; it is the same
+// for both outlines, corner by corner.
 constexpr int mask_points_number = 14;
 extern const Vec2 mask_shape[mask_points_number];
-extern const Vec2 mask_margin[mask_points_number];
+extern const Vec2 mask_margin[mask_points_number / 2];
 
 struct PixelPoint {
     std::int16_t x, y;
