@@ -20,12 +20,14 @@
 // callbacks as their client data; each function below it takes the parts
 // it works on. How a frame reaches the window is one seam, display/showing.
 //
-// Where to read on: src/app/lifecycle.cpp for start-up and the frame step;
+// Where to read on: src/app/lifecycle.cpp for start-up, src/app/frames.cpp
+// for the frame step, src/app/planning.cpp for the pictures and their
+// composers, src/display/showing.h for how a frame reaches the window and
 // src/display/frame.cpp for the requests of a frame; src/geometry for the
 // plan, the masks and the copy positions; src/elements for what is drawn and
 // how it moves; src/animation for the file and playback; src/base for the
-// settings and the option table. Everything below src/display knows nothing
-// of X.
+// settings and the option table. Nothing in src/base, src/geometry,
+// src/elements or src/animation knows of X.
 
 #include "app/lifecycle.h"
 #include "app/program.h"
