@@ -23,7 +23,7 @@ int refreshes_per_frame(double refresh_hz, int max_fps) {
     if (max_fps <= 0 || refresh_hz <= max_fps) return 1;
     // A rate a hair above the cap (59.94 Hz for 30) is the display's own
     // rounding, not a reason to skip one more refresh.
-    int k = static_cast<int>(std::ceil(refresh_hz / max_fps - 1e-3));
+    int k = static_cast<int>(std::ceil(refresh_hz / max_fps * (1 - 1e-3)));
     return std::max(k, 1);
 }
 

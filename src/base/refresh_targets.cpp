@@ -1,0 +1,153 @@
+#include "base/refresh_targets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/pacing.h"
+
+// Refreshes over which the period is measured before it is believed, and
+// after which the measure starts afresh, so that a change of mode is
+// followed within seconds.
+constexpr std::uint64_t least_measured_refreshes = 4;
+constexpr std::uint64_t measured_refreshes = 240;
+
+void hear_refresh(RefreshClock& c, std::uint64_t msc, double ust) {
+    auto start_measure = [&] {
+        c.base_msc = msc;
+        c.base_ust = ust;
+    };
+    if (c.msc == 0 || msc < c.msc) {
+        start_measure();
+    } else if (msc == c.msc) {
+        return;
+    } else if (c.period > 0) {
+        double implied = (ust - c.ust) / static_cast<double>(msc - c.msc);
+        if (implied < c.period / 2 || implied > c.period * 2) start_measure();
+    }
+    c.msc = msc;
+    c.ust = ust;
+    std::uint64_t span = msc - c.base_msc;
+    if (span >= least_measured_refreshes) c.period = (ust - c.base_ust) / static_cast<double>(span);
+    if (span >= measured_refreshes) start_measure();
+}
+
+double refresh_period(const RefreshClock& c, double guessed_hz) {
+    if (c.period > 0) return c.period;
+    return 1.0 / (guessed_hz > 0 ? guessed_hz : fallback_refresh_hz);
+}
+
+std::uint64_t refresh_at(const RefreshClock& c, double period, double now) {
+    if (c.msc == 0) return 0;
+    double refreshes = std::floor((now - c.ust) / period);
+    double at = static_cast<double>(c.msc) + refreshes;
+    return at < 1 ? 1 : static_cast<std::uint64_t>(at);
+}
+
+double refresh_start(const RefreshClock& c, double period, std::uint64_t msc) {
+    return c.ust + (static_cast<double>(msc) - static_cast<double>(c.msc)) * period;
+}
+
+// Frames judged together before the step is set again, how many of them
+// may miss their refresh, and how long the step waits before it tries one
+// less (doubled each time the try fails, up to the longest).
+constexpr int judged_frames = 16;
+constexpr int allowed_misses = 1;
+constexpr int first_try_after = 240;
+constexpr int longest_try_after = 3840;
+
+void set_least_step(FrameTargets& t, double period, int max_fps) {
+    if (t.try_after == 0) t.try_after = first_try_after;
+    int least = refreshes_per_frame(1.0 / period, max_fps);
+    if (least == t.least_step) return;
+    // A clock found to run at another rate than guessed: the step anew.
+    t.least_step = t.step = least;
+    t.lead = t.least_lead;
+    t.judged = t.missed = t.clean_run = 0;
+    t.trying = false;
+}
+
+static FrameTargets::InFlight* in_flight(FrameTargets& t, std::uint32_t serial) {
+    for (FrameTargets::InFlight& f : t.flight)
+        if (f.serial == serial) return &f;
+    return nullptr;
+}
+
+// A window of frames judged: the step grows where too many missed, and
+// after a long enough run with none it tries one less. A try that misses at
+// once makes the next one wait twice as long.
+static void judge(FrameTargets& t, bool missed) {
+    t.missed += missed;
+    if (missed) t.clean_run = 0;
+    else ++t.clean_run;
+    if (++t.judged < judged_frames && t.missed <= allowed_misses) return;
+    if (t.missed > allowed_misses) {
+        if (t.trying) t.try_after = std::min(2 * t.try_after, longest_try_after);
+        t.step += 1;
+        t.trying = false;
+    }
+    t.judged = t.missed = 0;
+    if (t.step > t.least_step && t.clean_run >= t.try_after) {
+        t.step -= 1;
+        t.trying = true;
+        t.clean_run = 0;
+    } else if (t.trying && t.clean_run >= judged_frames) {
+        t.trying = false;
+        t.try_after = first_try_after;
+    }
+}
+
+// The refresh the last frame is shown at, as far as is known now: where it
+// was shown, or its target, or, where that has begun and its completion is
+// not in, the next refresh, the earliest it can still be shown at.
+static std::uint64_t last_shown_by(const FrameTargets& t, const RefreshClock& c, double period, double now) {
+    if (t.last_target == 0) return 0;
+    if (t.last_completed) return std::max(t.last_target, t.last_msc);
+    // A completion is heard a little after its refresh began.
+    double heard_by = refresh_start(c, period, t.last_target) + period / 4;
+    if (now <= heard_by) return t.last_target;
+    return std::max(t.last_target, refresh_at(c, period, now) + 1);
+}
+
+std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshClock& c, double period,
+                          double now) {
+    if (c.msc == 0) return 0;
+    std::uint64_t earliest = refresh_at(c, period, now) + 1;
+    std::uint64_t after_last = last_shown_by(t, c, period, now);
+    std::uint64_t target = after_last == 0 ? earliest : after_last + static_cast<std::uint64_t>(t.step);
+    bool moved = target < earliest;
+    target = std::max(target, earliest);
+    t.last_target = target;
+    t.last_completed = false;
+    FrameTargets::InFlight& slot = t.flight[t.next_slot];
+    t.next_slot = (t.next_slot + 1) % FrameTargets::flight_slots;
+    slot = {serial, target, moved};
+    if (moved) judge(t, true);
+    return target;
+}
+
+void frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown) {
+    FrameTargets::InFlight* f = in_flight(t, serial);
+    if (!f) return;
+    if (f->target == t.last_target) {
+        t.last_completed = true;
+        t.last_msc = msc;
+    }
+    bool late = !shown || msc > f->target;
+    // A frame moved is judged when it was moved.
+    if (!f->moved) judge(t, late);
+    // A frame begun in good time for its refresh that still came late: the
+    // next ones begin earlier, up to as soon as the last one is shown.
+    if (late && t.step > 1) t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
+    *f = {};
+}
+
+double compose_due(const FrameTargets& t, const RefreshClock& c, double period, double work, double now) {
+    if (c.msc == 0 || targets_overlap(t)) return now;
+    std::uint64_t after_last = last_shown_by(t, c, period, now);
+    if (after_last == 0) return now;
+    std::uint64_t target = after_last + static_cast<std::uint64_t>(t.step);
+    double lead = std::max(t.lead * period, work + period / 2);
+    return std::max(now, refresh_start(c, period, target) - lead);
+}
+
+bool targets_overlap(const FrameTargets& t) { return t.step <= 1; }

@@ -1,0 +1,228 @@
+// Frames presented at a refresh: the display's clock read from the
+// completions, and each frame's refresh. The tables play a server's clock
+// against the program's loop: frames that take their time in the program
+// and in the server, a frame that comes late once, a cap, and clocks whose
+// rate is not the one guessed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "base/refresh_targets.h"
+
+namespace {
+
+// What a run of the loop against the played server showed.
+struct Played {
+    int shown = 0, skipped = 0;
+    std::vector<std::uint64_t> shown_at;  // the refresh of each frame shown
+    int final_step = 0;
+    // The gaps between frames shown over the last half of the run, and how
+    // many of them were of the final step.
+    int gaps = 0, even_gaps = 0;
+    std::uint64_t most_gap = 0;
+};
+
+struct Loop {
+    double hz = 60;          // the server's clock
+    double guessed_hz = 60;  // the monitor's mode, before the clock has said
+    int max_fps = 0;
+    double compose = 0.002;  // the program's part of a frame, seconds
+    double server = 0.002;   // the server's part, after the frame is handed over
+    double seconds = 20;
+    // One frame whose program part takes this much longer; -1: none.
+    int slow_frame = -1;
+    double slow_by = 0;
+};
+
+// The server shows, at each refresh, the newest frame handed over for it or
+// before it whose work it has done; the older ones are skipped. Each
+// completion reaches the program a little after its refresh.
+Played play(const Loop& loop) {
+    struct Queued {
+        std::uint32_t serial;
+        std::uint64_t target;
+        double ready;
+    };
+    struct Heard {
+        double at;
+        std::uint32_t serial;
+        std::uint64_t msc;
+        double ust;
+        bool shown;
+    };
+    const double period = 1.0 / loop.hz, step = 0.00005, delivery = 0.0002;
+    RefreshClock clock;
+    FrameTargets targets;
+    std::deque<Queued> queued;
+    std::deque<Heard> heard;
+    Played played;
+    double server_free = 0, composing_until = -1;
+    std::uint32_t serial = 0;
+    int in_flight = 0, frames = 0;
+    std::uint64_t msc = 0;
+    for (double now = 0; now < loop.seconds; now += step) {
+        // A refresh.
+        std::uint64_t due_msc = static_cast<std::uint64_t>(std::floor(now / period)) + 1;
+        while (msc < due_msc) {
+            ++msc;
+            double ust = static_cast<double>(msc - 1) * period;
+            auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= msc); };
+            auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
+            if (newest == queued.rend()) continue;
+            std::uint32_t shown_serial = newest->serial;
+            for (auto q = queued.begin(); q != queued.end();) {
+                if (q->serial > shown_serial) {
+                    ++q;
+                    continue;
+                }
+                heard.push_back({ust + delivery, q->serial, msc, ust, q->serial == shown_serial});
+                q = queued.erase(q);
+            }
+        }
+        // The program's loop: completions first, then a frame handed over
+        // or begun.
+        while (!heard.empty() && heard.front().at <= now) {
+            const Heard h = heard.front();
+            heard.pop_front();
+            hear_refresh(clock, h.msc, h.ust);
+            double p = refresh_period(clock, loop.guessed_hz);
+            set_least_step(targets, p, loop.max_fps);
+            frame_completed(targets, h.serial, h.msc, h.shown);
+            --in_flight;
+            if (h.shown) {
+                ++played.shown;
+                played.shown_at.push_back(h.msc);
+            } else {
+                ++played.skipped;
+            }
+        }
+        double p = refresh_period(clock, loop.guessed_hz);
+        if (composing_until >= 0) {
+            if (now < composing_until) continue;
+            composing_until = -1;
+            std::uint64_t target = next_target(targets, ++serial, clock, p, now);
+            server_free = std::max(server_free, now) + loop.server;
+            queued.push_back({serial, target, server_free});
+            ++in_flight;
+            continue;
+        }
+        set_least_step(targets, p, loop.max_fps);
+        int limit = targets_overlap(targets) && clock.msc > 0 ? 2 : 1;
+        if (in_flight >= limit || compose_due(targets, clock, p, loop.compose, now) > now) continue;
+        composing_until = now + loop.compose + (frames == loop.slow_frame ? loop.slow_by : 0);
+        ++frames;
+    }
+    played.final_step = targets.step;
+    std::size_t half = played.shown_at.size() / 2;
+    for (std::size_t k = half + 1; k < played.shown_at.size(); ++k) {
+        std::uint64_t gap = played.shown_at[k] - played.shown_at[k - 1];
+        ++played.gaps;
+        played.even_gaps += gap == static_cast<std::uint64_t>(targets.step);
+        played.most_gap = std::max(played.most_gap, gap);
+    }
+    return played;
+}
+
+}  // namespace
+
+TEST(RefreshClock, ThePeriodComesFromTheCompletionsNotTheGuess) {
+    struct Case {
+        const char* name;
+        double hz;
+        double guessed_hz;
+    };
+    const Case cases[] = {
+        {"the guess right", 60, 60},
+        {"a mode of 75 on a clock of 60", 60, 75},
+        {"59.94", 59.94, 60},
+        {"144 guessed as 60", 144, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefreshClock clock;
+        EXPECT_DOUBLE_EQ(refresh_period(clock, c.guessed_hz), 1 / c.guessed_hz) << "the guess before any";
+        // Completions at every other refresh, heard with the moment each began.
+        for (std::uint64_t msc = 1000; msc < 1040; msc += 2) hear_refresh(clock, msc, 5.0 + static_cast<double>(msc - 1000) / c.hz);
+        EXPECT_NEAR(refresh_period(clock, c.guessed_hz), 1 / c.hz, 1e-9);
+        EXPECT_EQ(refresh_at(clock, 1 / c.hz, 5.0 + 40.5 / c.hz), 1040u);
+        EXPECT_NEAR(refresh_start(clock, 1 / c.hz, 1041), 5.0 + 41 / c.hz, 1e-9);
+    }
+}
+
+TEST(RefreshClock, ACounterThatJumpsOrGoesBackStartsTheMeasureAgain) {
+    RefreshClock clock;
+    for (std::uint64_t msc = 1; msc <= 20; ++msc) hear_refresh(clock, msc, static_cast<double>(msc) / 60.0);
+    ASSERT_NEAR(clock.period, 1 / 60.0, 1e-9);
+    // Another monitor's counter, far behind, at 75 a second.
+    for (std::uint64_t msc = 3; msc <= 12; ++msc) hear_refresh(clock, msc, 1.0 + static_cast<double>(msc) / 75.0);
+    EXPECT_NEAR(clock.period, 1 / 75.0, 1e-9);
+    // A jump of a thousand refreshes in a moment is no period of 1 ms.
+    hear_refresh(clock, 1012, 1.0 + 13 / 75.0);
+    EXPECT_NEAR(clock.period, 1 / 75.0, 1e-9);
+}
+
+TEST(FrameTargets, TheStepCountsRefreshesOfTheClockUnderACap) {
+    struct Case {
+        double hz;
+        int max_fps, step;
+    };
+    const Case cases[] = {
+        {60, 0, 1}, {60, 30, 2}, {75, 30, 3}, {60.03, 30, 2}, {59.94, 30, 2}, {144, 60, 3}, {60, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        FrameTargets t;
+        set_least_step(t, 1 / c.hz, c.max_fps);
+        EXPECT_EQ(t.step, c.step) << c.hz << " Hz, cap " << c.max_fps;
+    }
+}
+
+// Frames that the program and the server can make at every refresh, or at
+// every k-th, come evenly, and none composed is dropped once the clock is
+// known; where the two take longer than a refresh together, the program
+// composes the next while the server works on this one.
+TEST(FrameTargets, FramesComeAtAnEvenStepAndNoneIsSkipped) {
+    struct Case {
+        const char* name;
+        Loop loop;
+        int step;
+        double least_shown_per_second;
+    };
+    const Case cases[] = {
+        {"quick frames at 60", {60, 60, 0, 0.002, 0.002}, 1, 59},
+        {"4K: longer than a refresh, program and server together", {60, 60, 0, 0.011, 0.009}, 1, 59},
+        {"the program's part longer than a refresh", {60, 60, 0, 0.021, 0.003}, 2, 29.5},
+        {"the server's part longer than a refresh", {60, 60, 0, 0.004, 0.020}, 2, 29.5},
+        {"a cap of 30 at 60, frames of 22 ms", {60, 60, 30, 0.012, 0.010}, 2, 29.5},
+        {"a cap of 30 at 60, frames of 30 ms", {60, 60, 30, 0.015, 0.015}, 2, 29.5},
+        {"a cap of 30 on a clock of 75", {75, 75, 30, 0.004, 0.004}, 3, 24.5},
+        {"a cap of 30 on a clock of 60 that the mode calls 75", {60, 75, 30, 0.004, 0.004}, 2, 29.5},
+        {"frames slower than two refreshes", {60, 60, 0, 0.040, 0.005}, 3, 19.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played played = play(c.loop);
+        EXPECT_EQ(played.final_step, c.step);
+        // The step below is tried now and then, and given up at the first
+        // frames that miss.
+        EXPECT_GE(played.even_gaps, played.gaps * 97 / 100) << "an even step over the last half";
+        EXPECT_GE(played.shown / c.loop.seconds, c.least_shown_per_second);
+        EXPECT_LE(played.skipped, 2) << "composed frames dropped, at most while the clock and step are found";
+    }
+}
+
+// One frame that comes late takes the next refresh free, and the frames
+// queued behind it follow: none of them is dropped, and the step goes back
+// to every refresh.
+TEST(FrameTargets, ALateFrameTakesTheNextFreeRefreshAndTheOthersFollow) {
+    Loop loop{60, 60, 0, 0.008, 0.006};
+    loop.slow_frame = 200;
+    loop.slow_by = 0.030;
+    Played played = play(loop);
+    EXPECT_LE(played.skipped, 0);
+    EXPECT_EQ(played.final_step, 1);
+    EXPECT_EQ(played.most_gap, 1u);
+}
