@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 double next_frame_start(double previous_due, double now, int max_fps) {
     return next_start_after(previous_due, now, max_fps > 0 ? 1.0 / max_fps : 0);
@@ -103,9 +104,20 @@ bool count_frame(FrameMeter& meter, double now, double server_seconds) {
     return true;
 }
 
+// 2nd, 3rd, 4th, ..., 11th, 12th, 13th, ..., 21st.
+static std::string ordinal(int n) {
+    int tens = n % 100, units = n % 10;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) suffix = units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    return std::to_string(n) + suffix;
+}
+
 void readout_text(const FrameMeter& meter, char* out, int size) {
     if (!meter.shown)
         std::snprintf(out, static_cast<std::size_t>(size), "-- fps");
-    else
+    else if (meter.refreshes <= 1)
         std::snprintf(out, static_cast<std::size_t>(size), "%.1f fps  %.1f ms", meter.fps, meter.server_ms);
+    else
+        std::snprintf(out, static_cast<std::size_t>(size), "%.1f fps  %.1f ms  every %s refresh", meter.fps,
+                      meter.server_ms, ordinal(meter.refreshes).c_str());
 }

@@ -89,8 +89,10 @@ struct FrameMeter {
     double server_seconds = 0;  // waited for the server within it
     double fps = 0, server_ms = 0;  // of the last whole second
     bool shown = false;             // figures of a whole second exist
+    int refreshes = 1;              // each frame stays this many refreshes
 };
 // Counts one frame; true when the figures were renewed.
 bool count_frame(FrameMeter& meter, double now, double server_seconds);
-// "30.0 fps  4.2 ms", or "-- fps" before the first whole second.
+// "30.0 fps  4.2 ms", or "-- fps" before the first whole second; "every
+// 2nd refresh" after it where frames come at every k-th refresh.
 void readout_text(const FrameMeter& meter, char* out, int size);

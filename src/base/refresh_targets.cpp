@@ -100,39 +100,44 @@ static void judge(FrameTargets& t, bool missed) {
 // was shown, or its target, or, where that has begun and its completion is
 // not in, the next refresh, the earliest it can still be shown at.
 static std::uint64_t last_shown_by(const FrameTargets& t, const RefreshClock& c, double period, double now) {
-    if (t.last_target == 0) return 0;
     if (t.last_completed) return std::max(t.last_target, t.last_msc);
+    if (t.last_target == 0) return 0;
     // A completion is heard a little after its refresh began.
     double heard_by = refresh_start(c, period, t.last_target) + period / 4;
     if (now <= heard_by) return t.last_target;
     return std::max(t.last_target, refresh_at(c, period, now) + 1);
 }
 
+static std::uint64_t presented(FrameTargets& t, std::uint32_t serial, std::uint64_t target, bool moved) {
+    t.flight[t.next_slot] = {serial, target, moved};
+    t.next_slot = (t.next_slot + 1) % FrameTargets::flight_slots;
+    t.last_target = target;
+    t.last_serial = serial;
+    t.last_completed = false;
+    return target;
+}
+
 std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshClock& c, double period,
                           double now) {
-    if (c.msc == 0) return 0;
+    if (c.msc == 0) return presented(t, serial, 0, false);
     std::uint64_t earliest = refresh_at(c, period, now) + 1;
     std::uint64_t after_last = last_shown_by(t, c, period, now);
     std::uint64_t target = after_last == 0 ? earliest : after_last + static_cast<std::uint64_t>(t.step);
     bool moved = target < earliest;
-    target = std::max(target, earliest);
-    t.last_target = target;
-    t.last_completed = false;
-    FrameTargets::InFlight& slot = t.flight[t.next_slot];
-    t.next_slot = (t.next_slot + 1) % FrameTargets::flight_slots;
-    slot = {serial, target, moved};
     if (moved) judge(t, true);
-    return target;
+    return presented(t, serial, std::max(target, earliest), moved);
 }
 
 void frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown) {
     FrameTargets::InFlight* f = in_flight(t, serial);
     if (!f) return;
-    if (f->target == t.last_target) {
+    if (serial == t.last_serial) {
         t.last_completed = true;
         t.last_msc = msc;
     }
-    bool late = !shown || msc > f->target;
+    // The first frames, for the next refresh whichever it is, are late only
+    // when dropped.
+    bool late = !shown || (f->target != 0 && msc > f->target);
     // A frame moved is judged when it was moved.
     if (!f->moved) judge(t, late);
     // A frame begun in good time for its refresh that still came late: the

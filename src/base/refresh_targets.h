@@ -37,8 +37,9 @@ double refresh_start(const RefreshClock& c, double period, std::uint64_t msc);
 struct FrameTargets {
     int least_step = 1;  // the cap's
     int step = 1;
-    std::uint64_t last_target = 0;  // of the frame presented last; 0 before any
-    bool last_completed = true;     // its completion is in
+    std::uint64_t last_target = 0;  // of the frame presented last; 0: the next refresh, whichever it is
+    std::uint32_t last_serial = 0;
+    bool last_completed = true;     // its completion is in; true before any
     std::uint64_t last_msc = 0;     // the refresh that showed it, once completed
     // The frames in flight: each one's serial, its refresh, and whether it
     // was moved past the step because it came late.

@@ -19,6 +19,13 @@ static int note_refusal(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The server's moments are microseconds of the monotonic clock on the
+// servers known; one on another clock is taken as heard now.
+static double ust_seconds(std::uint64_t ust) {
+    double now = monotonic_seconds(), at = static_cast<double>(ust) * 1e-6;
+    return at > now - 1 && at < now + 1 ? at : now;
+}
+
 static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     // A frame presented on the window drawn in before is no longer waited for.
     if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
@@ -27,6 +34,8 @@ static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     p.in_flight = static_cast<int>(p.serial - e.serial_number);
     p.last_shown = e.mode != PresentCompleteModeSkip;
     if (e.msc > 0) p.shown_msc = e.msc;
+    p.completed_msc = e.msc;
+    p.completed_ust = ust_seconds(e.ust);
 }
 
 static void idle(Presenting& p, const XPresentIdleNotifyEvent& e) {

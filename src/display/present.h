@@ -26,6 +26,8 @@ struct Presenting {
     double presented_at = 0;    // when it was handed over, monotonic seconds
     bool server_has_it = false;  // a round trip since has shown the server took the request
     std::uint64_t shown_msc = 0;  // the refresh that showed the last frame; 0 before any
+    std::uint64_t completed_msc = 0;  // the refresh of the last completion, shown or skipped
+    double completed_ust = 0;         // when that refresh began, monotonic seconds
     bool last_shown = false;    // the last completion showed the frame (not skipped)
     std::vector<Pixmap> busy;   // presented and not yet idle
     void (*changed)(void* data) = nullptr;  // after each of its events

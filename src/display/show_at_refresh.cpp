@@ -1,9 +1,10 @@
 #include <X11/Intrinsic.h>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "display/showing.h"
 #include "base/clock.h"
+#include "display/showing.h"
 
 // How long a presented frame may go unshown before Present counts as
 // failed: many refreshes at any real rate.
@@ -13,17 +14,27 @@ void ShowAtRefresh::start(void (*changed)(void*), void* data) {
     presenting_.changed = changed;
     presenting_.data = data;
     current_ = this;
+    // The monitor's mode is the guess until the clock has said.
+    set_least_step(parts_.pacing.targets, period(), parts_.settings.max_fps);
     // A background of the window's own would be painted first at each
     // exposure.
     const Surface& sf = parts_.surface;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
 }
 
+double ShowAtRefresh::period() const { return refresh_period(parts_.pacing.present_clock, parts_.pacing.refresh_hz); }
+
+// A completion in: the clock and the step learn from it, and a frame shown
+// is the one the readout counts.
 void ShowAtRefresh::count_shown() {
     Pacing& pacing = parts_.pacing;
     if (presenting_.completed_serial == pacing.counted_serial) return;
     pacing.counted_serial = presenting_.completed_serial;
     pacing.shown_at = monotonic_seconds();
+    hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
+    set_least_step(pacing.targets, period(), parts_.settings.max_fps);
+    frame_completed(pacing.targets, presenting_.completed_serial, presenting_.completed_msc, presenting_.last_shown);
+    pacing.meter.refreshes = pacing.targets.step;
     if (presenting_.last_shown) count_frame(pacing.meter, pacing.shown_at, pacing.server_wait);
 }
 
@@ -43,7 +54,8 @@ void ShowAtRefresh::give_up(const char* why) {
 bool ShowAtRefresh::allows_frame(double now) {
     // Two in flight where frames overlap (once a refresh has said where the
     // server's count stands), the pixmap drawn into idle: the other one.
-    std::size_t limit = frames_overlap(parts_.pacing.refreshes) && presenting_.shown_msc > 0 ? 2 : 1;
+    const Pacing& pacing = parts_.pacing;
+    std::size_t limit = targets_overlap(pacing.targets) && pacing.present_clock.msc > 0 ? 2 : 1;
     if (static_cast<std::size_t>(presenting_.in_flight) < limit && presenting_.busy.size() < limit) return true;
     if (now - presenting_.presented_at < present_patience) return false;
     // A server still busy with a huge frame has not even seen the request:
@@ -61,7 +73,7 @@ bool ShowAtRefresh::allows_frame(double now) {
 
 double ShowAtRefresh::frame_due(double now) {
     const Pacing& pacing = parts_.pacing;
-    return pacing.shown_at < 0 ? now : present_compose_due(pacing.shown_at, pacing.refresh_hz, pacing.refreshes);
+    return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
 }
 
 double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
@@ -72,7 +84,7 @@ double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
 // The frame, the readout in it, handed over for the refresh that the cap
 // allows. The readout's milliseconds are those of a round trip once the
 // frame's requests are sent: the server's work on them.
-void ShowAtRefresh::show(Composer& c, const Tiling& t, double, double) {
+void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
     const Surface& sf = parts_.surface;
     Pacing& pacing = parts_.pacing;
     Pixmap frame = c.frame_pixmap(sf, t);
@@ -82,9 +94,12 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double, double) {
         XSync(sf.connection.display, False);
         pacing.server_wait = monotonic_seconds() - sent;
     }
-    std::uint64_t target = present_target(presenting_.last_target, presenting_.shown_msc, pacing.refreshes);
+    double now = monotonic_seconds();
+    // The program's part of a frame, its slow ones taken at once.
+    pacing.frame_work = std::max(now - started, pacing.frame_work * 7 / 8 + (now - started) / 8);
+    std::uint64_t target = next_target(pacing.targets, presenting_.serial + 1, pacing.present_clock, period(), now);
     // Handed over now: the first frame waits for the server to answer.
-    if (!present_pixmap(presenting_, sf.connection.display, frame, target, monotonic_seconds())) {
+    if (!present_pixmap(presenting_, sf.connection.display, frame, target, now)) {
         give_up("the server refused to present a frame");
         c.show_composed(sf, t);
         c.finish(sf, t);
@@ -130,6 +145,8 @@ void ShowAtRefresh::follow_window() {
     const Surface& sf = parts_.surface;
     move_present(presenting_, sf.connection.display, sf.windows.canvas_window);
     parts_.pacing.counted_serial = 0;
+    // The new window's refreshes may be counted from elsewhere.
+    parts_.pacing.targets.last_target = 0;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/pacing.h"
+#include "base/refresh_targets.h"
 #include "base/settings.h"
 #include "display/composer.h"
 #include "display/pictures.h"
@@ -36,6 +37,11 @@ struct Pacing {
     bool exit_after_pause = false;            // -quit: the one frame is drawn, the way out follows its pause
     long frames = 0;
     FrameMeter meter;
+    // With Present: the display's clock, each frame's refresh, and how long
+    // the program's part of a frame takes.
+    RefreshClock present_clock;
+    FrameTargets targets;
+    double frame_work = 0;
 };
 
 // Arms the frames' timer for the monotonic moment due; false without one.
@@ -124,6 +130,7 @@ public:
 
 private:
     void give_up(const char* why);
+    double period() const;
     ShowParts parts_;
     Presenting& presenting_;
     FrameShow*& current_;

@@ -1,10 +1,11 @@
 // When frames are drawn: the cap, the pause, the readout's figures.
+#include "base/pacing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "base/pacing.h"
 
 TEST(Pacing, FramesAreDueOnePeriodAfterThePreviousWasDue) {
     struct Case {
@@ -83,6 +84,16 @@ TEST(Pacing, TheReadoutRenewsOnceASecond) {
     readout_text(meter, text, sizeof text);
     EXPECT_STREQ(text, "30.0 fps  2.0 ms");
     EXPECT_FALSE(count_frame(meter, 6.1, 0.002)) << "not again within the second";
+    // Frames at an even step of refreshes say so.
+    const std::pair<int, const char*> steps[] = {{2, "30.0 fps  2.0 ms  every 2nd refresh"},
+                                                 {3, "30.0 fps  2.0 ms  every 3rd refresh"},
+                                                 {11, "30.0 fps  2.0 ms  every 11th refresh"},
+                                                 {21, "30.0 fps  2.0 ms  every 21st refresh"}};
+    for (auto [refreshes, expected] : steps) {
+        meter.refreshes = refreshes;
+        readout_text(meter, text, sizeof text);
+        EXPECT_STREQ(text, expected);
+    }
 }
 
 TEST(Pacing, WhatGivesTheFramesTheirMoments) {
