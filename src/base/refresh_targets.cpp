@@ -47,11 +47,12 @@ double refresh_start(const RefreshClock& c, double period, std::uint64_t msc) {
     return c.ust + (static_cast<double>(msc) - static_cast<double>(c.msc)) * period;
 }
 
-// Frames judged together before the step is set again, how many of them
-// may miss their refresh, and how long the step waits before it tries one
-// less (doubled each time the try fails, up to the longest).
-constexpr int judged_frames = 16;
-constexpr int allowed_misses = 1;
+// Frames judged together before the step is set again, and how many of
+// them may miss their refresh: a frame late now and then costs a refresh,
+// a step more costs every other one. How long the step waits before it
+// tries one less, doubled each time the try fails, up to the longest.
+constexpr int judged_frames = 32;
+constexpr int allowed_misses = 7;
 constexpr int first_try_after = 240;
 constexpr int longest_try_after = 3840;
 

@@ -35,7 +35,8 @@ void ShowAtRefresh::count_shown() {
     set_least_step(pacing.targets, period(), parts_.settings.max_fps);
     frame_completed(pacing.targets, presenting_.completed_serial, presenting_.completed_msc, presenting_.last_shown);
     pacing.meter.refreshes = pacing.targets.step;
-    if (presenting_.last_shown) count_frame(pacing.meter, pacing.shown_at, pacing.server_wait);
+    if (presenting_.last_shown && count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
+        pacing.measure_server = true;
 }
 
 // The frames go on, shown at once, on the timer at the refresh rate.
@@ -81,18 +82,21 @@ double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
     return 0;
 }
 
-// The frame, the readout in it, handed over for the refresh that the cap
-// allows. The readout's milliseconds are those of a round trip once the
-// frame's requests are sent: the server's work on them.
+// The frame, the readout in it, handed over for its refresh. The readout's
+// milliseconds are those of a round trip once the frame's requests are
+// sent, the server's work on them, taken once a second: the completions
+// pace the frames, and a round trip every frame would cap them at one over
+// its time on a slow network.
 void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
     const Surface& sf = parts_.surface;
     Pacing& pacing = parts_.pacing;
     Pixmap frame = c.frame_pixmap(sf, t);
-    if (readout_shown(parts_.settings)) {
-        draw_readout_into(parts_, frame);
+    if (readout_shown(parts_.settings)) draw_readout_into(parts_, frame);
+    if (readout_shown(parts_.settings) && pacing.measure_server) {
         double sent = monotonic_seconds();
         XSync(sf.connection.display, False);
         pacing.server_wait = monotonic_seconds() - sent;
+        pacing.measure_server = false;
     }
     double now = monotonic_seconds();
     // The program's part of a frame, its slow ones taken at once.

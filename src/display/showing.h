@@ -42,6 +42,7 @@ struct Pacing {
     RefreshClock present_clock;
     FrameTargets targets;
     double frame_work = 0;
+    bool measure_server = true;  // the readout's round trip is due with the next frame
 };
 
 // Arms the frames' timer for the monotonic moment due; false without one.
