@@ -53,7 +53,7 @@ double refresh_start(const RefreshClock& c, double period, std::uint64_t msc) {
 // tries one less, doubled each time the try fails, up to the longest.
 constexpr int judged_frames = 32;
 constexpr int allowed_misses = 7;
-constexpr int first_try_after = 240;
+constexpr int first_try_after = 60;
 constexpr int longest_try_after = 3840;
 
 void set_least_step(FrameTargets& t, double period, int max_fps) {
@@ -80,8 +80,10 @@ static void judge(FrameTargets& t, bool missed) {
     t.missed += missed;
     if (missed) t.clean_run = 0;
     else ++t.clean_run;
-    if (++t.judged < judged_frames && t.missed <= allowed_misses) return;
-    if (t.missed > allowed_misses) {
+    // A step on trial is given up at its second miss.
+    int allowed = t.trying ? 1 : allowed_misses;
+    if (++t.judged < judged_frames && t.missed <= allowed) return;
+    if (t.missed > allowed) {
         if (t.trying) t.try_after = std::min(2 * t.try_after, longest_try_after);
         t.step += 1;
         t.trying = false;
