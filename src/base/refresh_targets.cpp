@@ -131,9 +131,9 @@ std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshCl
     return presented(t, serial, std::max(target, earliest), moved);
 }
 
-void frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown) {
+bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown) {
     FrameTargets::InFlight* f = in_flight(t, serial);
-    if (!f) return;
+    if (!f) return false;
     if (serial == t.last_serial) {
         t.last_completed = true;
         t.last_msc = msc;
@@ -147,6 +147,7 @@ void frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, b
     // next ones begin earlier, up to as soon as the last one is shown.
     if (late && t.step > 1) t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
     *f = {};
+    return true;
 }
 
 double compose_due(const FrameTargets& t, const RefreshClock& c, double period, double work, double now) {

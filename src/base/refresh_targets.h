@@ -68,8 +68,9 @@ void set_least_step(FrameTargets& t, double period, int max_fps);
 // next refresh, whichever it is.
 std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshClock& c, double period,
                           double now);
-// The frame of that serial was completed at refresh msc, shown or skipped.
-void frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown);
+// The frame of that serial was completed at refresh msc, shown or skipped;
+// false where no frame presented had that serial.
+bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown);
 // When the next frame is to be composed, after the last was presented: so
 // long before the refresh it will be given as frames have been seen to
 // need, and at least its own `work` (seconds), but not before now. With

@@ -33,6 +33,17 @@ public:
     // A composer may keep it until the next frame's call or finish, so that
     // the server shows one frame while the program composes the next.
     virtual void show_composed(const Surface& sf, const Tiling& t) = 0;
+    // With Present: the pixmaps the newest frame is presented from, each at
+    // its place in the window, only its `update` region of it where that
+    // is not None. By default the one frame_pixmap, whole, at the corner.
+    struct FramePiece {
+        Pixmap pixmap = None;
+        int x = 0, y = 0;
+        XID update = None;
+    };
+    virtual std::vector<FramePiece> frame_pieces(const Surface& sf, const Tiling& t) {
+        return {{frame_pixmap(sf, t), 0, 0, None}};
+    }
     // With Present: the newest frame was handed to the server to show; the
     // next one is composed elsewhere until it is idle again.
     virtual void presented() {}

@@ -1,5 +1,7 @@
 #include "display/pictures.h"
 
+#include <X11/extensions/Xfixes.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -31,6 +33,8 @@ PictureSize first_size(const Pictures& p) { return p.layout.sizes.front(); }
 
 void release_views(Pictures& p, const Surface& sf) {
     p.gathered.reset();
+    if (p.piece_region != None) XFixesDestroyRegion(sf.connection.display, p.piece_region);
+    p.piece_region = None;
     for (View& v : p.others) {
         v.composer->close(sf, v.tiling);
         free_tiling(v.tiling, sf);
@@ -54,6 +58,7 @@ static void swap_gathered(Pictures& p, const Surface& sf) {
 }
 
 static std::unique_ptr<Composer> gathering(Pictures& p, Composer& first);
+static bool one_picture_covers(const Pictures& p, const Surface& sf);
 
 void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::string& word,
                 const ComposerSetup& setup) {
@@ -80,6 +85,11 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
     XFillRectangle(sf.connection.display, p.frame, sf.gcs.background_gc, 0, 0, static_cast<unsigned>(sf.windows.width),
                    static_cast<unsigned>(sf.windows.height));
     p.gathered = gathering(p, first);
+    if (one_picture_covers(p, sf)) {
+        XRectangle whole{0, 0, static_cast<unsigned short>(p.layout.sizes.front().width),
+                         static_cast<unsigned short>(p.layout.sizes.front().height)};
+        p.piece_region = XFixesCreateRegion(sf.connection.display, &whole, 1);
+    }
 }
 
 void compose_views(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first, const Elements& e,
@@ -94,8 +104,7 @@ void compose_views(Pictures& p, const Surface& sf, const Tiling& first_tiling, C
     }
 }
 
-// Every monitor's picture copied into the window's frame; the composers
-// count their frames as shown.
+// Every monitor's picture copied into the window's frame.
 static void gather_frame(Pictures& p, const Surface& sf, const Tiling& first_tiling, Composer& first) {
     for (const PictureArea& area : p.layout.areas) {
         bool own = area.size_index == 0;
@@ -107,8 +116,28 @@ static void gather_frame(Pictures& p, const Surface& sf, const Tiling& first_til
             XCopyArea(sf.connection.display, picture, p.frame, sf.gcs.copy_gc, 0, 0, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height), area.x, area.y);
     }
-    first.presented();
-    for (View& v : p.others) v.composer->presented();
+}
+
+// Whether the monitors are all of the first picture's size and cover the
+// window between them, none over another: then the one picture may be
+// presented at each monitor's place, and no frame of the window's is
+// gathered.
+static bool one_picture_covers(const Pictures& p, const Surface& sf) {
+    if (!p.others.empty()) return false;
+    const PictureSize& size = p.layout.sizes.front();
+    long covered = 0;
+    for (std::size_t i = 0; i < p.layout.areas.size(); ++i) {
+        const PictureArea& a = p.layout.areas[i];
+        if (a.x < 0 || a.y < 0 || a.x + size.width > sf.windows.width || a.y + size.height > sf.windows.height)
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            const PictureArea& b = p.layout.areas[j];
+            if (a.x < b.x + size.width && b.x < a.x + size.width && a.y < b.y + size.height && b.y < a.y + size.height)
+                return false;
+        }
+        covered += long(size.width) * size.height;
+    }
+    return covered == long(sf.windows.width) * sf.windows.height;
 }
 
 // The window's frame as the window's background, repainted at once.
@@ -120,22 +149,39 @@ static void show_gathered(const Pictures& p, const Surface& sf) {
 
 namespace {
 
-// The pictures as one composer: each frame composes every picture and
-// gathers them into the window's frame, which is what is shown, presented
-// and kept. The first composer stays the program's; this one only borrows
-// it until the pictures are planned again.
+// The pictures as one composer: each frame composes every picture; they
+// are gathered into the window's frame when it is asked for, which is what
+// is shown and kept. Where one picture covers every monitor, it is
+// presented at each monitor's place instead. The first composer stays the
+// program's; this one only borrows it until the pictures are planned again.
 class GatheredPictures final : public Composer {
 public:
     GatheredPictures(Pictures& pictures, Composer& first) : pictures_(pictures), first_(first) { word = first.word; }
     bool open(const Surface&, Tiling&) override { return true; }
     void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override {
         compose_views(pictures_, sf, t, first_, e, angle);
-        gather_frame(pictures_, sf, t, first_);
+        gathered_ = counted_ = false;
     }
-    Pixmap frame_pixmap(const Surface&, const Tiling&) override { return pictures_.frame; }
-    void show_composed(const Surface& sf, const Tiling&) override { show_gathered(pictures_, sf); }
-    void show(const Surface& sf, const Tiling&) override { show_gathered(pictures_, sf); }
-    void keep_off(const Surface& sf, Tiling&, const std::vector<Pixmap>& busy) override {
+    Pixmap frame_pixmap(const Surface& sf, const Tiling& t) override {
+        gather(sf, t);
+        return pictures_.frame;
+    }
+    std::vector<FramePiece> frame_pieces(const Surface& sf, const Tiling& t) override {
+        if (pictures_.piece_region == None) return {{frame_pixmap(sf, t), 0, 0, None}};
+        Pixmap picture = first_.frame_pixmap(sf, t);
+        std::vector<FramePiece> pieces;
+        for (const PictureArea& area : pictures_.layout.areas)
+            pieces.push_back({picture, area.x, area.y, pictures_.piece_region});
+        return pieces;
+    }
+    void presented() override { count_shown(); }
+    void show_composed(const Surface& sf, const Tiling& t) override {
+        gather(sf, t);
+        show_gathered(pictures_, sf);
+    }
+    void show(const Surface& sf, const Tiling& t) override { show_composed(sf, t); }
+    void keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy) override {
+        first_.keep_off(sf, t, busy);
         if (std::find(busy.begin(), busy.end(), pictures_.frame) != busy.end()) swap_gathered(pictures_, sf);
     }
     void close(const Surface& sf, const Tiling& t) override { first_.close(sf, t); }
@@ -146,8 +192,22 @@ public:
     double buffer_bytes() const override { return first_.buffer_bytes(); }
 
 private:
+    // The composers count their frames as shown once they are in the
+    // window's frame or presented.
+    void gather(const Surface& sf, const Tiling& t) {
+        if (!gathered_) gather_frame(pictures_, sf, t, first_);
+        gathered_ = true;
+        count_shown();
+    }
+    void count_shown() {
+        if (counted_) return;
+        first_.presented();
+        for (View& v : pictures_.others) v.composer->presented();
+        counted_ = true;
+    }
     Pictures& pictures_;
     Composer& first_;
+    bool gathered_ = false, counted_ = false;  // this frame's
 };
 
 }  // namespace

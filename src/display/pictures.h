@@ -28,6 +28,7 @@ struct Pictures {
     Pixmap frame = None;       // the window's frame, with several pictures
     Pixmap spare_frame = None;  // with Present, its second: one waits in the server, one is gathered
     std::unique_ptr<Composer> gathered;  // every picture composed and gathered, with several
+    XID piece_region = None;             // the one picture's whole, where it is presented at each monitor's place
 };
 
 // The layout for the surface as it is now.

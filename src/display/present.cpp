@@ -75,7 +75,8 @@ bool open_present(Presenting& p, Display* display, Window window) {
     return true;
 }
 
-bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now) {
+bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now, int x, int y,
+                    XID update) {
     bool first = p.serial == 0;
     XErrorHandler previous = nullptr;
     if (first) {
@@ -84,7 +85,7 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
         previous = XSetErrorHandler(note_refusal);
     }
     ++p.serial;
-    XPresentPixmap(display, p.window, pixmap, p.serial, None, None, 0, 0, None, None, None, PresentOptionCopy,
+    XPresentPixmap(display, p.window, pixmap, p.serial, None, update, x, y, None, None, None, PresentOptionCopy,
                    target_msc, 0, 0, nullptr, 0);
     if (first) {
         XSync(display, False);
@@ -114,6 +115,14 @@ void move_present(Presenting& p, Display* display, Window window) {
 }
 
 void forget_pixmaps(Presenting& p) { p.busy.clear(); }
+
+int frames_in_flight(const Presenting& p) { return (p.in_flight + p.pieces - 1) / std::max(p.pieces, 1); }
+
+std::size_t busy_pixmaps(const Presenting& p) {
+    std::vector<Pixmap> distinct = p.busy;
+    std::sort(distinct.begin(), distinct.end());
+    return static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+}
 
 void close_present(Presenting& p, Display* display) {
     if (!p.open) return;

@@ -29,7 +29,8 @@ struct Presenting {
     std::uint64_t completed_msc = 0;  // the refresh of the last completion, shown or skipped
     double completed_ust = 0;         // when that refresh began, monotonic seconds
     bool last_shown = false;    // the last completion showed the frame (not skipped)
-    std::vector<Pixmap> busy;   // presented and not yet idle
+    std::vector<Pixmap> busy;   // presented and not yet idle, once for each time presented
+    int pieces = 1;             // presents a frame takes: one, or one per monitor showing the same picture
     void (*changed)(void* data) = nullptr;  // after each of its events
     void* data = nullptr;
 };
@@ -40,7 +41,12 @@ bool open_present(Presenting& p, Display* display, Window window);
 // Hands the pixmap over for the refresh target_msc (0: the next one),
 // copied, so that it is idle once shown. The first frame is checked with a
 // round trip: false when the server refused it, and Present is closed.
-bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now);
+bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now, int x = 0,
+                    int y = 0, XID update = None);
+// Frames in flight: a frame presented in several pieces counts once.
+int frames_in_flight(const Presenting& p);
+// The pixmaps presented and not yet idle, each once.
+std::size_t busy_pixmaps(const Presenting& p);
 // The frames go to another window from now on (an animated root that moves
 // to a desktop window and back): the events are those of the new window,
 // and the frame in flight and the pixmaps presented on the old one are no

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/clock.h"
+#include "display/readout.h"
 #include "display/showing.h"
 
 // How long a presented frame may go unshown before Present counts as
@@ -33,7 +34,10 @@ void ShowAtRefresh::count_shown() {
     pacing.shown_at = monotonic_seconds();
     hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
     set_least_step(pacing.targets, period(), parts_.settings.max_fps);
-    frame_completed(pacing.targets, presenting_.completed_serial, presenting_.completed_msc, presenting_.last_shown);
+    // The pieces before a frame's last are no frames of their own.
+    if (!frame_completed(pacing.targets, presenting_.completed_serial, presenting_.completed_msc,
+                         presenting_.last_shown))
+        return;
     pacing.meter.refreshes = pacing.targets.step;
     if (presenting_.last_shown && count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
         pacing.measure_server = true;
@@ -56,8 +60,9 @@ bool ShowAtRefresh::allows_frame(double now) {
     // Two in flight where frames overlap (once a refresh has said where the
     // server's count stands), the pixmap drawn into idle: the other one.
     const Pacing& pacing = parts_.pacing;
-    std::size_t limit = targets_overlap(pacing.targets) && pacing.present_clock.msc > 0 ? 2 : 1;
-    if (static_cast<std::size_t>(presenting_.in_flight) < limit && presenting_.busy.size() < limit) return true;
+    int limit = targets_overlap(pacing.targets) && pacing.present_clock.msc > 0 ? 2 : 1;
+    if (frames_in_flight(presenting_) < limit && busy_pixmaps(presenting_) < static_cast<std::size_t>(limit))
+        return true;
     if (now - presenting_.presented_at < present_patience) return false;
     // A server still busy with a huge frame has not even seen the request:
     // the patience counts from the moment it has.
@@ -90,8 +95,8 @@ double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
 void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
     const Surface& sf = parts_.surface;
     Pacing& pacing = parts_.pacing;
-    Pixmap frame = c.frame_pixmap(sf, t);
-    if (readout_shown(parts_.settings)) draw_readout_into(parts_, frame);
+    std::vector<Composer::FramePiece> pieces = c.frame_pieces(sf, t);
+    if (readout_shown(parts_.settings)) draw_readout_in(pieces);
     if (readout_shown(parts_.settings) && pacing.measure_server) {
         double sent = monotonic_seconds();
         XSync(sf.connection.display, False);
@@ -101,9 +106,15 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
     double now = monotonic_seconds();
     // The program's part of a frame, its slow ones taken at once.
     pacing.frame_work = std::max(now - started, pacing.frame_work * 7 / 8 + (now - started) / 8);
-    std::uint64_t target = next_target(pacing.targets, presenting_.serial + 1, pacing.present_clock, period(), now);
+    // The frame is its last piece's serial.
+    presenting_.pieces = static_cast<int>(pieces.size());
+    std::uint32_t serial = presenting_.serial + static_cast<std::uint32_t>(pieces.size());
+    std::uint64_t target = next_target(pacing.targets, serial, pacing.present_clock, period(), now);
     // Handed over now: the first frame waits for the server to answer.
-    if (!present_pixmap(presenting_, sf.connection.display, frame, target, now)) {
+    for (const Composer::FramePiece& piece : pieces) {
+        if (present_pixmap(presenting_, sf.connection.display, piece.pixmap, target, now, piece.x, piece.y,
+                           piece.update))
+            continue;
         give_up("the server refused to present a frame");
         c.show_composed(sf, t);
         c.finish(sf, t);
@@ -112,6 +123,20 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
     c.presented();
     // Should no event ever come, the timer still brings the loop back.
     set_frame_timer(pacing, presenting_.presented_at + present_patience);
+}
+
+// The readout in the frame: in every monitor's corner of a frame presented
+// whole, in the corner of each picture presented for a monitor.
+void ShowAtRefresh::draw_readout_in(const std::vector<Composer::FramePiece>& pieces) {
+    if (pieces.size() == 1) return draw_readout_into(parts_, pieces.front().pixmap);
+    char text[64];
+    readout_text(parts_.pacing.meter, text, sizeof text);
+    std::vector<Pixmap> drawn;
+    for (const Composer::FramePiece& piece : pieces) {
+        if (std::find(drawn.begin(), drawn.end(), piece.pixmap) != drawn.end()) continue;
+        draw_readout(parts_.surface, piece.pixmap, 0, 0, text);
+        drawn.push_back(piece.pixmap);
+    }
 }
 
 // The newest frame composed; before the first there is none to show.

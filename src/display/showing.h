@@ -129,6 +129,7 @@ public:
 private:
     void give_up(const char* why);
     double period() const;
+    void draw_readout_in(const std::vector<Composer::FramePiece>& pieces);
     ShowParts parts_;
     Presenting& presenting_;
     FrameShow*& current_;
