@@ -27,6 +27,10 @@ using Server = PrivateXvfb;
 Server start_server(int width, int height);
 void stop_server(Server& server);
 
+// The median of the rounds' figures, and as text with their range.
+double median(std::vector<double> v);
+std::string ratio_text(std::vector<double> v);
+
 // The figures of one case process.
 using Results = std::map<std::string, double>;
 

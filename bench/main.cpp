@@ -464,17 +464,6 @@ void frame_pacing(Display* dpy) {
 
 // ---- this build against another ----
 
-// The median of the paired ratios, with their range.
-std::string ratio_text(std::vector<double> ratios) {
-    if (ratios.empty()) return "-";
-    std::sort(ratios.begin(), ratios.end());
-    char text[64];
-    std::size_t n = ratios.size();
-    double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, ratios.front(), ratios.back());
-    return text;
-}
-
 double mean_of(const std::vector<Results>& runs, const char* key) {
     double sum = 0;
     for (const Results& r : runs) sum += get(r, key);

@@ -487,16 +487,6 @@ Span paced_run(Display* dpy, pid_t server_pid, const std::string& binary, const 
     return s;
 }
 
-std::string median_text(std::vector<double> v) {
-    if (v.empty()) return "-";
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, v.front(), v.back());
-    return text;
-}
-
 }  // namespace
 
 void paced_against(Display* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
@@ -549,9 +539,9 @@ void paced_against(Display* dpy, pid_t server_pid, const std::string& other_benc
                 sr.push_back(st.back() / so.back());
             }
             std::printf("| %dx%d | %s | %s / %s | %s | %s | %s | %s | %s | %s |\n", sizes[z].first,
-                        sizes[z].second, runs[k].pacing.c_str(), median_text(fo).c_str(), median_text(ft).c_str(),
-                        median_text(co).c_str(), median_text(ct).c_str(), median_text(cr).c_str(),
-                        median_text(so).c_str(), median_text(st).c_str(), median_text(sr).c_str());
+                        sizes[z].second, runs[k].pacing.c_str(), ratio_text(fo).c_str(), ratio_text(ft).c_str(),
+                        ratio_text(co).c_str(), ratio_text(ct).c_str(), ratio_text(cr).c_str(),
+                        ratio_text(so).c_str(), ratio_text(st).c_str(), ratio_text(sr).c_str());
         }
     std::fflush(stdout);
 }

@@ -102,22 +102,6 @@ Span run_once(const Timing& t, const SizedServer& screen, const Variant& v) {
     return s;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The median with the rounds' range.
-std::string ratio_text(const std::vector<double>& v) {
-    if (v.empty()) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median(v), *std::min_element(v.begin(), v.end()),
-                  *std::max_element(v.begin(), v.end()));
-    return text;
-}
-
 // Per round, client + server CPU as a share of a core.
 double cpu_share(const Span& s) { return (s.client + s.server) / s.seconds; }
 
