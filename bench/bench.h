@@ -87,6 +87,14 @@ void run_pacing(_XDisplay* dpy, pid_t server_pid, bool smoke, const std::string&
 // tables over the given rounds and reports what did not work through fail.
 void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail);
 
+// The default run at the display's refresh in a window as large as the
+// screen, at sizes up to 7680x4320, beside the floor of an exact frame and
+// the server composer back to back at each; -max-fps 30; two monitors under
+// -root, each against span; and on XWayland where it is installed
+// (paced.cpp). `floor` measures the floor on a server.
+using FloorOf = std::function<Results(const Server& on, const BenchCase& one)>;
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const std::function<void(const std::string&)>& fail);
+
 // The client composer's CPU per paced frame, this build against another
 // whose benchmark binary is given (its program beside it), in windows of
 // 1920x1080 and 3840x2160 at the display's refresh and under -max-fps 30,
