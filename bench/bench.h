@@ -24,8 +24,28 @@ double process_cpu_seconds(pid_t pid);
 
 // A private Xvfb on a display number of its own choosing (-displayfd), no TCP.
 using Server = PrivateXvfb;
-Server start_server(int width, int height);
+Server start_server(int width, int height, const std::vector<std::string>& extra = {});
 void stop_server(Server& server);
+
+// XWayland under weston's headless backend (xwayland.cpp): the X server's
+// name and pid in `x`, weston's pid beside it. Its windows are managed by
+// weston's own window manager.
+struct NestedServer {
+    Server x;
+    pid_t compositor = -1;
+    std::string runtime_dir;  // weston's XDG_RUNTIME_DIR, made for it and removed after
+};
+// Whether weston and Xwayland are both on the PATH.
+bool xwayland_installed();
+// weston with one output of the given size, its Xwayland started by the
+// first connection to it; what went wrong goes to `why` (x.name empty).
+NestedServer start_xwayland(int width, int height, std::string& why);
+// weston, its Xwayland and every other process of its ended and waited for.
+void stop_xwayland(NestedServer& server);
+
+// The median of the rounds' figures, and as text with their range.
+double median(std::vector<double> v);
+std::string ratio_text(std::vector<double> v);
 
 // The figures of one case process.
 using Results = std::map<std::string, double>;
@@ -67,6 +87,14 @@ void run_pacing(_XDisplay* dpy, pid_t server_pid, bool smoke, const std::string&
 // tables over the given rounds and reports what did not work through fail.
 void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail);
 
+// The default run at the display's refresh in a window as large as the
+// screen, at sizes up to 7680x4320, beside the floor of an exact frame and
+// the server composer back to back at each; -max-fps 30; two monitors under
+// -root, each against span; and on XWayland where it is installed
+// (paced.cpp). `floor` measures the floor on a server.
+using FloorOf = std::function<Results(const Server& on, const BenchCase& one)>;
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const std::function<void(const std::string&)>& fail);
+
 // The client composer's CPU per paced frame, this build against another
 // whose benchmark binary is given (its program beside it), in windows of
 // 1920x1080 and 3840x2160 at the display's refresh and under -max-fps 30,
@@ -74,6 +102,55 @@ void run_refresh(bool smoke, int rounds, const std::function<void(const std::str
 // paced at the refresh by -max-fps 60.
 void paced_against(_XDisplay* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
                    bool other_knows_vsync, const std::function<void(const std::string&)>& fail);
+
+// ---- Present's completions of the frames on one window (completions.cpp) ----
+
+// What the completions counted say: the frames shown and those completed
+// as skipped (never shown), and the refresh counter's steps from each frame
+// shown to the next, over a span of the server's clock.
+struct Completions {
+    long shown = 0, skipped = 0;
+    std::map<unsigned long long, long> steps;  // refreshes from the frame shown before: how often
+    unsigned long long refreshes = 0;          // from the frame shown before the first counted to the last
+    double seconds = 0;                        // the same by the server's clock (ust)
+    bool backwards = false;                    // the refresh counter went back
+    // The refreshes each frame stays under a cap of max_fps (0: none), as
+    // the program works it out from the refresh rate.
+    int refreshes_a_frame(int max_fps) const;
+    // Refreshes that showed the frame before once more, beyond those the
+    // cap asks for.
+    long missed(int max_fps) const;
+    double shown_rate() const { return seconds > 0 ? double(shown) / seconds : 0; }
+    void add(const Completions& other);
+};
+
+// Selects PresentCompleteNotify on the window from the benchmark's own
+// connection. The connection's other events stay queued.
+class PresentCounter {
+public:
+    PresentCounter(_XDisplay* dpy, unsigned long window);
+    ~PresentCounter();
+    PresentCounter(const PresentCounter&) = delete;
+    PresentCounter& operator=(const PresentCounter&) = delete;
+    // False where the server has no Present extension.
+    bool ready() const { return context_ != 0; }
+    // Takes in the completions that have come; `sync` first waits for the server.
+    void take(bool sync);
+    // Counts afresh, from the last frame shown so far.
+    void restart();
+    long completions() const { return completions_; }  // every one since the counter was made
+    const Completions& counted() const { return counted_; }
+
+private:
+    _XDisplay* dpy_;
+    unsigned long window_;
+    int opcode_ = 0;
+    unsigned long context_ = 0;
+    long completions_ = 0;
+    bool seen_shown_ = false, from_set_ = false;
+    unsigned long long last_msc_ = 0, last_ust_ = 0, from_msc_ = 0, from_ust_ = 0;
+    Completions counted_;
+};
 
 #ifdef XPRISMOIRE_BENCH_DAMAGE
 
@@ -122,12 +199,40 @@ bool wait_for_frames(FrameCounter& counter, long beyond, double limit);
 
 struct Span {
     double seconds = 0, client = 0, server = 0;  // wall time; CPU seconds of each
+    double compositor = 0;                       // CPU seconds of a compositor beside the server
     long frames = 0;
+    Completions completions;                     // where Present's were counted
     bool alive = true;
     void add(const Span& other);
 };
 
+// What is watched beside the program and its server over a span: its
+// Present completions, a compositor's CPU.
+struct Beside {
+    PresentCounter* present = nullptr;
+    pid_t compositor = -1;
+};
+
 // Frames counted (none without a counter) and CPU used over the given time.
-Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds);
+Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds, const Beside& beside = {});
+
+// How a measured run is seen: after its first frame and the settling time,
+// over the span; its frames counted through X Damage, or Present's
+// completions on its window, or both.
+struct RunWatch {
+    double settle = 1, span = 5;  // seconds
+    bool damage = true;
+    bool present = false;
+    bool root = false;        // the program draws on the root window (-root): no window of its own
+    bool fullscreen = false;  // its window made as large as the screen by the window manager first
+    pid_t compositor = -1;
+};
+
+// The program started with these options on the server of `dpy`, measured
+// and ended; a run that failed is reported through `fail` and has no frames
+// and no seconds.
+Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>& args, const std::string& name,
+                  const RunWatch& watch, const std::function<void(const std::string&)>& fail,
+                  const std::string& binary = "");
 
 #endif  // XPRISMOIRE_BENCH_DAMAGE

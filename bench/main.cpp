@@ -1,4 +1,4 @@
-// xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh]
+// xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh | --paced]
 // xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
@@ -6,13 +6,14 @@
 // start-up of the real binary to its first visible frame, the cost of a
 // slow run at its own pace (-wait), the frame pacing of the real binary
 // seen from outside (pacing.cpp), and its frames at the refresh against
-// frames back to back, on servers of their own (refresh.cpp). Prints one
-// Markdown table row per case.
+// frames back to back, on servers of their own (refresh.cpp), and the paced
+// frames at sizes up to 7680x4320, on Xvfb and on XWayland where it is
+// installed (paced.cpp). Prints one Markdown table row per case.
 // --smoke runs a few frames of everything and only checks that it all works.
 // Every composer (-compose server, client, ring) is run on the same frame
 // cases in N interleaved rounds (default 3); --composers runs only that.
 // --pacing runs only the frame pacing, --refresh only the frames at the
-// refresh, over N rounds. --against runs only the frame cases,
+// refresh, --paced only the paced frames at large sizes, over N rounds. --against runs only the frame cases,
 // each in turn by the other build's benchmark binary and by this one on the
 // same server, N times in alternating order, and sets the two side by side;
 // then the client composer of both against the floor of an exact frame, and
@@ -62,8 +63,9 @@ std::string self_path() {
 }
 
 // Runs a process of this binary in the given mode with DISPLAY set to the
-// private server; what it writes to fd 3 comes back as key-value figures.
-Results run_mode(const std::vector<std::string>& args, const std::string& binary = "") {
+// private server (or another); what it writes to fd 3 comes back as
+// key-value figures.
+Results run_mode(const std::vector<std::string>& args, const std::string& binary = "", const Server& on = server) {
     int fds[2];
     Results results;
     if (pipe(fds) != 0) return results;
@@ -72,7 +74,7 @@ Results run_mode(const std::vector<std::string>& args, const std::string& binary
         close(fds[0]);
         dup2(fds[1], 3);
         if (fds[1] != 3) close(fds[1]);
-        setenv("DISPLAY", server.name.c_str(), 1);
+        setenv("DISPLAY", on.name.c_str(), 1);
         setenv("BENCH_EXEC_TIME", std::to_string(wall_seconds()).c_str(), 1);
         std::string self = binary.empty() ? self_path() : binary;
         std::vector<std::string> all = {"xprismoire-bench"};
@@ -211,11 +213,11 @@ std::string other_bench;
 bool other_knows_vsync = true;
 
 Results run_case(const BenchCase& one, const std::string& binary = "", const std::string& compose = "",
-                 bool bound = true, bool floor = false) {
+                 bool bound = true, bool floor = false, const Server& on = server) {
     int frames = smoke ? 4 : std::max(10, int(one.frames * scale));
     bool exposures = one.exposures && compose.empty();
     std::vector<std::string> args = {
-        "--run-case", "--result-fd", "3", "--server-pid", std::to_string(server.pid),
+        "--run-case", "--result-fd", "3", "--server-pid", std::to_string(on.pid),
         "--warmup", std::to_string(smoke ? 2 : std::max(5, frames / 10)),
         "--frames", std::to_string(frames),
         "--bound-frames", std::to_string(bound ? frames : 0),
@@ -233,7 +235,7 @@ Results run_case(const BenchCase& one, const std::string& binary = "", const std
     if (binary.empty() || other_knows_vsync) args.push_back("-novsync");
     args.push_back("-geometry");
     args.push_back(std::to_string(one.width) + "x" + std::to_string(one.height));
-    return run_mode(args, binary);
+    return run_mode(args, binary, on);
 }
 
 double get(const Results& r, const char* key) {
@@ -276,6 +278,15 @@ void check_case(const BenchCase& one, const Results& r, bool bound = true) {
     double extra = get(r, "bound_requests") - get(r, "requests");
     if (extra < -0.001 || extra > 1.001)
         fail(one.name + ": the bare frames do not send the program's requests");
+}
+
+// The floor of an exact frame for the case, measured beside this build's
+// client composer in its case process, on the given server.
+Results floor_on(const Server& on, const BenchCase& one) {
+    Results r = run_case(one, "", "client", false, true, on);
+    check_case(one, r, false);
+    if (r.count("done") && !(get(r, "floor_fps") > 0)) fail(one.name + ": no figure for the floor");
+    return r;
 }
 
 using CaseRuns = std::vector<std::pair<BenchCase, Results>>;
@@ -463,17 +474,6 @@ void frame_pacing(Display* dpy) {
 }
 
 // ---- this build against another ----
-
-// The median of the paired ratios, with their range.
-std::string ratio_text(std::vector<double> ratios) {
-    if (ratios.empty()) return "-";
-    std::sort(ratios.begin(), ratios.end());
-    char text[64];
-    std::size_t n = ratios.size();
-    double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, ratios.front(), ratios.back());
-    return text;
-}
 
 double mean_of(const std::vector<Results>& runs, const char* key) {
     double sum = 0;
@@ -703,7 +703,7 @@ struct DriverOptions {
     double scale = 1.0;
     std::string against;
     int rounds = 3;
-    bool pacing_only = false, composers_only = false, refresh_only = false;
+    bool pacing_only = false, composers_only = false, refresh_only = false, paced_only = false;
     bool floor_only = false;  // with --against: only the floor and the paced frames
 };
 
@@ -715,13 +715,14 @@ bool read_driver_options(int argc, char** argv, DriverOptions& options) {
         else if (std::strcmp(argv[i], "--pacing") == 0) options.pacing_only = true;
         else if (std::strcmp(argv[i], "--composers") == 0) options.composers_only = true;
         else if (std::strcmp(argv[i], "--refresh") == 0) options.refresh_only = true;
+        else if (std::strcmp(argv[i], "--paced") == 0) options.paced_only = true;
         else if (std::strcmp(argv[i], "--floor") == 0) options.floor_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] "
-                                 "[--pacing | --composers | --refresh]\n"
+                                 "[--pacing | --composers | --refresh | --paced]\n"
                                  "       xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]\n");
             return false;
         }
@@ -786,6 +787,8 @@ int main(int argc, char** argv) {
         frame_pacing(dpy);
     } else if (options.refresh_only) {
         run_refresh(smoke, options.rounds, fail);
+    } else if (options.paced_only) {
+        run_paced(smoke, options.rounds, floor_on, fail);
     } else if (options.composers_only) {
         std::printf("Server %s, 3840x2160x24\n", server.name.c_str());
         compare_composers(smoke ? 1 : options.rounds);
@@ -800,6 +803,7 @@ int main(int argc, char** argv) {
         slow_run_line();
         frame_pacing(dpy);
         run_refresh(smoke, options.rounds, fail);
+        run_paced(smoke, options.rounds, floor_on, fail);
     }
     return close_down(dpy);
 }

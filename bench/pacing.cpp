@@ -44,11 +44,13 @@ void paced_against(Display*, pid_t, const std::string&, bool, int, bool,
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "harness/client_message.h"
 
 // ---- the real program in a window, seen from outside ----
 
@@ -90,6 +92,27 @@ Window only_child(Display* dpy, Window w) {
     return child;
 }
 
+// Under a window manager the window mapped on the root is its frame, and
+// the program's shell is inside it.
+Window program_shell(Display* dpy, Window mapped) {
+    auto is_program = [dpy](Window w) {
+        XClassHint hint{};
+        if (!XGetClassHint(dpy, w, &hint)) return false;
+        bool program = hint.res_class && std::string(hint.res_class) == "XPrismoire";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return program;
+    };
+    if (is_program(mapped)) return mapped;
+    Window root = 0, parent = 0, *children = nullptr, shell = 0;
+    unsigned n = 0;
+    if (XQueryTree(dpy, mapped, &root, &parent, &children, &n))
+        for (unsigned k = 0; k < n && !shell; ++k)
+            if (is_program(children[k])) shell = children[k];
+    if (children) XFree(children);
+    return shell;
+}
+
 }  // namespace
 
 Shown start_in_window(Display* dpy, const std::vector<std::string>& args, const std::string& binary) {
@@ -102,7 +125,7 @@ Shown start_in_window(Display* dpy, const std::vector<std::string>& args, const 
     while (!shown.shell && wall_seconds() - start < 10) {
         XEvent event;
         if (XCheckTypedWindowEvent(dpy, root, MapNotify, &event)) {
-            if (!event.xmap.override_redirect) shown.shell = event.xmap.window;
+            if (!event.xmap.override_redirect) shown.shell = program_shell(dpy, event.xmap.window);
         } else {
             usleep(1000);
         }
@@ -136,28 +159,128 @@ void Span::add(const Span& other) {
     seconds += other.seconds;
     client += other.client;
     server += other.server;
+    compositor += other.compositor;
     frames += other.frames;
+    completions.add(other.completions);
     alive = alive && other.alive;
 }
 
 // The reports are read every 50 ms so that they do not pile up; the waits
 // for the server are at the two ends only.
-Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds) {
+Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds, const Beside& beside) {
     Span span;
     long f0 = counter ? counter->count(true) : 0;
+    if (beside.present) {
+        beside.present->take(true);
+        beside.present->restart();
+    }
     double t0 = wall_seconds(), c0 = process_cpu_seconds(pid), s0 = process_cpu_seconds(server_pid);
+    double w0 = beside.compositor > 0 ? process_cpu_seconds(beside.compositor) : 0;
     while (wall_seconds() - t0 < seconds) {
         usleep(50000);
         if (counter) counter->count(false);
+        if (beside.present) beside.present->take(false);
     }
     long f1 = counter ? counter->count(true) : 0;
     double t1 = wall_seconds(), c1 = process_cpu_seconds(pid), s1 = process_cpu_seconds(server_pid);
+    double w1 = beside.compositor > 0 ? process_cpu_seconds(beside.compositor) : 0;
+    if (beside.present) {
+        beside.present->take(true);
+        span.completions = beside.present->counted();
+    }
     span.seconds = t1 - t0;
     span.client = c1 - c0;
     span.server = s1 - s0;
+    span.compositor = w1 - w0;
     span.frames = f1 - f0;
     span.alive = c0 >= 0 && c1 >= 0 && waitpid(pid, nullptr, WNOHANG) == 0;
     return span;
+}
+
+namespace {
+
+// As a pager asks it of the window manager: the window fullscreen.
+void ask_fullscreen(Display* dpy, Window shell) {
+    const long add = 1, from_application = 1;
+    send_client_message(dpy, shell, DefaultRootWindow(dpy), SubstructureNotifyMask | SubstructureRedirectMask,
+                        "_NET_WM_STATE",
+                        {add, long(XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False)), 0, from_application});
+}
+
+bool as_large_as_the_screen(Display* dpy, Window w, double limit) {
+    double start = wall_seconds();
+    do {
+        XWindowAttributes at{};
+        if (XGetWindowAttributes(dpy, w, &at) && at.width == DisplayWidth(dpy, DefaultScreen(dpy)) &&
+            at.height == DisplayHeight(dpy, DefaultScreen(dpy)))
+            return true;
+        usleep(10000);
+    } while (wall_seconds() - start < limit);
+    return false;
+}
+
+bool wait_for_completion(PresentCounter& present, double limit) {
+    double start = wall_seconds();
+    do {
+        present.take(true);
+        if (present.completions() > 0) return true;
+        usleep(10000);
+    } while (wall_seconds() - start < limit);
+    return false;
+}
+
+// The program's window made ready as the watch asks; false, with the
+// failure reported, if it could not be.
+bool ready_window(Display* dpy, const Shown& shown, const std::string& name, const RunWatch& watch,
+                  const std::function<void(const std::string&)>& fail) {
+    if (watch.root) {
+        if (shown.pid > 0) return true;
+        fail(name + ": the program did not start");
+        return false;
+    }
+    if (!came_up(name, shown, fail)) return false;
+    if (!watch.fullscreen) return true;
+    ask_fullscreen(dpy, shown.shell);
+    if (as_large_as_the_screen(dpy, shown.canvas, 5)) return true;
+    fail(name + ": the window manager did not make the window as large as the screen");
+    end_program(shown.pid);
+    return false;
+}
+
+}  // namespace
+
+Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>& args, const std::string& name,
+                  const RunWatch& watch, const std::function<void(const std::string&)>& fail,
+                  const std::string& binary) {
+    Shown shown;
+    if (watch.root) {
+        shown.pid = spawn_program(args, DisplayString(dpy), binary);
+        shown.canvas = DefaultRootWindow(dpy);
+    } else {
+        shown = start_in_window(dpy, args, binary);
+    }
+    if (!ready_window(dpy, shown, name, watch, fail)) return {};
+    Span s;
+    {
+        std::unique_ptr<FrameCounter> frames;
+        std::unique_ptr<PresentCounter> present;
+        if (watch.damage) frames = std::make_unique<FrameCounter>(dpy, shown.canvas);
+        if (watch.present) present = std::make_unique<PresentCounter>(dpy, shown.canvas);
+        bool first = true;
+        if (present && !present->ready()) fail(name + ": the server has no Present extension");
+        else if (frames) first = wait_for_frames(*frames, 0, 10);
+        else if (present) first = wait_for_completion(*present, 10);
+        if (!first) fail(name + ": the program showed no frame");
+        usleep(useconds_t(watch.settle * 1e6));
+        s = measure(frames.get(), shown.pid, server_pid, watch.span, {present.get(), watch.compositor});
+    }
+    end_program(shown.pid);
+    bool counted = watch.damage ? s.frames > 0 : s.completions.shown > 0;
+    if (!s.alive || !counted) {
+        fail(name + ": no frame was counted, or the program ended early");
+        return {};
+    }
+    return s;
 }
 
 namespace {
@@ -465,38 +588,6 @@ struct PacedRun {
     std::vector<std::string> options;
 };
 
-// Frames counted and CPU over the span, after the first frame and a settling
-// second; a run that failed has no frames.
-Span paced_run(Display* dpy, pid_t server_pid, const std::string& binary, const std::vector<std::string>& args,
-               const std::string& name, double settle, double span,
-               const std::function<void(const std::string&)>& fail) {
-    Shown shown = start_in_window(dpy, args, binary);
-    if (!came_up(name, shown, fail)) return {};
-    Span s;
-    {
-        FrameCounter counter(dpy, shown.canvas);
-        if (!wait_for_frames(counter, 0, 10)) fail(name + ": the program showed no frame");
-        usleep(useconds_t(settle * 1e6));
-        s = measure(&counter, shown.pid, server_pid, span);
-    }
-    end_program(shown.pid);
-    if (!s.alive || s.frames <= 0) {
-        fail(name + ": no frame was counted, or the program ended early");
-        return {};
-    }
-    return s;
-}
-
-std::string median_text(std::vector<double> v) {
-    if (v.empty()) return "-";
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median, v.front(), v.back());
-    return text;
-}
-
 }  // namespace
 
 void paced_against(Display* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
@@ -522,8 +613,8 @@ void paced_against(Display* dpy, pid_t server_pid, const std::string& other_benc
                 std::vector<std::string> args = run.options;
                 args.insert(args.end(), {"-compose", "client", "-geometry", geometry + "+0+0"});
                 std::string name = "paced, " + geometry + ", " + run.pacing + (run.other ? ", other" : ", this");
-                spans[z][(k + std::size_t(round)) % runs.size()].push_back(
-                    paced_run(dpy, server_pid, run.other ? other : "", args, name, settle, span, fail));
+                spans[z][(k + std::size_t(round)) % runs.size()].push_back(measured_run(
+                    dpy, server_pid, args, name, {.settle = settle, .span = span}, fail, run.other ? other : ""));
             }
     std::printf("\nThe client composer's CPU per paced frame, this build against the other, %d interleaved "
                 "round(s) of %.0f s; the other build at the refresh is %s; medians with the rounds' range, "
@@ -549,9 +640,9 @@ void paced_against(Display* dpy, pid_t server_pid, const std::string& other_benc
                 sr.push_back(st.back() / so.back());
             }
             std::printf("| %dx%d | %s | %s / %s | %s | %s | %s | %s | %s | %s |\n", sizes[z].first,
-                        sizes[z].second, runs[k].pacing.c_str(), median_text(fo).c_str(), median_text(ft).c_str(),
-                        median_text(co).c_str(), median_text(ct).c_str(), median_text(cr).c_str(),
-                        median_text(so).c_str(), median_text(st).c_str(), median_text(sr).c_str());
+                        sizes[z].second, runs[k].pacing.c_str(), ratio_text(fo).c_str(), ratio_text(ft).c_str(),
+                        ratio_text(co).c_str(), ratio_text(ct).c_str(), ratio_text(cr).c_str(),
+                        ratio_text(so).c_str(), ratio_text(st).c_str(), ratio_text(sr).c_str());
         }
     std::fflush(stdout);
 }

@@ -30,8 +30,6 @@ void run_refresh(bool, int, const std::function<void(const std::string&)>&) {
 
 #else
 
-#include <X11/extensions/Xpresent.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,37 +83,8 @@ std::vector<std::string> window_options(const SizedServer& screen, const Variant
 // One run of the program in its window: frames and CPU over the span, after
 // its first frame and the settling time. A run that failed has no seconds.
 Span run_once(const Timing& t, const SizedServer& screen, const Variant& v) {
-    std::string name = "refresh, " + screen.size() + ", " + v.name;
-    Shown shown = start_in_window(screen.dpy, window_options(screen, v));
-    if (!came_up(name, shown, t.fail)) return {};
-    Span s;
-    {
-        FrameCounter counter(screen.dpy, shown.canvas);
-        if (!wait_for_frames(counter, 0, 10)) t.fail(name + ": the program showed no frame");
-        usleep(useconds_t(t.settle * 1e6));
-        s = measure(&counter, shown.pid, screen.server.pid, t.span);
-    }
-    if (!s.alive) t.fail(name + ": the program ended early");
-    if (s.frames <= 0) t.fail(name + ": no frame was counted");
-    end_program(shown.pid);
-    if (!s.alive || s.frames <= 0) return {};
-    return s;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The median with the rounds' range.
-std::string ratio_text(const std::vector<double>& v) {
-    if (v.empty()) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f)", median(v), *std::min_element(v.begin(), v.end()),
-                  *std::max_element(v.begin(), v.end()));
-    return text;
+    return measured_run(screen.dpy, screen.server.pid, window_options(screen, v),
+                        "refresh, " + screen.size() + ", " + v.name, {.settle = t.settle, .span = t.span}, t.fail);
 }
 
 // Per round, client + server CPU as a share of a core.
@@ -170,98 +139,58 @@ void print_rates(const Timing& t, const std::vector<SizedServer>& screens) {
     std::fflush(stdout);
 }
 
-// The refreshes that showed a run's frames: the step of the server's
-// refresh counter from each frame's completion to the next.
-struct Refreshes {
-    long frames = 0;       // completions counted
-    std::uint64_t refreshes = 0;  // from the completion before the first counted to the last
-    long missed = 0;       // the steps beyond 1, summed: refreshes that showed no new frame
-    long same = 0;         // steps of 0: two frames completed in one refresh
-    long skipped = 0;      // completed as skipped, never shown
-    double seconds = 0;    // by the server's clock, over the same completions
-};
-
 // Completions of the program's frames on its window, read on the
 // benchmark's connection: those of the settling time after the first are
-// passed over, then `frames` are counted; false if they did not all come.
-bool count_refreshes(Display* dpy, int opcode, Window canvas, double settle, long frames, Refreshes& r) {
-    XID context = XPresentSelectInput(dpy, canvas, PresentCompleteNotifyMask);
-    XSync(dpy, False);
-    double start = wall_seconds(), counting_from = -1;
-    double limit = settle + 10 + 3 * double(frames) / 60;
-    std::uint64_t previous_msc = 0, previous_ust = 0, first_msc = 0, first_ust = 0;
-    bool back = false;
-    while (r.frames < frames && wall_seconds() - start < limit) {
-        if (!XPending(dpy)) {
-            pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
-            poll(&connection, 1, 50);
-            continue;
-        }
-        XEvent event;
-        XNextEvent(dpy, &event);
-        XGenericEventCookie& cookie = event.xcookie;
-        if (event.type != GenericEvent || cookie.extension != opcode || !XGetEventData(dpy, &cookie)) continue;
-        if (cookie.evtype == PresentCompleteNotify) {
-            const auto& e = *static_cast<XPresentCompleteNotifyEvent*>(cookie.data);
-            if (e.window == canvas && e.kind == PresentCompleteKindPixmap) {
-                double now = wall_seconds();
-                if (counting_from < 0) {
-                    counting_from = now + settle;
-                } else if (now >= counting_from) {
-                    if (r.frames == 0) {
-                        first_msc = previous_msc;
-                        first_ust = previous_ust;
-                    }
-                    ++r.frames;
-                    if (e.msc < previous_msc) back = true;
-                    else if (e.msc == previous_msc) ++r.same;
-                    else r.missed += long(e.msc - previous_msc - 1);
-                    if (e.mode == PresentCompleteModeSkip) ++r.skipped;
-                    r.refreshes = e.msc - first_msc;
-                    r.seconds = double(e.ust - first_ust) / 1e6;
-                }
-                previous_msc = e.msc;
-                previous_ust = e.ust;
-            }
-        }
-        XFreeEventData(dpy, &cookie);
+// passed over, then completions are taken until `frames` were shown; false
+// if they did not all come, or not in order.
+bool count_refreshes(Display* dpy, Window canvas, double settle, long frames, Completions& counted) {
+    PresentCounter present(dpy, canvas);
+    if (!present.ready()) return false;
+    double start = wall_seconds(), limit = settle + 10 + 3 * double(frames) / 60;
+    while (present.completions() == 0 && wall_seconds() - start < limit) {
+        present.take(false);
+        usleep(1000);
     }
-    XPresentFreeInput(dpy, canvas, context);
-    XSync(dpy, False);
-    // Completions that came after the count are let go.
-    while (XPending(dpy)) {
-        XEvent event;
-        XNextEvent(dpy, &event);
+    usleep(useconds_t(settle * 1e6));
+    present.take(true);
+    present.restart();
+    while (present.counted().shown < frames && wall_seconds() - start < limit) {
+        present.take(false);
+        usleep(1000);
     }
-    return r.frames == frames && !back;
+    counted = present.counted();
+    return counted.shown >= frames && !counted.backwards;
 }
 
-void refreshes_of(const Timing& t, const SizedServer& screen, int opcode, std::vector<std::string>& rows) {
+void refreshes_of(const Timing& t, const SizedServer& screen, std::vector<std::string>& rows) {
     std::string name = "refreshes, " + screen.size() + ", " + variants()[0].name;
     Shown shown = start_in_window(screen.dpy, window_options(screen, variants()[0]));
     if (!came_up(name, shown, t.fail)) return;
-    Refreshes r;
-    bool counted = count_refreshes(screen.dpy, opcode, shown.canvas, t.settle, t.frames, r);
+    Completions r;
+    bool counted = count_refreshes(screen.dpy, shown.canvas, t.settle, t.frames, r);
     bool alive = waitpid(shown.pid, nullptr, WNOHANG) == 0;
     end_program(shown.pid);
     if (!alive) t.fail(name + ": the program ended early");
     if (!counted)
-        return t.fail(name + ": " + std::to_string(r.frames) + " of " + std::to_string(t.frames) +
-                      " frames completed in order");
+        return t.fail(name + ": " + std::to_string(r.shown) + " of " + std::to_string(t.frames) +
+                      " frames shown in order");
     char row[256];
-    std::snprintf(row, sizeof row, "| %s | %ld | %llu | %ld | %ld | %ld | %.1f |", screen.size().c_str(), r.frames,
-                  static_cast<unsigned long long>(r.refreshes), r.missed, r.same, r.skipped,
-                  r.seconds > 0 ? double(r.frames) / r.seconds : 0.0);
+    std::snprintf(row, sizeof row, "| %s | %ld | %ld | %llu | %ld | %ld | %.1f | %.1f |", screen.size().c_str(),
+                  r.shown, r.skipped, r.refreshes, r.missed(0), r.steps[0], r.shown_rate(),
+                  r.seconds > 0 ? double(r.skipped) / r.seconds : 0.0);
     rows.push_back(row);
 }
 
 void print_refreshes(const Timing& t, const std::vector<std::string>& rows) {
-    std::printf("\nThe run with no options, %d frames after %g s, from Present's completion events on the "
-                "program's window (selected on the benchmark's own connection): the step of the refresh "
-                "counter from the frame before to each; missed is the steps beyond 1 summed, refreshes that "
-                "showed the frame before once more:\n\n"
-                "| size | frames | refreshes | missed refreshes | steps of 0 (two frames in one refresh) "
-                "| completed as skipped | frames/s by the server's clock |\n|---|---|---|---|---|---|---|\n",
+    std::printf("\nThe run with no options, %d frames shown after %g s, from Present's completion events on "
+                "the program's window (selected on the benchmark's own connection). A frame completed as "
+                "skipped was replaced by a later one before its refresh and never shown; the refreshes are "
+                "the steps of the refresh counter from the frame shown before the first to the last; missed "
+                "is the steps beyond 1 between two frames shown, summed: refreshes that showed the frame "
+                "before once more; the rates are by the server's clock over the same refreshes:\n\n"
+                "| size | frames shown | completed as skipped | refreshes | missed refreshes "
+                "| steps of 0 (two frames shown in one refresh) | frames shown/s | skipped/s |\n"
+                "|---|---|---|---|---|---|---|---|\n",
                 t.frames, t.settle);
     for (const std::string& row : rows) std::printf("%s\n", row.c_str());
     std::fflush(stdout);
@@ -308,15 +237,7 @@ void run_refresh(bool smoke, int rounds, const std::function<void(const std::str
             }
     print_rates(t, screens);
     std::vector<std::string> rows;
-    for (SizedServer& screen : screens) {
-        int opcode = 0, event_base = 0, error_base = 0, major = 1, minor = 0;
-        if (!XPresentQueryExtension(screen.dpy, &opcode, &event_base, &error_base) ||
-            !XPresentQueryVersion(screen.dpy, &major, &minor)) {
-            fail("refresh: the Xvfb of " + screen.size() + " has no Present extension");
-            continue;
-        }
-        refreshes_of(t, screen, opcode, rows);
-    }
+    for (SizedServer& screen : screens) refreshes_of(t, screen, rows);
     print_refreshes(t, rows);
     for (SizedServer& screen : screens) {
         XCloseDisplay(screen.dpy);

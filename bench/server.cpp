@@ -39,6 +39,8 @@ double process_cpu_seconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-Server start_server(int width, int height) { return start_private_xvfb(width, height, 24); }
+Server start_server(int width, int height, const std::vector<std::string>& extra) {
+    return start_private_xvfb(width, height, 24, extra);
+}
 
 void stop_server(Server& server) { stop_private_xvfb(server); }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 PrivateXvfb start_private_xvfb(int width, int height, int depth, const std::vector<std::string>& extra) {
     PrivateXvfb server;
     int fds[2];
@@ -48,4 +50,13 @@ void stop_private_xvfb(PrivateXvfb& server) {
     }
     server.pid = -1;
     server.name.clear();
+}
+
+bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
+    for (std::size_t k = 0; k < geometries.size(); ++k) {
+        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
+                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/xvfb.h"
+#include "harness/client_message.h"
 #include "harness/private_xvfb.h"
 
 #include <X11/Xatom.h>
@@ -240,15 +241,6 @@ Window wait_for_canvas(Display* dpy, double limit_seconds) {
     return canvas != None && wait_for_frame(dpy, canvas, limit_seconds) ? canvas : None;
 }
 
-bool set_monitors(const std::string& display, const std::vector<std::string>& geometries) {
-    for (std::size_t k = 0; k < geometries.size(); ++k) {
-        std::string command = "DISPLAY=" + display + " xrandr --setmonitor M" + std::to_string(k) + " " +
-                              geometries[k] + (k == 0 ? " screen" : " none") + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-    }
-    return true;
-}
-
 unsigned long named_pixel(Display* dpy, const char* name) {
     XColor screen{}, exact{};
     XAllocNamedColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), name, &screen, &exact);
@@ -267,15 +259,8 @@ void press_key(Display* dpy, Window over, KeySym keysym, bool shift) {
 }
 
 void send_delete_request(Display* dpy, Window shell) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = shell;
-    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, shell, False, NoEventMask, &event);
-    XSync(dpy, False);
+    send_client_message(dpy, shell, shell, NoEventMask, "WM_PROTOCOLS",
+                        {static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 int client_pixmap_count(Display* dpy, Window owned) {

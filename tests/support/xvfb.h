@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "harness/private_xvfb.h"
+
 class XvfbServer {
 public:
     explicit XvfbServer(int width = 1024, int height = 768, std::vector<std::string> extra = {},
@@ -99,11 +101,6 @@ bool wait_for_frame(Display* dpy, Window w, double limit_seconds = 10);
 // window that shows the frames, or None.
 Window wait_for_canvas(Display* dpy, double limit_seconds = 10);
 unsigned long named_pixel(Display* dpy, const char* name);
-// Monitors side by side on the server's one output, by the real xrandr
-// (WxH/mmxH/mm+X+Y each): the first takes the output, so that no monitor
-// stands for the whole screen. The server should run with -noreset, since
-// xrandr's client leaves before the program's comes.
-bool set_monitors(const std::string& display, const std::vector<std::string>& geometries);
 
 // Real key presses through the XTest extension, with the pointer over the
 // window so that the key goes where a user's would.

@@ -1,0 +1,357 @@
+// The paced frames at large sizes: the default run (a frame at each refresh
+// through Present, -compose auto) in a window as large as the screen of a
+// server of that size, for 1920x1080 up to 7680x4320 and -size 1000, each
+// beside the floor of an exact frame at that size (main.cpp's, measured in a
+// case process) and the server composer back to back (-compose server
+// -novsync); -max-fps 30 at 3840x2160; two monitors side by side under
+// -root, a picture on each against one over both; and the default run on
+// XWayland under weston's headless backend where both are installed.
+//
+// The frames shown, those completed as skipped and the refreshes missed are
+// read from Present's completion events on the program's window (on the
+// root under -root), selected on the benchmark's own connection; the
+// frames back to back are counted through X Damage. CPU is read from
+// /proc/PID/stat: the program's, the X server's and weston's.
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "bench.h"
+
+#ifndef XPRISMOIRE_BENCH_DAMAGE
+
+void run_paced(bool, int, const FloorOf&, const std::function<void(const std::string&)>&) {
+    std::printf("\nPaced frames at large sizes: left out, the benchmark was built without the X Damage "
+                "library (libxdamage-dev)\n");
+}
+
+#else
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Fail = std::function<void(const std::string&)>;
+
+// A server of one size with the benchmark's connection to it: an Xvfb of
+// its own, or XWayland under weston.
+struct PacedServer {
+    std::string label;  // the server, as the table names it
+    int width = 0, height = 0;
+    Server server;
+    NestedServer nested;
+    bool under_weston = false;
+    Display* dpy = nullptr;
+    std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+// Opens the Xvfb with any further arguments; false, reported, if it did not start.
+bool open_xvfb(PacedServer& screen, const std::vector<std::string>& extra, const Fail& fail) {
+    screen.label = "Xvfb";
+    screen.server = start_server(screen.width, screen.height, extra);
+    if (screen.server.name.empty()) {
+        fail("paced: Xvfb of " + screen.size() + " did not start");
+        return false;
+    }
+    screen.dpy = XOpenDisplay(screen.server.name.c_str());
+    if (screen.dpy) return true;
+    fail("paced: cannot connect to the Xvfb of " + screen.size());
+    stop_server(screen.server);
+    return false;
+}
+
+bool open_weston(PacedServer& screen, const Fail& fail) {
+    screen.label = "XWayland (weston headless)";
+    screen.under_weston = true;
+    std::string why;
+    screen.nested = start_xwayland(screen.width, screen.height, why);
+    if (screen.nested.x.name.empty()) {
+        fail("paced: " + screen.size() + ": " + why);
+        return false;
+    }
+    screen.server = screen.nested.x;
+    screen.dpy = XOpenDisplay(screen.server.name.c_str());
+    if (screen.dpy) return true;
+    fail("paced: cannot connect to XWayland on " + screen.server.name);
+    stop_xwayland(screen.nested);
+    return false;
+}
+
+void close_screen(PacedServer& screen) {
+    if (screen.dpy) XCloseDisplay(screen.dpy);
+    screen.dpy = nullptr;
+    if (screen.under_weston) stop_xwayland(screen.nested);
+    else stop_server(screen.server);
+}
+
+// What a row is set beside at its size: the floor of an exact frame and
+// the server composer back to back, each run in every round.
+struct Against {
+    std::size_t screen;
+    BenchCase floor_case;              // its options are the row's own (-size 1000)
+    std::vector<Results> floors;       // over the rounds
+    std::vector<Span> server_composer;
+};
+
+struct Row {
+    std::string name;
+    std::size_t screen;
+    std::vector<std::string> options;  // besides the window's geometry
+    int max_fps = 0;                   // the cap the refreshes missed are counted against
+    bool root = false;                 // on the root window, every monitor of the screen
+    int against = -1;                  // the floor and server composer it is set against
+    std::vector<Span> runs;            // over the rounds
+};
+
+struct Plan {
+    std::vector<PacedServer> screens;
+    std::vector<Row> rows;
+    std::vector<Against> against;
+    std::string left_out;  // why a part was skipped, one line
+};
+
+struct Timing {
+    int rounds;
+    double settle, span;
+};
+
+// The geometry of a window as large as the screen.
+std::vector<std::string> in_window(const PacedServer& screen, std::vector<std::string> options) {
+    options.insert(options.end(), {"-geometry", screen.size() + "+0+0"});
+    return options;
+}
+
+Span run_row(const Timing& t, Plan& plan, const Row& row, const Fail& fail) {
+    const PacedServer& screen = plan.screens[row.screen];
+    RunWatch watch{.settle = t.settle, .span = t.span, .damage = false, .present = true, .root = row.root,
+                   .fullscreen = screen.under_weston, .compositor = screen.nested.compositor};
+    return measured_run(screen.dpy, screen.server.pid, row.root ? row.options : in_window(screen, row.options),
+                        "paced, " + screen.label + ", " + screen.size() + ", " + row.name, watch, fail);
+}
+
+Span run_server_composer(const Timing& t, Plan& plan, const Against& beside, const Fail& fail) {
+    const PacedServer& screen = plan.screens[beside.screen];
+    std::vector<std::string> options = beside.floor_case.options;
+    options.insert(options.end(), {"-compose", "server", "-novsync"});
+    RunWatch watch{.settle = t.settle, .span = t.span, .fullscreen = screen.under_weston,
+                   .compositor = screen.nested.compositor};
+    return measured_run(screen.dpy, screen.server.pid, in_window(screen, options),
+                        "paced, " + screen.label + ", " + beside.floor_case.name + ", -compose server -novsync",
+                        watch, fail);
+}
+
+// The case process's frames at a size: fewer where each costs more.
+int case_frames(int width, int height) { return std::max(20, int(200 * 1920.0 * 1080 / (double(width) * height))); }
+
+// Screens, rows and what they are set beside. The smoke run has one small
+// screen of each kind.
+Plan make_plan(bool smoke, const Fail& fail) {
+    Plan plan;
+    auto add_screen = [&](int width, int height, bool weston, const std::vector<std::string>& extra = {}) {
+        PacedServer screen;
+        screen.width = width;
+        screen.height = height;
+        bool open = weston ? open_weston(screen, fail) : open_xvfb(screen, extra, fail);
+        if (!open) return -1;
+        plan.screens.push_back(std::move(screen));
+        return int(plan.screens.size()) - 1;
+    };
+    // A row of the default run, and what it is set against; returns the latter's index.
+    auto add_default = [&](int screen, const std::string& name, const std::vector<std::string>& options, int frames) {
+        if (screen < 0) return -1;
+        const PacedServer& s = plan.screens[std::size_t(screen)];
+        plan.against.push_back(
+            {std::size_t(screen), {name + ", " + s.size(), s.width, s.height, options, frames, false}, {}, {}});
+        int against = int(plan.against.size()) - 1;
+        plan.rows.push_back({name, std::size_t(screen), options, 0, false, against, {}});
+        return against;
+    };
+    const std::vector<std::pair<int, int>> sizes =
+        smoke ? std::vector<std::pair<int, int>>{{480, 270}}
+              : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160}, {7680, 4320}};
+    for (auto [width, height] : sizes) {
+        int screen = add_screen(width, height, false);
+        int plain = add_default(screen, "no options", {}, case_frames(width, height));
+        if (screen >= 0 && width == 1920) add_default(screen, "-size 1000", {"-size", "1000"}, 200);
+        // Set against the same floor and server composer as the run with no options.
+        if (screen >= 0 && (width == 3840 || smoke))
+            plan.rows.push_back({"-max-fps 30", std::size_t(screen), {"-max-fps", "30"}, 30, false, plain, {}});
+    }
+    // Two equal monitors side by side; xrandr's client leaves before the
+    // program's comes, so the server must not reset then.
+    int half = smoke ? 240 : 1920, high = smoke ? 270 : 1080;
+    int pair = add_screen(2 * half, high, false, {"-noreset"});
+    std::string monitor = std::to_string(half) + "/508x" + std::to_string(high) + "/286";
+    if (pair >= 0 && !set_monitors(plan.screens[std::size_t(pair)].server.name,
+                                   {monitor + "+0+0", monitor + "+" + std::to_string(half) + "+0"})) {
+        fail("paced: xrandr could not set two monitors");
+        pair = -1;
+    }
+    if (pair >= 0)
+        for (const char* how : {"each", "span"})
+            plan.rows.push_back({std::string("-root -monitors ") + how + ", two monitors of " + std::to_string(half) +
+                                     "x" + std::to_string(high),
+                                 std::size_t(pair), {"-root", "-monitors", how}, 0, true, -1, {}});
+    if (!xwayland_installed()) {
+        plan.left_out = "XWayland under weston's headless backend: left out, weston or Xwayland is not installed.";
+        return plan;
+    }
+    const std::vector<std::pair<int, int>> nested =
+        smoke ? std::vector<std::pair<int, int>>{{480, 270}}
+              : std::vector<std::pair<int, int>>{{1920, 1080}, {1280, 720}};
+    for (auto [width, height] : nested)
+        add_default(add_screen(width, height, true), "no options", {}, case_frames(width, height));
+    return plan;
+}
+
+// Every run of a round, in a fixed order that each round starts at another
+// third (over three rounds) of: the rows, then each floor and server
+// composer beside them.
+void run_round(const Timing& t, Plan& plan, const FloorOf& floor, int round, const Fail& fail) {
+    std::vector<std::function<void()>> runs;
+    for (Row& row : plan.rows) {
+        Row* r = &row;
+        runs.push_back([&, r] { r->runs.push_back(run_row(t, plan, *r, fail)); });
+    }
+    for (Against& against : plan.against) {
+        Against* a = &against;
+        runs.push_back([&, a] { a->floors.push_back(floor(plan.screens[a->screen].server, a->floor_case)); });
+        runs.push_back([&, a] { a->server_composer.push_back(run_server_composer(t, plan, *a, fail)); });
+    }
+    const std::size_t first = std::size_t(round) * runs.size() / std::size_t(t.rounds);
+    for (std::size_t k = 0; k < runs.size(); ++k) runs[(first + k) % runs.size()]();
+}
+
+// ---- the figures of a round ----
+
+double shown_rate(const Span& s) { return s.completions.shown_rate(); }
+double skipped_rate(const Span& s) {
+    return s.completions.seconds > 0 ? double(s.completions.skipped) / s.completions.seconds : 0;
+}
+// CPU per frame shown, ms: the CPU over the wall span, the frames over the
+// server's clock.
+double ms_a_frame(double cpu, const Span& s) { return 1e3 * cpu / s.seconds / shown_rate(s); }
+double figure(const Results& r, const char* key) {
+    auto it = r.find(key);
+    return it == r.end() ? std::nan("") : it->second;
+}
+double floor_ms(const Results& r) { return 1e3 * (figure(r, "floor_client_cpu") + figure(r, "floor_server_cpu")); }
+double floor_fps(const Results& r) { return figure(r, "floor_fps"); }
+double back_to_back_ms(const Span& s) { return 1e3 * (s.client + s.server) / double(s.frames); }
+
+bool counted(const Span& s) { return s.seconds > 0 && s.completions.shown > 0; }
+
+std::string one(double v, const char* format = "%.1f") {
+    if (!std::isfinite(v)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// The medians of a row's rounds, and its ratios to the same round's floor
+// and server composer.
+void print_row(const Plan& plan, const Row& row) {
+    const PacedServer& screen = plan.screens[row.screen];
+    std::vector<double> shown, skipped, missed, client, server, compositor, both, server_ms, x_floor, x_server;
+    for (std::size_t r = 0; r < row.runs.size(); ++r) {
+        const Span& s = row.runs[r];
+        if (!counted(s)) continue;
+        shown.push_back(shown_rate(s));
+        skipped.push_back(skipped_rate(s));
+        missed.push_back(double(s.completions.missed(row.max_fps)) / s.completions.seconds);
+        client.push_back(100 * s.client / s.seconds);
+        server.push_back(100 * s.server / s.seconds);
+        compositor.push_back(100 * s.compositor / s.seconds);
+        both.push_back(ms_a_frame(s.client + s.server, s));
+        server_ms.push_back(ms_a_frame(s.server, s));
+        if (row.against < 0) continue;
+        const Against& beside = plan.against[std::size_t(row.against)];
+        if (r < beside.floors.size() && floor_ms(beside.floors[r]) > 0)
+            x_floor.push_back(both.back() / floor_ms(beside.floors[r]));
+        if (r < beside.server_composer.size() && beside.server_composer[r].frames > 0)
+            x_server.push_back(both.back() / back_to_back_ms(beside.server_composer[r]));
+    }
+    std::string where = screen.label + " | " + screen.size() + " | " + row.name;
+    if (shown.empty()) {
+        std::printf("| %s | failed | | | | | | | | | | | | | |\n", where.c_str());
+        return;
+    }
+    std::string floor_rate = "-", floor_cpu = "-", server_rate = "-", server_cpu = "-";
+    if (row.against >= 0) {
+        const Against& beside = plan.against[std::size_t(row.against)];
+        std::vector<double> f_rate, f_ms, b_rate, b_ms;
+        for (const Results& r : beside.floors)
+            if (floor_fps(r) > 0) {
+                f_rate.push_back(floor_fps(r));
+                f_ms.push_back(floor_ms(r));
+            }
+        for (const Span& s : beside.server_composer)
+            if (s.frames > 0) {
+                b_rate.push_back(double(s.frames) / s.seconds);
+                b_ms.push_back(back_to_back_ms(s));
+            }
+        if (!f_rate.empty()) floor_rate = one(median(f_rate)), floor_cpu = one(median(f_ms), "%.2f");
+        if (!b_rate.empty()) server_rate = one(median(b_rate)), server_cpu = one(median(b_ms), "%.2f");
+    }
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f%% | %.1f%% | %s | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
+                where.c_str(), median(shown), median(skipped), median(missed), median(client), median(server),
+                screen.under_weston ? (one(median(compositor)) + "%").c_str() : "-", median(server_ms),
+                median(both), floor_rate.c_str(), floor_cpu.c_str(), ratio_text(x_floor).c_str(),
+                server_rate.c_str(), server_cpu.c_str(), ratio_text(x_server).c_str());
+}
+
+void print_table(const Timing& t, const Plan& plan) {
+    std::printf("\nPaced frames at large sizes: the real program with no options (a frame at each refresh "
+                "through Present, -compose auto) in a window as large as the screen of a server of that size "
+                "(-geometry WxH+0+0; under weston, made fullscreen by its window manager), %d round(s) of "
+                "%g s after %g s, every run of a round in an order turned from round to round; medians of the "
+                "rounds. Frames shown, completed as skipped (replaced before their refresh, never shown) and "
+                "refreshes missed (beyond those the cap asks for, between two frames shown) from Present's "
+                "completion events, a second by the server's clock; CPU in %% of one core, and in ms per frame "
+                "shown (the X server's alone, and the client's and the X server's together); weston's CPU "
+                "apart. Beside each: the floor of an exact frame at that size (the cell drawn and read back, a "
+                "ready frame put from shared memory, back to back, in a case process) and -compose server "
+                "-novsync back to back (frames counted through X Damage), their frames/s and client + server "
+                "ms a frame, and the median of the rounds' ratios of the row's ms a frame shown to theirs, "
+                "with their range:\n\n"
+                "| server | size | run | frames shown/s | skipped/s | refreshes missed/s | client CPU | server CPU "
+                "| weston CPU | server ms/frame | client+server ms/frame | floor frames/s | floor ms/frame "
+                "| x floor | -compose server -novsync frames/s | its ms/frame | x it |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                t.rounds, t.span, t.settle);
+    for (const Row& row : plan.rows) print_row(plan, row);
+    // The two monitors' rows, each against span.
+    std::vector<const Row*> pair;
+    for (const Row& row : plan.rows)
+        if (row.root) pair.push_back(&row);
+    if (pair.size() == 2) {
+        std::vector<double> ratio;
+        for (std::size_t r = 0; r < pair[0]->runs.size() && r < pair[1]->runs.size(); ++r) {
+            const Span &each = pair[0]->runs[r], &span = pair[1]->runs[r];
+            if (counted(each) && counted(span)) ratio.push_back(ms_a_frame(each.server, each) / ms_a_frame(span.server, span));
+        }
+        std::printf("\nServer CPU per frame shown under -root, -monitors each against -monitors span: %s\n",
+                    ratio_text(ratio).c_str());
+    }
+    if (!plan.left_out.empty()) std::printf("\n%s\n", plan.left_out.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail) {
+    const Timing t = {smoke ? 1 : rounds, smoke ? 0.05 : 1.0, smoke ? 0.2 : 5.0};
+    Plan plan = make_plan(smoke, fail);
+    for (int round = 0; round < t.rounds; ++round) run_round(t, plan, floor, round, fail);
+    print_table(t, plan);
+    for (PacedServer& screen : plan.screens) close_screen(screen);
+}
+
+#endif  // XPRISMOIRE_BENCH_DAMAGE
