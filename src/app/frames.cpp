@@ -176,11 +176,11 @@ static int move_on_ahead(void* data) {
     return p.rotation.angle;
 }
 
-// The next cell may be drawn while this frame is composed, paced or not,
-// so that the server and the program work side by side; the one frame of
-// -quit has no next.
+// Frames back to back: the next cell may be drawn while this frame is
+// composed. Frames that wait have time to spare.
 static void let_composer_draw_ahead(Program& p, Composer& composer) {
-    bool ahead = !p.settings.quit;
+    const Settings& s = p.settings;
+    bool ahead = p.show->draws_ahead() && !frames_paced(s.max_fps, s.wait) && !s.quit;
     composer.draw_ahead(ahead ? Composer::NextFrame{move_on_ahead, &p} : Composer::NextFrame{});
 }
 

@@ -301,12 +301,12 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
-    if (next_.move_on && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
+    if (next_.move_on) weigh_threads(t, monotonic_seconds() - started);
 }
 
-// Over each span of frames not paced (paced ones keep their one thread),
-// the compose and the wait for the server measured, and the threads that
-// pay for themselves taken for the next span.
+// Frames back to back: over each span of frames, the compose and the wait
+// for the server measured, and the threads that pay for themselves taken
+// for the next span.
 void ClientComposer::weigh_threads(const Tiling& t, double composed) {
     constexpr int span = 60;
     span_compose_ += composed;
