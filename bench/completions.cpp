@@ -62,6 +62,9 @@ void PresentCounter::take(bool sync) {
             // refresh: it never reached the screen.
             if (e.mode == PresentCompleteModeSkip) {
                 ++counted_.skipped;
+            } else if (seen_shown_ && e.msc == last_msc_) {
+                // Another piece of the frame shown at that refresh: a picture
+                // presented at each monitor's place.
             } else {
                 if (from_set_) {
                     if (e.msc < last_msc_) counted_.backwards = true;

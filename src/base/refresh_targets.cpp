@@ -159,4 +159,7 @@ double compose_due(const FrameTargets& t, const RefreshClock& c, double period, 
     return std::max(now, refresh_start(c, period, target) - lead);
 }
 
-bool targets_overlap(const FrameTargets& t) { return t.step <= 1; }
+// Under a cap one frame is in flight, so that the frame shown is a fresh
+// one; a step grown because frames could not keep up wants the program and
+// the server at work side by side, as at every refresh.
+bool targets_overlap(const FrameTargets& t) { return t.step <= 1 || t.step > t.least_step; }

@@ -76,6 +76,7 @@ bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, b
 // need, and at least its own `work` (seconds), but not before now. With
 // frames overlapping, now.
 double compose_due(const FrameTargets& t, const RefreshClock& c, double period, double work, double now);
-// Whether frames overlap: at every refresh one frame waits in the server
-// while the next is composed, two in flight at most.
+// Whether frames overlap: one frame waits in the server while the next is
+// composed, two in flight at most. So at every refresh, and where the step
+// has grown because frames could not keep up; not under a cap's step.
 bool targets_overlap(const FrameTargets& t);
