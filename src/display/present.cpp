@@ -29,9 +29,15 @@ static double ust_seconds(std::uint64_t ust) {
 static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     // A frame presented on the window drawn in before is no longer waited for.
     if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
-    if (e.serial_number <= p.completed_serial || e.serial_number > p.serial) return;
-    p.completed_serial = e.serial_number;
-    p.in_flight = static_cast<int>(p.serial - e.serial_number);
+    // Completions are taken as they come: the pieces of a frame need not
+    // complete in the order they were presented.
+    auto awaited = std::find(p.awaited.begin(), p.awaited.end(), e.serial_number);
+    if (awaited == p.awaited.end()) return;
+    p.awaited.erase(awaited);
+    p.in_flight = static_cast<int>(p.awaited.size());
+    p.completed_serial = std::max(p.completed_serial, e.serial_number);
+    p.heard_serial = e.serial_number;
+    p.heard = true;
     p.last_shown = e.mode != PresentCompleteModeSkip;
     if (e.msc > 0) p.shown_msc = e.msc;
     p.completed_msc = e.msc;
@@ -96,7 +102,8 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
         }
     }
     XFlush(display);
-    ++p.in_flight;
+    p.awaited.push_back(p.serial);
+    p.in_flight = static_cast<int>(p.awaited.size());
     p.last_target = target_msc;
     p.presented_at = now;
     p.server_has_it = first;
@@ -111,6 +118,7 @@ void move_present(Presenting& p, Display* display, Window window) {
     // The first frame on the new window is checked as the first of all was.
     p.serial = p.completed_serial = 0;
     p.in_flight = 0;
+    p.awaited.clear();
     p.busy.clear();
 }
 
@@ -130,6 +138,7 @@ void close_present(Presenting& p, Display* display) {
     p.copy_gc = None;
     p.open = false;
     p.in_flight = 0;
+    p.awaited.clear();
     p.busy.clear();
     stop_handling(on_generic_event);
 }

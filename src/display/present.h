@@ -20,8 +20,11 @@ struct Presenting {
     Window window = None;
     GC copy_gc = None;          // an exposure repaired from the frame shown
     std::uint32_t serial = 0;   // of the frame presented last
-    int in_flight = 0;          // presented, their completions not yet here: two at most
-    std::uint32_t completed_serial = 0;  // of the frame completed last
+    int in_flight = 0;          // presented, their completions not yet here
+    std::vector<std::uint32_t> awaited;  // the serials of those
+    std::uint32_t completed_serial = 0;  // the highest completed
+    std::uint32_t heard_serial = 0;      // of the completion heard last
+    bool heard = false;                  // a completion heard since the frames looked
     std::uint64_t last_target = 0;       // the refresh the frame presented last was for
     double presented_at = 0;    // when it was handed over, monotonic seconds
     bool server_has_it = false;  // a round trip since has shown the server took the request

@@ -29,13 +29,13 @@ double ShowAtRefresh::period() const { return refresh_period(parts_.pacing.prese
 // is the one the readout counts.
 void ShowAtRefresh::count_shown() {
     Pacing& pacing = parts_.pacing;
-    if (presenting_.completed_serial == pacing.counted_serial) return;
-    pacing.counted_serial = presenting_.completed_serial;
+    if (!presenting_.heard) return;
+    presenting_.heard = false;
     pacing.shown_at = monotonic_seconds();
     hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
     set_least_step(pacing.targets, period(), parts_.settings.max_fps);
     // The pieces before a frame's last are no frames of their own.
-    if (!frame_completed(pacing.targets, presenting_.completed_serial, presenting_.completed_msc,
+    if (!frame_completed(pacing.targets, presenting_.heard_serial, presenting_.completed_msc,
                          presenting_.last_shown))
         return;
     pacing.meter.refreshes = pacing.targets.step;
@@ -173,7 +173,6 @@ void ShowAtRefresh::after_last_moment() {
 void ShowAtRefresh::follow_window() {
     const Surface& sf = parts_.surface;
     move_present(presenting_, sf.connection.display, sf.windows.canvas_window);
-    parts_.pacing.counted_serial = 0;
     // The new window's refreshes may be counted from elsewhere.
     parts_.pacing.targets.last_target = 0;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);

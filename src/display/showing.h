@@ -24,7 +24,6 @@ struct Pacing {
     FrameClock clock = FrameClock::back_to_back;
     double refresh_hz = fallback_refresh_hz;  // of the monitor the window is on
     int refreshes = 1;                        // each frame stays this many refreshes: the cap under -vsync
-    std::uint32_t counted_serial = 0;         // the last frame presented that the readout has counted
     double shown_at = -1;                     // when the last frame presented was shown; -1 before
     double server_wait = 0;                   // the last frame's, for the readout
     double previous_due = -1;                 // when the last frame was due, monotonic seconds; -1 before the first
