@@ -201,6 +201,7 @@ TEST(FrameTargets, FramesComeAtAnEvenStepAndNoneIsSkipped) {
         {"a cap of 30 on a clock of 75", {75, 75, 30, 0.004, 0.004}, 3, 24.5},
         {"a cap of 30 on a clock of 60 that the mode calls 75", {60, 75, 30, 0.004, 0.004}, 2, 29.5},
         {"frames slower than two refreshes", {60, 60, 0, 0.040, 0.005}, 3, 19.5},
+        {"8K: program and server each longer than a refresh", {60, 60, 0, 0.026, 0.025}, 2, 28},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
