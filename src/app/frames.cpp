@@ -176,12 +176,14 @@ static int move_on_ahead(void* data) {
     return p.rotation.angle;
 }
 
-// Frames back to back: the next cell may be drawn while this frame is
-// composed. Frames that wait have time to spare.
+// The next cell may be drawn while the program works on this frame, so that
+// the server and the program work side by side: back to back while it is
+// composed, and once it is on its way where frames wait for their moment.
+// The one frame of -quit has no next.
 static void let_composer_draw_ahead(Program& p, Composer& composer) {
-    const Settings& s = p.settings;
-    bool ahead = p.show->draws_ahead() && !frames_paced(s.max_fps, s.wait) && !s.quit;
-    composer.draw_ahead(ahead ? Composer::NextFrame{move_on_ahead, &p} : Composer::NextFrame{});
+    bool after_frame = p.pacing.clock != FrameClock::back_to_back;
+    Composer::NextFrame next{move_on_ahead, &p, after_frame};
+    composer.draw_ahead(p.settings.quit ? Composer::NextFrame{} : next);
 }
 
 Boolean frame_step(XtPointer data) {

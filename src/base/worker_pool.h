@@ -45,6 +45,9 @@ int threads_that_pay(int threads, int most, double compose_seconds, double wait_
 // container's cpuset leaves it), or what std::thread::hardware_concurrency
 // says where that cannot be read.
 unsigned usable_processors();
+// The largest cache the machine says it has, in bytes; 0 where it says
+// nothing.
+std::size_t last_level_cache_bytes();
 
 class WorkerPool {
 public:

@@ -10,12 +10,9 @@
 // pixmap is put into the last level's first.
 //
 // A large frame's copies and pixel conversions (display/pixel_formats) are
-// shared by rows between a few threads (base/worker_pool), which touch only
-// memory, never the connection: that stays the main thread's. The pool is
-// made and joined with the buffers; should the process end through std::exit
-// without close(), as on a lost connection, its threads are idle (a run
-// returns only once every part is done) and end with the process.
-#include <unistd.h>
+// shared by rows between a few threads (base/worker_pool), which never touch
+// the connection. The pool is made and joined with the buffers; on an exit
+// without close() its threads are idle, and end with the process.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -86,16 +83,6 @@ bool make_levels(ClientFrames& client, const Tiling& t) {
         client.why_not = "its buffers could not be had (out of memory)";
         return false;
     }
-}
-
-// The largest cache the machine says it has; 0 where it says nothing.
-std::size_t last_level_cache_bytes() {
-    long bytes = 0;
-#ifdef _SC_LEVEL3_CACHE_SIZE
-    bytes = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (bytes <= 0) bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
-#endif
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
 void choose_streaming(ClientFrames& client) {
@@ -255,11 +242,22 @@ public:
 private:
     void forget_cell_ahead(const Surface& sf) {
         if (ahead_.sent) wait_for_cell_ahead(sf, ahead_);
+        later_ = {};
+    }
+    // The next cell, now or once this frame is on its way.
+    void send_ahead(const Surface& sf, const Tiling& t, const Elements& e) {
+        send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
+    }
+    void send_later() {
+        if (later_.e) send_ahead(*later_.sf, *later_.t, *later_.e);
+        later_ = {};
     }
     void weigh_threads(const Tiling& t, double composed);
     ClientFrames client_;
     NextFrame next_;
     CellAhead ahead_;
+    // This frame's, while its next cell waits for it to be on its way.
+    struct Later { const Surface* sf = nullptr; const Tiling* t = nullptr; const Elements* e = nullptr; } later_;
     int span_frames_ = 0;
     double span_compose_ = 0, span_wait_ = 0;
     double waited_ = 0;  // for the last read-back's reply
@@ -295,13 +293,14 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     XFlush(sf.connection.display);
     // The server puts the last frame and draws the next cell while this
     // frame is composed; the cell's pixmap is free again, read back.
-    if (next_.move_on) send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
+    if (next_.move_on && !next_.after_frame) send_ahead(sf, t, e);
+    if (next_.move_on && next_.after_frame) later_ = {&sf, &t, &e};
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
     double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
-    if (next_.move_on) weigh_threads(t, monotonic_seconds() - started);
+    if (next_.move_on && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
 }
 
 // Frames back to back: over each span of frames, the compose and the wait
@@ -337,14 +336,14 @@ Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
 void ClientComposer::presented() {
     // The last level's pixmaps change places once a frame in it is presented.
     client_.in_last_level = -1;
-    if (client_.pending < 0) return;
-    client_.shown = client_.pending;
+    if (client_.pending >= 0) client_.shown = client_.pending;
     client_.pending = -1;
+    send_later();
 }
 
 void ClientComposer::finish(const Surface& sf, const Tiling& t) {
-    if (!client_.open || client_.pending < 0 || !on_window) return;
-    put_pending(client_, sf, t);
+    if (client_.open && client_.pending >= 0 && on_window) put_pending(client_, sf, t);
+    send_later();
     XFlush(sf.connection.display);
 }
 

@@ -89,6 +89,9 @@ public:
     struct NextFrame {
         int (*move_on)(void* data) = nullptr;
         void* data = nullptr;
+        // Frames that wait for their moment: the next cell once this frame
+        // is on its way, so that it is not held up behind it.
+        bool after_frame = false;
     };
     virtual void draw_ahead(NextFrame) {}
 

@@ -41,10 +41,6 @@ double ShowAtOnce::before_compose(Composer& c, Tiling&) {
     return monotonic_seconds() - asked;
 }
 
-// Frames that wait have time to spare: only back to back is the next cell
-// worth drawing while this frame is composed.
-bool ShowAtOnce::draws_ahead() const { return parts_.pacing.clock == FrameClock::back_to_back; }
-
 // The readout goes into the frame, or onto the window after it where the
 // frame is no pixmap. A frame that a wait follows is shown now, not when
 // the next one comes.

@@ -57,8 +57,6 @@ public:
     // Just before the frame is composed; how long the program waited for
     // the server there.
     virtual double before_compose(Composer& c, Tiling& t) = 0;
-    // Whether the next frame's cell may be drawn while this one is composed.
-    virtual bool draws_ahead() const { return false; }
     // The frame composed (started at `now`) on its way to the window, the
     // readout in it.
     virtual void show(Composer& c, const Tiling& t, double now, double server_wait) = 0;
@@ -96,7 +94,6 @@ public:
     explicit ShowAtOnce(ShowParts parts) : parts_(parts) {}
     double frame_due(double now) override;
     double before_compose(Composer& c, Tiling& t) override;
-    bool draws_ahead() const override;
     void show(Composer& c, const Tiling& t, double now, double server_wait) override;
     void last_frame(Composer& c, const Tiling& t) override;
     void show_again(Composer& c, const Tiling& t) override;
