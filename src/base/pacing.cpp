@@ -56,18 +56,6 @@ double frame_period(FrameClock clock, double refresh_hz, int max_fps) {
     return 0;
 }
 
-bool frames_overlap(int refreshes_per_frame) { return refreshes_per_frame <= 1; }
-
-double present_compose_due(double shown_at, double refresh_hz, int refreshes_per_frame) {
-    if (frames_overlap(refreshes_per_frame)) return shown_at;
-    return shown_at + (refreshes_per_frame - 1.5) / refresh_hz;
-}
-
-std::uint64_t present_target(std::uint64_t last_target, std::uint64_t last_shown_msc, int refreshes_per_frame) {
-    if (last_shown_msc == 0) return 0;
-    return std::max(last_target, last_shown_msc) + static_cast<std::uint64_t>(refreshes_per_frame);
-}
-
 double pause_over(double frame_end, int wait) { return wait > 0 ? frame_end + wait * 1e-6 : -1; }
 
 bool frames_paced(int max_fps, int wait) {

@@ -45,24 +45,6 @@ double refresh_of_window(const ScreenArea& window, const std::vector<OutputRefre
 // target refresh does the pacing.
 double frame_period(FrameClock clock, double refresh_hz, int max_fps);
 
-// With Present, at every refresh a frame waits in the server for the next
-// one while the program composes the one after, so that a frame is there
-// in time however late in the refresh the program is woken (a server may
-// count the refresh as begun half a refresh early); two frames at most are
-// in flight, never more. Under a cap of fewer frames than refreshes one
-// frame is in flight, composed half a refresh before the refresh that
-// precedes its own, so that the frame shown is a fresh one and one shown
-// again after an exposure is the one on the screen.
-bool frames_overlap(int refreshes_per_frame);
-// When that frame is composed, after the last was shown at shown_at.
-double present_compose_due(double shown_at, double refresh_hz, int refreshes_per_frame);
-
-// The refresh a frame is presented at: k after the later of the last
-// frame's target and the refresh that showed the last one shown, or 0 (the
-// next one) before any was shown. A target the server's counter has passed
-// is shown at its next refresh.
-std::uint64_t present_target(std::uint64_t last_target, std::uint64_t last_shown_msc, int refreshes_per_frame);
-
 // When the pause of -wait (microseconds) after a frame that ended at
 // frame_end is over: the next frame is not due before then. -1 with no
 // wait: there is no pause, and the cap alone says when.

@@ -39,7 +39,6 @@ static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     p.heard_serial = e.serial_number;
     p.heard = true;
     p.last_shown = e.mode != PresentCompleteModeSkip;
-    if (e.msc > 0) p.shown_msc = e.msc;
     p.completed_msc = e.msc;
     p.completed_ust = ust_seconds(e.ust);
 }
@@ -104,7 +103,6 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
     XFlush(display);
     p.awaited.push_back(p.serial);
     p.in_flight = static_cast<int>(p.awaited.size());
-    p.last_target = target_msc;
     p.presented_at = now;
     p.server_has_it = first;
     p.busy.push_back(pixmap);

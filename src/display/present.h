@@ -2,9 +2,9 @@
 // extension: a finished frame's pixmap is handed over for a vertical blank
 // and copied to the window there, never half-drawn and never more often
 // than the display refreshes. The record keeps the extension's event
-// context on the window, the frame in flight (presented, not yet shown),
-// the refresh counter of the last frame shown and the pixmaps the server
-// has not finished with. Its events reach it through display/extension_events
+// context on the window, the frames in flight (presented, not yet shown),
+// the last completion's refresh and moment, and the pixmaps the server has
+// not finished with. Its events reach it through display/extension_events
 // and call `changed` after each, so the program can start the next frame.
 #pragma once
 
@@ -25,10 +25,8 @@ struct Presenting {
     std::uint32_t completed_serial = 0;  // the highest completed
     std::uint32_t heard_serial = 0;      // of the completion heard last
     bool heard = false;                  // a completion heard since the frames looked
-    std::uint64_t last_target = 0;       // the refresh the frame presented last was for
     double presented_at = 0;    // when it was handed over, monotonic seconds
     bool server_has_it = false;  // a round trip since has shown the server took the request
-    std::uint64_t shown_msc = 0;  // the refresh that showed the last frame; 0 before any
     std::uint64_t completed_msc = 0;  // the refresh of the last completion, shown or skipped
     double completed_ust = 0;         // when that refresh began, monotonic seconds
     bool last_shown = false;    // the last completion showed the frame (not skipped)

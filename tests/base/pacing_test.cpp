@@ -144,31 +144,12 @@ TEST(Pacing, WithoutPresentTheWindowsMonitorGivesTheRate) {
         EXPECT_DOUBLE_EQ(refresh_of_window(c.window, c.outputs), c.hz) << c.window.x << "," << c.window.y;
 }
 
-TEST(Pacing, TheTimerPeriodAndThePresentTarget) {
+TEST(Pacing, TheTimerPeriod) {
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::back_to_back, 60, 0), 0);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::back_to_back, 60, 25), 0.04);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 60, 0), 1.0 / 60);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::refresh_timer, 75, 30), 3.0 / 75);
     EXPECT_DOUBLE_EQ(frame_period(FrameClock::present, 60, 30), 0) << "the target refresh paces";
-    EXPECT_TRUE(frames_overlap(1)) << "every refresh: the next frame waits in the server";
-    EXPECT_FALSE(frames_overlap(2));
-    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 1), 10.0) << "every refresh: at once";
-    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 2), 10.0 + 0.5 / 60) << "half a refresh before the one before";
-    EXPECT_DOUBLE_EQ(present_compose_due(10.0, 60, 60), 10.0 + 58.5 / 60);
-    struct Target {
-        std::uint64_t last_target, shown;
-        int k;
-        std::uint64_t expected;
-    };
-    const Target targets[] = {
-        {0, 0, 2, 0},           // before the first frame shown: the next refresh
-        {0, 1000, 1, 1001},     // the first shown: the one after
-        {1001, 1000, 1, 1002},  // one waits for 1001: this one for the refresh after it
-        {1000, 1000, 2, 1002},
-        {1001, 1005, 1, 1006},  // late frames: from the refresh that showed the last
-    };
-    for (const Target& t : targets)
-        EXPECT_EQ(present_target(t.last_target, t.shown, t.k), t.expected) << t.last_target << " " << t.shown;
     // The timer's lateness does not add up at the refresh period either.
     double due = 0, now = 0;
     int frames = 0;
