@@ -77,6 +77,14 @@ static FrameTargets::InFlight* in_flight(FrameTargets& t, std::uint32_t serial) 
 // after a long enough run with none it tries one less. A try that misses at
 // once makes the next one wait twice as long.
 static void judge(FrameTargets& t, bool missed) {
+    // One frame in flight, under a cap: a frame that missed has the next
+    // ones begun earlier, up to as soon as the last is shown, before the
+    // step grows.
+    bool one_in_flight = !targets_overlap(t);
+    if (missed && one_in_flight && t.lead < t.step) {
+        t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
+        return;
+    }
     t.missed += missed;
     if (missed) t.clean_run = 0;
     else ++t.clean_run;
@@ -143,9 +151,6 @@ bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, b
     bool late = !shown || (f->target != 0 && msc > f->target);
     // A frame moved is judged when it was moved.
     if (!f->moved) judge(t, late);
-    // A frame begun in good time for its refresh that still came late: the
-    // next ones begin earlier, up to as soon as the last one is shown.
-    if (late && t.step > 1) t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
     *f = {};
     return true;
 }
