@@ -147,8 +147,15 @@ bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, b
         t.last_msc = msc;
     }
     // The first frames, for the next refresh whichever it is, are late only
-    // when dropped.
+    // when dropped. A frame given a later refresh because the one before
+    // was not yet known to be shown is late too: the refreshes between
+    // showed nothing new.
     bool late = !shown || (f->target != 0 && msc > f->target);
+    if (shown) {
+        std::uint64_t step = static_cast<std::uint64_t>(t.step);
+        if (t.shown_msc != 0 && msc > t.shown_msc + step) late = true;
+        t.shown_msc = std::max(t.shown_msc, msc);
+    }
     // A frame moved is judged when it was moved.
     if (!f->moved) judge(t, late);
     *f = {};

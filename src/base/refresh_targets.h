@@ -41,6 +41,7 @@ struct FrameTargets {
     std::uint32_t last_serial = 0;
     bool last_completed = true;     // its completion is in; true before any
     std::uint64_t last_msc = 0;     // the refresh that showed it, once completed
+    std::uint64_t shown_msc = 0;    // the refresh of the latest frame shown
     // The frames in flight: each one's serial, its refresh, and whether it
     // was moved past the step because it came late.
     struct InFlight {

@@ -36,6 +36,9 @@ struct Loop {
     // One frame whose program part takes this much longer; -1: none.
     int slow_frame = -1;
     double slow_by = 0;
+    // A server that tells a completion only once it has done the work it
+    // was at when the refresh came, as a server with one thread does.
+    bool busy_server_tells_late = false;
 };
 
 // The server shows, at each refresh, the newest frame handed over for it or
@@ -79,7 +82,9 @@ Played play(const Loop& loop) {
                     ++q;
                     continue;
                 }
-                heard.push_back({ust + delivery, q->serial, msc, ust, q->serial == shown_serial});
+                double told = ust + delivery;
+                if (loop.busy_server_tells_late && server_free > ust) told = std::max(told, server_free);
+                heard.push_back({told, q->serial, msc, ust, q->serial == shown_serial});
                 q = queued.erase(q);
             }
         }
@@ -202,6 +207,14 @@ TEST(FrameTargets, FramesComeAtAnEvenStepAndNoneIsSkipped) {
         {"a cap of 30 on a clock of 60 that the mode calls 75", {60, 75, 30, 0.004, 0.004}, 2, 29.5},
         {"frames slower than two refreshes", {60, 60, 0, 0.040, 0.005}, 3, 19.5},
         {"8K: program and server each longer than a refresh", {60, 60, 0, 0.026, 0.025}, 2, 28},
+        {"a large cell, the server still at work when the refresh comes",
+         {60, 60, 0, 0.004, 0.012, 20, -1, 0, true},
+         1,
+         59},
+        {"a larger cell, the server still at work when the refresh comes",
+         {60, 60, 0, 0.010, 0.014, 20, -1, 0, true},
+         2,
+         29.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,4 +239,29 @@ TEST(FrameTargets, ALateFrameTakesTheNextFreeRefreshAndTheOthersFollow) {
     EXPECT_LE(played.skipped, 0);
     EXPECT_EQ(played.final_step, 1);
     EXPECT_EQ(played.most_gap, 1u);
+}
+
+// A frame given a later refresh because the one before it was not yet
+// known to be shown when it was presented makes its own refresh, yet the
+// refresh between showed nothing new: such frames count as late, and where
+// they keep coming the step grows, so that frames come evenly.
+TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
+    const double period = 1 / 60.0;
+    RefreshClock clock;
+    for (std::uint64_t msc = 1; msc <= 8; ++msc) hear_refresh(clock, msc, static_cast<double>(msc) * period);
+    FrameTargets t;
+    set_least_step(t, period, 0);
+    std::uint32_t serial = 1;
+    std::uint64_t target = next_target(t, serial, clock, period, refresh_start(clock, period, 9) - period / 2);
+    for (int frame = 0; frame < 40 && t.step == 1; ++frame) {
+        // The completion of the frame before is not in a while after its refresh.
+        double now = refresh_start(clock, period, target) + period * 0.3;
+        std::uint64_t next = next_target(t, serial + 1, clock, period, now);
+        ASSERT_EQ(next, target + 2);
+        hear_refresh(clock, target, refresh_start(clock, period, target));
+        frame_completed(t, serial, target, true);
+        ++serial;
+        target = next;
+    }
+    EXPECT_EQ(t.step, 2);
 }
