@@ -28,6 +28,8 @@ if [ "${1:-}" = --test ]; then
   packages+=(
     libgtest-dev libxtst-dev libxres-dev libxdamage-dev
     imagemagick groff-base
+    # man, to read the manual page at a terminal's widths
+    man-db
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
     # xrandr, to make a screen of several monitors

@@ -64,15 +64,22 @@ static void say_stand_in(const ComposerRow& row, const std::string& why, bool na
                  row.word, why.empty() ? row.unusable : why.c_str(), row.stand_in);
 }
 
-// A composer that the display could run but whose own memory failed is
-// said even under auto, since the user would expect it to be the one.
+// Why auto does not try a composer that works on a local display only.
+constexpr const char* remote_display = "this display is reached over the network and shares no memory with the program";
+
+// Every row that auto passes over is said with its reason, since the user
+// who reads that auto takes the client composer where memory is shared
+// would expect it to be the one.
 static std::unique_ptr<Composer> first_auto_tries(const Surface& sf, Tiling& t, const ComposerSetup& setup) {
     bool local = local_connection(sf.connection.display);
     for (const ComposerRow* row = composer_table; row->word; ++row) {
-        if (!row->tried_by_auto || (row->local_only && !local)) continue;
+        if (!row->tried_by_auto) continue;
         std::string why;
-        if (auto composer = opened(*row, sf, t, setup, &why)) return composer;
-        if (!why.empty() && row->stand_in) say_stand_in(*row, why, false);
+        if (row->local_only && !local)
+            why = remote_display;
+        else if (auto composer = opened(*row, sf, t, setup, &why))
+            return composer;
+        if (row->stand_in) say_stand_in(*row, why, false);
     }
     return nullptr;
 }

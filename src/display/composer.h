@@ -133,9 +133,9 @@ bool shares_memory(Display* display);
 bool local_connection(Display* display);
 
 // Opens the composer that the word asks for. `auto` takes the first row it
-// tries that opens; a composer asked for by name that cannot work here is
-// replaced by its stand-in (and that one by its own), with one line on
-// standard error.
+// tries that opens, with one line on standard error for each row it passes
+// over; a composer asked for by name that cannot work here is replaced by
+// its stand-in (and that one by its own), with one line on standard error.
 std::unique_ptr<Composer> choose_composer(const Surface& sf, Tiling& t, const std::string& word,
                                           const ComposerSetup& setup);
 // After a rebuild: where the composer lost its buffers (why_not), its

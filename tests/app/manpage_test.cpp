@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "display/composer.h"
+#include "support/shell.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -40,6 +43,9 @@ std::string plain_text(std::string line) {
             ++i;
         } else if (next == 'f' && i + 2 < line.size()) {
             i += 2;
+        } else if (line.compare(i, 4, "\\(aq") == 0 || line.compare(i, 4, "\\(dq") == 0) {
+            out += line[i + 2] == 'a' ? '\'' : '"';
+            i += 3;
         } else {
             out += line[i];
         }
@@ -82,6 +88,97 @@ TEST(ManPage, FormatsWithoutAnyWarning) {
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << command << "\n" << output;
     EXPECT_EQ(output, "") << command;
+}
+
+// What man shows a reader, at the widths of common terminals: a table or a
+// line wider than the page is a warning there, which groff alone at its
+// own width does not see.
+TEST(ManPage, ManShowsItWithoutAnyWarningAt80And100Columns) {
+    for (int width : {80, 100}) {
+        SCOPED_TRACE(width);
+        ShellResult shown = shell("LC_ALL=C MANWIDTH=" + std::to_string(width) + " man --warnings -l " +
+                                  quoted(man_page) + " 2>&1 >/dev/null");
+        EXPECT_EQ(shown.status, 0) << shown.out;
+        EXPECT_EQ(shown.out, "");
+    }
+}
+
+// The page's transcripts: a "$ xprismoire ..." line in an example, and the
+// lines under it up to the next such line or the example's end, which are
+// all that the program says on standard error.
+struct Transcript {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+// Words split at blanks, as the shell does with words in single quotes.
+std::vector<std::string> shell_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, quoted_text = false;
+    for (char c : line) {
+        if (c == '\'') {
+            quoted_text = !quoted_text;
+            in_word = true;
+        } else if (c == ' ' && !quoted_text) {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+std::vector<Transcript> page_transcripts(const std::vector<std::string>& lines) {
+    const std::string prompt = "$ xprismoire";
+    std::vector<Transcript> transcripts;
+    bool in_example = false, in_transcript = false;
+    for (const std::string& line : lines) {
+        if (line.rfind(".EX", 0) == 0) in_example = true;
+        if (line.rfind(".EE", 0) == 0) in_example = in_transcript = false;
+        if (!in_example || line.rfind(".", 0) == 0) continue;
+        const std::string text = plain_text(line);
+        if (text.rfind(prompt, 0) == 0) {
+            transcripts.push_back({shell_words(text.substr(prompt.size())), ""});
+            in_transcript = true;
+        } else if (in_transcript) {
+            transcripts.back().err += text + "\n";
+        }
+    }
+    return transcripts;
+}
+
+// What the page shows of refused and taken values is what the program does:
+// each transcript run (with -quit before its words, so that a command line
+// that is taken draws one frame and ends) says exactly the lines shown and
+// ends with status 2, or says nothing and ends with status 0.
+TEST(ManPage, TheTranscriptsOfThePageAreWhatTheProgramSays) {
+    const auto transcripts = page_transcripts(read_lines(man_page));
+    int refused = 0, taken = 0;
+    for (const Transcript& t : transcripts) (t.err.empty() ? taken : refused) += 1;
+    ASSERT_GE(refused, 4) << "the page shows refused values";
+    ASSERT_GE(taken, 1) << "the page shows values that are taken";
+    XvfbServer server(320, 240);
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (const Transcript& t : transcripts) {
+        std::vector<std::string> args = {"-quit"};
+        args.insert(args.end(), t.args.begin(), t.args.end());
+        // From the top of the source tree, where the build's program finds
+        // the repository's animation file and says nothing of it.
+        runs.push_back(std::make_unique<ProgramRun>(server.name(), args, XPRISMOIRE_SOURCE_DIR));
+    }
+    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+        std::string command = "xprismoire";
+        for (const std::string& word : transcripts[i].args) command += " " + word;
+        SCOPED_TRACE(command);
+        RunResult run = runs[i]->wait(20);
+        EXPECT_EQ(run.status, transcripts[i].err.empty() ? 0 : 2);
+        EXPECT_EQ(run.err, transcripts[i].err);
+    }
 }
 
 TEST(ManPage, DocumentsEveryProgramOption) {

@@ -218,8 +218,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
 }
 
 TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
-    const std::string refusal =
-        "xprismoire: -compose client: this display shares no memory with the program; the ring composer takes over\n";
+    const std::string why = "this display shares no memory with the program; the ring composer takes over\n";
     for (bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "with MIT-SHM" : "without MIT-SHM");
         XvfbServer server(640, 480, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
@@ -237,36 +236,67 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
             program.signal(SIGINT);
             RunResult run = program.wait(10);
             EXPECT_EQ(run.status, 0);
-            // Only a composer asked for by name and refused here is reported.
-            EXPECT_EQ(run.err.find(refusal) != std::string::npos, word == "client" && !shared) << run.err;
+            // The composer that does not take the frames is said, whether it
+            // was asked for by name or passed over by auto; none where it works.
+            const std::string line =
+                (word == "client" ? "xprismoire: -compose client: " : "xprismoire: the client composer: ") + why;
+            EXPECT_EQ(run.err.find(line) != std::string::npos, !shared) << run.err;
+            EXPECT_EQ(run.err.find("takes over") == std::string::npos, shared) << run.err;
         }
     }
 }
 
 // Why the client composer hands over, in its line: a display without
-// MIT-SHM, or one reached over TCP that cannot attach the program's memory
-// (nor take a descriptor). Memory the program cannot have is the memory
-// limit test's.
+// MIT-SHM, or one reached over TCP, which cannot attach the program's memory
+// (nor take a descriptor) when the client composer is asked for by name,
+// and which auto, the default, does not try. Either way the frames are
+// composed without shared memory. Memory the program cannot have is the
+// memory limit test's.
 TEST(SharedMemory, TheLineSaysWhyMemoryIsNotShared) {
     struct Case {
         std::vector<std::string> server_options;
         bool over_tcp;
-        const char* why;
+        std::vector<std::string> args;
+        const char* line;
     };
     const Case cases[] = {
-        {{"-extension", "MIT-SHM"}, false, "this display shares no memory with the program"},
-        {{"-listen", "tcp"}, true, "the server cannot attach the program's shared memory"},
+        {{"-extension", "MIT-SHM"},
+         false,
+         {"-compose", "client"},
+         "xprismoire: -compose client: this display shares no memory with the program; the ring composer takes over"},
+        {{"-listen", "tcp"},
+         true,
+         {"-compose", "client"},
+         "xprismoire: -compose client: the server cannot attach the program's shared memory; the ring composer takes "
+         "over"},
+        {{"-extension", "MIT-SHM"},
+         false,
+         {},
+         "xprismoire: the client composer: this display shares no memory with the program; the ring composer takes "
+         "over"},
+        {{"-listen", "tcp"},
+         true,
+         {},
+         "xprismoire: the client composer: this display is reached over the network and shares no memory with the "
+         "program; the ring composer takes over"},
+        {{"-listen", "tcp"},
+         true,
+         {"-compose", "auto"},
+         "xprismoire: the client composer: this display is reached over the network and shares no memory with the "
+         "program; the ring composer takes over"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+        SCOPED_TRACE(c.line);
         XvfbServer server(640, 480, c.server_options);
         std::string display = c.over_tcp ? "localhost" + server.name() : server.name();
-        ProgramRun program(display, {"-compose", "client"});
+        ProgramRun program(display, c.args);
         ASSERT_NE(wait_for_canvas(server.connection()), None);
+        EXPECT_EQ(memory_files_mapped_by(program.pid()), 0);
+        EXPECT_EQ(segments_created_by(program.pid()), 0);
         program.signal(SIGINT);
         RunResult run = program.wait(10);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, std::string("xprismoire: -compose client: ") + c.why + "; the ring composer takes over\n");
+        EXPECT_EQ(run.err, std::string(c.line) + "\n");
     }
 }
 
