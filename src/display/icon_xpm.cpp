@@ -134,14 +134,3 @@ std::vector<std::uint32_t> icon_argb(int size) {
         }
     return made;
 }
-
-std::vector<unsigned char> shape_bits(const std::vector<std::uint32_t>& argb, int size) {
-    if (size < 1 || argb.size() != static_cast<std::size_t>(size) * size) return {};
-    const int row_bytes = (size + 7) / 8;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(row_bytes) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            if (argb[static_cast<std::size_t>(y) * size + x] >> 24)
-                bits[static_cast<std::size_t>(y) * row_bytes + x / 8] |= static_cast<unsigned char>(1u << (x % 8));
-    return bits;
-}

@@ -18,10 +18,3 @@ constexpr int net_wm_icon_sizes[] = {48, 32, 16};
 // opacity. Empty when size is not from 1 to the icon's own, or the data is
 // not what this reads (one character per pixel, colours as #rrggbb or None).
 std::vector<std::uint32_t> icon_argb(int size);
-
-// A shape as X bitmap data, as XCreateBitmapFromData takes it: row by row
-// from the top, each row in whole bytes, the leftmost pixel in the lowest
-// bit of the first; a bit set for every pixel of the ARGB pixels (size x
-// size, as icon_argb gives them) that is not wholly transparent. Empty when
-// the pixels are not size x size.
-std::vector<unsigned char> shape_bits(const std::vector<std::uint32_t>& argb, int size);

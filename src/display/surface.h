@@ -35,7 +35,6 @@ struct Windows {
     int width = 0, height = 0;   // the drawing area, following its real size
     bool mapped = true, fully_obscured = false;  // of the window drawn in, as last reported
     Pixmap icon_pixmap = None;
-    Pixmap icon_mask = None;  // the icon's shape, depth 1
 };
 
 // The graphics contexts shared by every frame, each element's own, and the

@@ -23,32 +23,19 @@ Pixmap create_icon_pixmap(const Surface& sf) {
     attributes.valuemask = XpmColormap | XpmSize | XpmReturnPixels | XpmCloseness;
     attributes.colormap = sf.connection.colormap;
     attributes.closeness = 40000;  // take a near colour on a full colormap
-    // No shape from the library: create_icon_mask makes the one the hints
-    // carry, from the same data.
-    Pixmap pixmap = None;
+    Pixmap pixmap = None, shape = None;
     XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm), &pixmap,
-                            nullptr, &attributes);
+                            &shape, &attributes);
     // The pixel list it returns is ours to release; the colours stay allocated
     // for the icon.
     XpmFreeAttributes(&attributes);
     return pixmap;
 }
 
-// The icon's shape, from the transparency of its data: a window manager
-// that draws the icon pixmap draws only the pixels set here. None when the
-// data cannot be read.
-static Pixmap create_icon_mask(const Surface& sf) {
-    const int size = net_wm_icon_sizes[0];
-    std::vector<unsigned char> bits = shape_bits(icon_argb(size), size);
-    if (bits.empty()) return None;
-    return XCreateBitmapFromData(sf.connection.display, sf.connection.root_window,
-                                 reinterpret_cast<const char*>(bits.data()), size, size);
-}
-
 // The toolkit's own hints (the input hint and the initial state that
-// -iconic sets) with the icon and its shape beside them: a window manager
-// that finds no input hint may never give the window the keyboard.
-static void set_hints(const Surface& sf, Pixmap icon, Pixmap mask) {
+// -iconic sets) with the icon beside them: a window manager that finds no
+// input hint may never give the window the keyboard.
+static void set_hints(const Surface& sf, Pixmap icon) {
     XWMHints hints{};
     if (XWMHints* given = XGetWMHints(sf.connection.display, sf.windows.top_window)) {
         hints = *given;
@@ -57,10 +44,6 @@ static void set_hints(const Surface& sf, Pixmap icon, Pixmap mask) {
     hints.flags |= InputHint | IconPixmapHint;
     hints.input = True;
     hints.icon_pixmap = icon;
-    if (mask != None) {
-        hints.flags |= IconMaskHint;
-        hints.icon_mask = mask;
-    }
     XSetWMHints(sf.connection.display, sf.windows.top_window, &hints);
 }
 
@@ -162,8 +145,7 @@ void set_wm_properties(Surface& sf) {
     XStoreName(sf.connection.display, sf.windows.top_window, name);
     XSetIconName(sf.connection.display, sf.windows.top_window, name);
     sf.windows.icon_pixmap = create_icon_pixmap(sf);
-    sf.windows.icon_mask = create_icon_mask(sf);
-    set_hints(sf, sf.windows.icon_pixmap, sf.windows.icon_mask);
+    set_hints(sf, sf.windows.icon_pixmap);
     set_net_wm_icon(sf);
     set_extended_names(sf, name);
     if (sf.windows.desktop) set_desktop_properties(sf);

@@ -78,8 +78,8 @@ TEST_F(Running, IntroducesItselfToTheWindowManager) {
     XFree(protocols);
     XWMHints* hints = XGetWMHints(dpy, shell);
     ASSERT_NE(hints, nullptr);
-    // The icon and its shape beside the toolkit's input hint and initial state.
-    EXPECT_EQ(hints->flags, IconPixmapHint | IconMaskHint | InputHint | StateHint);
+    // The icon beside the toolkit's input hint and initial state.
+    EXPECT_EQ(hints->flags, IconPixmapHint | InputHint | StateHint);
     EXPECT_TRUE(hints->input);
     EXPECT_EQ(hints->initial_state, NormalState);
     Window root;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's None and Bool macros would break its headers.
 #include <X11/xpm.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -224,90 +223,4 @@ TEST(IconArgb, WindowOffersTheIconInNetWmIcon) {
         at += 2 + width * height;
     }
     EXPECT_EQ(sizes, (std::vector<int>{48, 32, 16}));
-}
-
-namespace {
-
-// Which of the icon's pixels are transparent, read by the XPM library: those
-// of the colour None.
-std::vector<bool> xpm_library_transparency() {
-    XpmImage image;
-    std::vector<bool> transparent;
-    if (XpmCreateXpmImageFromData(const_cast<char**>(icon_xpm), &image, nullptr) != XpmSuccess) return transparent;
-    for (unsigned i = 0; i < image.width * image.height; ++i)
-        transparent.push_back(strcasecmp(image.colorTable[image.data[i]].c_color, "None") == 0);
-    XpmFreeXpmImage(&image);
-    return transparent;
-}
-
-}  // namespace
-
-// Bitmap data of a small shape with transparent and half-transparent pixels:
-// a row of 10 pixels takes two bytes, the leftmost pixel the lowest bit.
-TEST(IconShape, BitsAreThePixelsNotWhollyTransparent) {
-    constexpr int size = 10;
-    std::vector<std::uint32_t> argb(size * size, 0xff102030u);
-    for (int i = 0; i < size; ++i) argb[static_cast<std::size_t>(i) * size + size - 1] = 0x01000000u;  // nearly clear
-    for (int i = 0; i < size; ++i) argb[static_cast<std::size_t>(i) * size + i] = 0x00ffffffu;         // clear
-    argb[0 * size + 3] = 0;
-    const std::vector<unsigned char> bits = shape_bits(argb, size);
-    ASSERT_EQ(bits.size(), 2u * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool set = (bits[static_cast<std::size_t>(y) * 2 + x / 8] >> (x % 8)) & 1;
-            EXPECT_EQ(set, x != y && !(y == 0 && x == 3)) << x << "," << y;
-        }
-    // The bits past the row's end in its last byte stay clear.
-    for (int y = 0; y < size; ++y) EXPECT_EQ(bits[static_cast<std::size_t>(y) * 2 + 1] & ~0x03, 0) << y;
-    EXPECT_TRUE(shape_bits(argb, size + 1).empty());
-    EXPECT_TRUE(shape_bits({}, 0).empty());
-}
-
-// What a window manager that draws the old icon reads: WM_HINTS with the
-// icon pixmap and its mask, a bitmap of the icon's size whose bits are the
-// icon's opaque pixels, read back from the server.
-TEST(IconShape, WindowManagerHintsCarryTheIconsMask) {
-    XvfbServer server(320, 240);
-    ProgramRun program(server.name(), {});
-    Display* dpy = server.connection();
-    const Window shell_window = wait_for_program_window(dpy);
-    ASSERT_NE(shell_window, None);
-    // The hints are set before the window is mapped.
-    ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, shell_window).map_state == IsViewable; }));
-    XWMHints* hints = XGetWMHints(dpy, shell_window);
-    ASSERT_NE(hints, nullptr);
-    const long flags = hints->flags;
-    const Pixmap icon = hints->icon_pixmap, mask = hints->icon_mask;
-    XFree(hints);
-    ASSERT_TRUE(flags & IconPixmapHint);
-    ASSERT_TRUE(flags & IconMaskHint);
-    Window root;
-    int x, y;
-    unsigned int width = 0, height = 0, border, depth = 0;
-    ASSERT_TRUE(XGetGeometry(dpy, icon, &root, &x, &y, &width, &height, &border, &depth));
-    const unsigned int icon_width = width, icon_height = height;
-    ASSERT_TRUE(XGetGeometry(dpy, mask, &root, &x, &y, &width, &height, &border, &depth));
-    EXPECT_EQ(width, icon_width);
-    EXPECT_EQ(height, icon_height);
-    EXPECT_EQ(width, static_cast<unsigned>(icon_size));
-    EXPECT_EQ(height, static_cast<unsigned>(icon_size));
-    ASSERT_EQ(depth, 1u);
-
-    XImage* image = XGetImage(dpy, mask, 0, 0, icon_size, icon_size, 1, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::vector<bool> opaque;
-    for (int py = 0; py < icon_size; ++py)
-        for (int px = 0; px < icon_size; ++px) opaque.push_back(XGetPixel(image, px, py) != 0);
-    XDestroyImage(image);
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
-
-    const std::vector<bool> transparent = xpm_library_transparency();
-    ASSERT_EQ(transparent.size(), static_cast<std::size_t>(pixel_count));
-    int wrong = 0;
-    for (int i = 0; i < pixel_count; ++i)
-        if (opaque[i] == transparent[i] && ++wrong <= 5)
-            ADD_FAILURE() << "pixel " << i % icon_size << "," << i / icon_size << " is "
-                          << (opaque[i] ? "opaque" : "transparent") << " in the mask";
-    EXPECT_TRUE(opaque[(icon_size / 2) * icon_size + icon_size / 2]) << "the centre shows";
 }
