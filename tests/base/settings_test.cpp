@@ -82,6 +82,9 @@ TEST(SettingsParse, OptionTableRules) {
         {"one picture over all monitors", {"-monitors", "span"}, with([](Settings& s) { s.monitors = "span"; }), {}},
         {"toolkit options pass untouched", {"-geometry", "640x300", "-root"},
          with([](Settings& s) { s.root = true; }), {"-geometry", "640x300"}},
+        {"the toolkit's last geometry is the one it takes", {"-geometry", "0x0", "-geom", "10x10"}, defaults(),
+         {"-geometry", "0x0", "-geom", "10x10"}},
+        {"a geometry word's value is its own", {"-geometry", "-g", "0x0"}, defaults(), {"-geometry", "-g", "0x0"}},
         {"other letter case is not ours", {"-ROOT"}, defaults(), {"-ROOT"}},
         {"two hyphens are the same word", {"--root", "--size", "40", "-lines", "3", "--lines", "7"},
          with([](Settings& s) { s.root = true; s.size = 40; s.lines = 7; }), {}},
@@ -139,6 +142,12 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
          {}},
         // The first refusal in the table's order is the one reported.
         {{"-size", "0", "-lines", "x"}, "xprismoire: -lines x: the value must be from 0 to 10000", {}},
+        // The toolkit's geometry stays for the toolkit, and is checked on
+        // the root window too; the table's values come first.
+        {{"-root", "-geometry", "0x0"}, "xprismoire: -geometry 0x0: the width and height must be from 1 to 65535",
+         {"-geometry", "0x0"}},
+        {{"-geometry", "0x0", "-size", "0"}, "xprismoire: -size 0: the value must be from 1 to 12443",
+         {"-geometry", "0x0"}},
     };
     for (const RefusedCase& c : cases) {
         Parsed got = parse(c.args);
@@ -207,6 +216,21 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
         {"-max-fps", "1001", "xprismoire: -max-fps 1001: the value must be from 0 to 1000"},
         {"-speed", "-2147483648", ""},
         {"-change", "2147483647", ""},
+        // The toolkit's geometry: a width or height it gives must fit the
+        // shell's 16 bits and not be 0; the rest is the toolkit's to read.
+        {"-geometry", "640x300+0+0", ""},
+        {"-geometry", "=1x65535-5-5", ""},
+        {"-geometry", "+10+10", ""},
+        {"-geometry", "x200", ""},
+        {"-geometry", "junk", ""},
+        {"-geometry", "0x0", "xprismoire: -geometry 0x0: the width and height must be from 1 to 65535"},
+        {"-geometry", "640x0", "xprismoire: -geometry 640x0: the width and height must be from 1 to 65535"},
+        {"-geometry", "0x300+0+0", "xprismoire: -geometry 0x300+0+0: the width and height must be from 1 to 65535"},
+        {"-geometry", "x-5", "xprismoire: -geometry x-5: the width and height must be from 1 to 65535"},
+        {"-geometry", "65536x100", "xprismoire: -geometry 65536x100: the width and height must be from 1 to 65535"},
+        {"-geometry", "100X4294967297",
+         "xprismoire: -geometry 100X4294967297: the width and height must be from 1 to 65535"},
+        {"-g", "0x0", "xprismoire: -geometry 0x0: the width and height must be from 1 to 65535"},
     };
     for (const RangeCase& c : cases) EXPECT_EQ(parse({c.option, c.value}).problem, c.message) << c.value;
     EXPECT_EQ(parse({}).problem, "");
