@@ -1,10 +1,10 @@
 // The program under a limit on its memory (RLIMIT_AS, set in the child):
-// where the client composer's buffers cannot be had, the ring composer
-// takes over with one line and the run goes on; under any limit the run
-// ends with a status of its own (0, or 1 with a line that says what was
-// wrong), never through an uncaught exception's abort. The limits are
-// taken from what the run itself holds with the ring composer, so that
-// they mean the same in any build.
+// where the client composer's buffers cannot be had, at start-up or after
+// a resize, the ring composer takes over with one line and the run goes
+// on; under any limit the run ends with a status of its own (0, or 1 with
+// a line that says what was wrong), never through an uncaught exception's
+// abort. The limits are taken from what the run itself holds with the ring
+// composer, so that they mean the same in any build.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -89,7 +89,6 @@ TEST(MemoryLimit, TheRingComposerTakesOverWhereTheClientsBuffersCannotBeHad) {
             XResizeWindow(dpy, find_program_window(dpy), 2990, 2990);
             XSync(dpy, False);
             ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 2990; }, 10));
-            frames.count();
         }
         long before = frames.count();
         EXPECT_TRUE(wait_until([&] { return frames.count() >= before + 3; }, 30)) << "frames go on";
