@@ -175,3 +175,7 @@ double compose_due(const FrameTargets& t, const RefreshClock& c, double period, 
 // one; a step grown because frames could not keep up wants the program and
 // the server at work side by side, as at every refresh.
 bool targets_overlap(const FrameTargets& t) { return t.step <= 1 || t.step > t.least_step; }
+
+int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c) {
+    return targets_overlap(t) && c.msc > 0 ? 2 : 1;
+}

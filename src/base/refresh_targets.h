@@ -81,3 +81,9 @@ double compose_due(const FrameTargets& t, const RefreshClock& c, double period, 
 // composed, two in flight at most. So at every refresh, and where the step
 // has grown because frames could not keep up; not under a cap's step.
 bool targets_overlap(const FrameTargets& t);
+// How many frames may be in flight, presented and not yet shown (and so
+// how many pixmaps presented may be busy): two where frames overlap, once a
+// completion has said where the server's count stands; else one, so that
+// under a cap the frame shown is a fresh one, and the first frames wait
+// for the clock.
+int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c);

@@ -31,4 +31,8 @@ void merge_resources(GivenOptions& given, ResourceLookup lookup, void* context) 
         const char* text = lookup(resource_name(*row).c_str(), resource_class(*row).c_str(), context);
         if (text) given.rows[index] = {GivenBy::resource, true, text};
     }
+    if (given.geometry.by != GivenBy::command_line) {
+        const char* text = lookup(geometry_resource, "Geometry", context);
+        if (text) given.geometry = {GivenBy::resource, true, text};
+    }
 }

@@ -19,5 +19,10 @@ std::string resource_class(const OptionRow& row);
 // The text of a resource, or nullptr when the database has none.
 using ResourceLookup = const char* (*)(const char* name, const char* class_name, void* context);
 
-// The resources' words for every row the command line did not give.
+// The toolkit's geometry resource, the shell's own: the same lookup finds
+// it, as a resource of the program's.
+constexpr const char* geometry_resource = "geometry";
+
+// The resources' words for every row the command line did not give, and
+// the geometry resource where the command line gave no geometry.
 void merge_resources(GivenOptions& given, ResourceLookup lookup, void* context);

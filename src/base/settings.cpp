@@ -163,6 +163,21 @@ static GivenValue take_occurrences(const OptionRow& row, int& argc, char** argv)
     return given;
 }
 
+// The toolkit's geometry as the toolkit will take it from what is left of
+// the command line: the last word that names it, with the word after it,
+// whatever that is; a word with none after it is left to the toolkit's
+// report.
+static GivenValue toolkit_geometry(int argc, char** argv) {
+    GivenValue given;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::size_t length = std::strlen(argv[i]);
+        if (length < 2 || std::strncmp(argv[i], toolkit_geometry_word, length) != 0) continue;
+        given = {GivenBy::command_line, true, argv[i + 1]};
+        ++i;
+    }
+    return given;
+}
+
 void parse_options(int& argc, char** argv, GivenOptions& given) {
     given.rows.assign(static_cast<std::size_t>(option_rows_number()), GivenValue{});
     for (const OptionRow* row = option_table; row->name; ++row) {
@@ -170,6 +185,7 @@ void parse_options(int& argc, char** argv, GivenOptions& given) {
         if (row->kind == OptionKind::call && value.by == GivenBy::command_line) row->operation();
         given.rows[static_cast<std::size_t>(row - option_table)] = std::move(value);
     }
+    given.geometry = toolkit_geometry(argc, argv);
 }
 
 // Whether two rows write one field: a flag and its opposite.

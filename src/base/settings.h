@@ -84,6 +84,13 @@ constexpr int max_drawn_size = 65536;
 // the largest level scale the tiling can carry (max_level_scale, which the
 // tiling's tests hold it to).
 constexpr int max_cell_size = 12443;
+// Largest width and height of the toolkit's geometry: the shell keeps them
+// in 16-bit dimensions, where a larger one would wrap round (65536 to 0).
+constexpr int max_window_side = 65535;
+// The toolkit's option whose width and height are checked with the
+// program's values; the toolkit takes any word of two letters or more that
+// starts it (-g, -geom).
+constexpr const char* toolkit_geometry_word = "-geometry";
 
 // What the command line and the resources said of one row, word for word,
 // before anything of it is checked.
@@ -93,15 +100,18 @@ struct GivenValue {
     bool has_text = false;  // false: a flag, or a value option with no word after it
     std::string text;
 };
-// One per row of option_table, in its order.
+// One per row of option_table, in its order, and the toolkit's geometry,
+// which stays on the command line for the toolkit.
 struct GivenOptions {
     std::vector<GivenValue> rows;
+    GivenValue geometry;
 };
 
 // Every field its default, width and height the window's asked size.
 void set_defaults(Settings& s);
 // Takes the program's options out of the command line; -h, -help and
-// -version are acted on at once.
+// -version are acted on at once. The toolkit's geometry is noted and left
+// where it is.
 void parse_options(int& argc, char** argv, GivenOptions& given);
 void remove_argument(int& argc, char** argv, int index);
 // Whether the command line gave the row's field, by this row or its opposite.

@@ -7,11 +7,18 @@
 
 #include "base/resources.h"
 
-bool whole_number(const std::string& text, int* out) {
+// The text without the blanks around it, as a number and a word are taken.
+static std::string without_blanks(const std::string& text) {
     auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool whole_number(const std::string& given, int* out) {
+    const std::string text = without_blanks(given);
     std::size_t i = 0, end = text.size();
-    while (i < end && blank(text[i])) ++i;
-    while (end > i && blank(text[end - 1])) --end;
     bool negative = i < end && text[i] == '-';
     if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
     if (i == end) return false;
@@ -27,7 +34,8 @@ bool whole_number(const std::string& text, int* out) {
     return true;
 }
 
-int boolean_word(const std::string& text) {
+int boolean_word(const std::string& given) {
+    const std::string text = without_blanks(given);
     for (const char* word : {"true", "on", "yes", "1"})
         if (!strcasecmp(text.c_str(), word)) return 1;
     for (const char* word : {"false", "off", "no", "0"})
@@ -36,9 +44,10 @@ int boolean_word(const std::string& text) {
 }
 
 // "-size abc", "resource size abc", "-size with no value": where the value
-// came from and the value itself, cut short if it is long.
-static std::string given_as(const OptionRow& row, const GivenValue& value) {
-    std::string where = value.by == GivenBy::resource ? "resource " + resource_name(row) : row.name;
+// came from (the option's word or the resource's name) and the value
+// itself, cut short if it is long.
+static std::string given_as(const std::string& word, const std::string& resource, const GivenValue& value) {
+    std::string where = value.by == GivenBy::resource ? "resource " + resource : word;
     if (!value.has_text) return where + " with no value";
     constexpr std::size_t shown = 80;
     std::string text = value.text.empty() ? "\"\"" : value.text.substr(0, shown);
@@ -47,7 +56,7 @@ static std::string given_as(const OptionRow& row, const GivenValue& value) {
 }
 
 static std::string refusal(const OptionRow& row, const GivenValue& value, const std::string& rule) {
-    return "xprismoire: " + given_as(row, value) + ": the value must be " + rule;
+    return "xprismoire: " + given_as(row.name, resource_name(row), value) + ": the value must be " + rule;
 }
 
 static std::string number_rule(const OptionRow& row) {
@@ -108,6 +117,46 @@ static std::string settle_text(Settings& s, const OptionRow& row, const GivenVal
     return "";
 }
 
+// The sizes of a geometry as the toolkit reads them, [=][W][{xX}H] before
+// the offsets: a width of digits, a height that may have a sign. Each is
+// "" where the geometry gives none; a geometry the toolkit cannot read at
+// all is the toolkit's to report.
+struct GeometrySides {
+    std::string width, height;
+};
+
+static GeometrySides geometry_sides(const std::string& text) {
+    auto digits_from = [&](std::size_t i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i;
+    };
+    GeometrySides sides;
+    std::size_t i = !text.empty() && text[0] == '=' ? 1 : 0;
+    std::size_t end = digits_from(i);
+    sides.width = text.substr(i, end - i);
+    i = end;
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
+        std::size_t from = ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        end = digits_from(i);
+        if (end > i) sides.height = text.substr(from, end - from);
+    }
+    return sides;
+}
+
+// A width or a height the geometry gives must be one the shell can keep.
+static std::string settle_geometry(const GivenValue& geometry) {
+    if (geometry.by == GivenBy::nobody || !geometry.has_text) return "";
+    GeometrySides sides = geometry_sides(geometry.text);
+    for (const std::string& side : {sides.width, sides.height}) {
+        int number = 0;
+        if (side.empty() || (whole_number(side, &number) && number >= 1 && number <= max_window_side)) continue;
+        return "xprismoire: " + given_as(toolkit_geometry_word, geometry_resource, geometry) +
+               ": the width and height must be from 1 to " + std::to_string(max_window_side);
+    }
+    return "";
+}
+
 std::string settle_settings(Settings& s, const GivenOptions& given, const std::vector<std::string>& compose_words) {
     for (const OptionRow* row = option_table; row->name; ++row) {
         std::size_t index = static_cast<std::size_t>(row - option_table);
@@ -123,5 +172,5 @@ std::string settle_settings(Settings& s, const GivenOptions& given, const std::v
         }
         if (!problem.empty()) return problem;
     }
-    return "";
+    return settle_geometry(given.geometry);
 }

@@ -16,12 +16,16 @@
 bool whole_number(const std::string& text, int* out);
 
 // The words a boolean resource takes, as the toolkit's own: true, on, yes,
-// 1 and false, off, no, 0 in any letter case; -1 for any other word.
+// 1 and false, off, no, 0 in any letter case, blanks around them allowed;
+// -1 for any other word.
 int boolean_word(const std::string& text);
 
 // The values given, checked and stored into s, which holds the defaults:
 // the first value the program cannot use is returned as one line for
 // standard error ("xprismoire: -size abc: the value must be from 1 to
-// 12443"), and "" when all are usable. `compose_words` are the words
+// 12443"), and "" when all are usable; then the width and height of the
+// toolkit's geometry ("xprismoire: -geometry 0x0: the width and height
+// must be from 1 to 65535"), on the root window too, where a desktop
+// window may later take the geometry. `compose_words` are the words
 // -compose takes, from the composers' table.
 std::string settle_settings(Settings& s, const GivenOptions& given, const std::vector<std::string>& compose_words);

@@ -57,10 +57,9 @@ void ShowAtRefresh::give_up(const char* why) {
 // presented to be idle: Present's events bring the loop back. One that
 // never comes is a Present that failed.
 bool ShowAtRefresh::allows_frame(double now) {
-    // Two in flight where frames overlap (once a refresh has said where the
-    // server's count stands), the pixmap drawn into idle: the other one.
+    // With two in flight, the pixmap drawn into is idle: the other one.
     const Pacing& pacing = parts_.pacing;
-    int limit = targets_overlap(pacing.targets) && pacing.present_clock.msc > 0 ? 2 : 1;
+    int limit = frames_in_flight_allowed(pacing.targets, pacing.present_clock);
     if (frames_in_flight(presenting_) < limit && busy_pixmaps(presenting_) < static_cast<std::size_t>(limit))
         return true;
     if (now - presenting_.presented_at < present_patience) return false;

@@ -260,12 +260,24 @@ TEST(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
 }  // namespace
 
 // However busy the server still is with huge frames, an ending asked for
-// (a signal, q, the close request) is over in about two seconds, status 0.
+// (a signal, q, the close request) is over a little under two seconds
+// after it was asked for, status 0; a second request does not put the end
+// off. The bound leaves a loaded machine more than half a second beyond
+// the deadline, and a deadline a second later fails it.
 TEST(EndingSignals, TheEndIsBoundedWhileTheServerIsBusy) {
     const std::vector<std::string> huge = {"-geometry", "800x600", "-size", "3000", "-lines", "10000",
                                            "-line-thickness", "65535", "-circles", "10000", "-compose", "server"};
-    for (int ending : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(ending);
+    constexpr double deadline = 1.8, bound = deadline + 0.7;
+    struct Case {
+        const char* what;
+        int first, second;  // the second a second after the first; 0: none
+    };
+    const Case cases[] = {{"SIGINT", SIGINT, 0},
+                          {"SIGTERM", SIGTERM, 0},
+                          {"SIGTERM twice", SIGTERM, SIGTERM},
+                          {"SIGTERM, then SIGINT", SIGTERM, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         XvfbServer server(1024, 768);
         Display* dpy = server.connection();
         ProgramRun program(server.name(), huge);
@@ -273,9 +285,11 @@ TEST(EndingSignals, TheEndIsBoundedWhileTheServerIsBusy) {
         // The frames are under way: the server is busy with them.
         wait_until([] { return false; }, 2.0);
         double signalled = program.seconds_since_start();
-        program.signal(ending);
+        program.signal(c.first);
+        if (c.second && !wait_until([&] { return !program.running(); }, 1.0)) program.signal(c.second);
         RunResult run = program.wait(30);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_LT(run.seconds - signalled, 4.0) << "ended " << run.seconds - signalled << " s after the signal";
+        EXPECT_LT(run.seconds - signalled, bound)
+            << "ended " << run.seconds - signalled << " s after the first request";
     }
 }

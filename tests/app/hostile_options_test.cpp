@@ -106,6 +106,21 @@ std::string window_rule(const std::string& value) {
 
 const char* const compose_words = "server, client, ring or auto";
 
+// The toolkit's geometry, from the command line or its resource: a width
+// or height the shell cannot keep is refused as the program's values are.
+std::vector<Case> geometry_cases() {
+    auto rule = [](const std::string& given) { return given + ": the width and height must be from 1 to 65535"; };
+    const std::string g = "-geometry";
+    return {refused({g, "0x0"}, rule("-geometry 0x0")),
+            refused({g, "640x0+0+0"}, rule("-geometry 640x0+0+0")),
+            refused({g, "65536x100"}, rule("-geometry 65536x100")),
+            refused({"-geom", huge + "x1"}, rule("-geometry " + huge + "x1")),
+            refused({"-xrm", "*geometry: 0x0"}, rule("resource geometry 0x0")),
+            runs({"-xrm", "*geometry: 0x0", g, "320x200"}),
+            runs({g, "1x1"}),
+            runs({g, "65535x1+0+0"})};
+}
+
 // Filled in by the fixture: the animation file the -animation-fix cases load.
 std::string two_animations_file;
 
@@ -164,6 +179,7 @@ std::vector<OptionCases> option_cases() {
           refused({c, ""}, range(c, "", compose_words)), runs({c, "server"}),
           runs({c, "client"}), runs({c, "auto"}),
           runs({c, "ring"})}},
+        {"Geometry", geometry_cases()},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

@@ -1,10 +1,10 @@
 // The program under a limit on its memory (RLIMIT_AS, set in the child):
-// where the client composer's buffers cannot be had, the ring composer
-// takes over with one line and the run goes on; under any limit the run
-// ends with a status of its own (0, or 1 with a line that says what was
-// wrong), never through an uncaught exception's abort. The limits are
-// taken from what the run itself holds with the ring composer, so that
-// they mean the same in any build.
+// where the client composer's buffers cannot be had, at start-up or after
+// a resize, the ring composer takes over with one line and the run goes
+// on; under any limit the run ends with a status of its own (0, or 1 with
+// a line that says what was wrong), never through an uncaught exception's
+// abort. The limits are taken from what the run itself holds with the ring
+// composer, so that they mean the same in any build.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -63,15 +63,35 @@ TEST(MemoryLimit, TheRingComposerTakesOverWhereTheClientsBuffersCannotBeHad) {
         ASSERT_EQ(ring.wait(10).status, 0);
     }
     ASSERT_GT(ring_peak, 0);
-    for (const char* word : {"client", "auto"}) {
-        SCOPED_TRACE(word);
+    // At start-up, asked for by name or taken by auto; or after a resize,
+    // the buffers of a small window had and those of the large one not.
+    struct Case {
+        const char* word;
+        std::vector<std::string> window;
+        bool resized;
+    };
+    const Case cases[] = {
+        {"client", large_window, false},
+        {"auto", large_window, false},
+        {"client", {"-geometry", "300x300+0+0", "-size", "40"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.resized ? ", resized" : ""));
         rlim_t limit = static_cast<rlim_t>(ring_peak + 24 * 1024 * 1024);
-        ProgramRun program(server.name(), with(large_window, {"-compose", word}), "", {}, XPRISMOIRE_BINARY,
+        ProgramRun program(server.name(), with(c.window, {"-compose", c.word}), "", {}, XPRISMOIRE_BINARY,
                            [limit] { limit_address_space(limit); });
         Window canvas = wait_for_canvas(dpy, 30);
         ASSERT_NE(canvas, None);
         DamageCounter frames(dpy, canvas);
-        EXPECT_TRUE(wait_until([&] { return frames.count() >= 3; }, 30)) << "frames go on";
+        if (c.resized) {
+            ASSERT_TRUE(wait_until([&] { return frames.count() >= 3; }, 30));
+            EXPECT_EQ(program.err_so_far(), "") << "the small window's buffers were had";
+            XResizeWindow(dpy, find_program_window(dpy), 2990, 2990);
+            XSync(dpy, False);
+            ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 2990; }, 10));
+        }
+        long before = frames.count();
+        EXPECT_TRUE(wait_until([&] { return frames.count() >= before + 3; }, 30)) << "frames go on";
         program.signal(SIGINT);
         RunResult run = program.wait(10);
         EXPECT_EQ(run.status, 0) << run.err;

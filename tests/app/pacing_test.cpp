@@ -167,6 +167,24 @@ TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
     EXPECT_LT(run.seconds - signalled, 1.6);
 }
 
+// -wait pauses after every frame, not only before the end of -quit: the
+// frame after the first comes once its pause is over, and the next ones
+// follow. The pause is long enough that a busy machine cannot blur its
+// first half, whatever the moment the first frame is seen.
+TEST(Wait, TheNextFrameComesOnlyOnceThePauseIsOver) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    ProgramRun program(server.name(), {"-wait", "4000000", "-geometry", "300x200+0+0"});
+    Window canvas = wait_for_canvas(dpy);
+    ASSERT_NE(canvas, None);
+    Pixels first = grab_window(dpy, canvas);
+    auto changed = [&] { return grab_window(dpy, canvas).values != first.values; };
+    EXPECT_FALSE(wait_until(changed, 2.0)) << "a frame during the pause after the first";
+    EXPECT_TRUE(wait_until(changed, 20)) << "the next frame once the pause is over";
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(10).status, 0);
+}
+
 // The readout is in the frame that is shown, so that no screenshot misses
 // it, however fast the frames come; and never in the still that -quit
 // leaves, which has no rate to show.

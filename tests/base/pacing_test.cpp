@@ -112,6 +112,9 @@ TEST(Pacing, ACapBelowTheRefreshShowsEachFrameForWholeRefreshes) {
         {60, 0, 1},      {60, 60, 1},  {60, 1000, 1}, {60, 59, 2},  {60, 30, 2},  {60, 29, 3},
         {60, 20, 3},     {60, 1, 60},  {59.94, 30, 2}, {144, 60, 3}, {144, 30, 5}, {75, 30, 3},
         {59.94, 60, 1},
+        // A clock a hair fast for the cap, by a thousandth of the rate or
+        // less, is the display's rounding; by more it is a rate above it.
+        {60.03, 30, 2},  {120.1, 60, 2}, {60.5, 30, 3},
     };
     for (const Case& c : cases) {
         int k = refreshes_per_frame(c.hz, c.max_fps);

@@ -116,7 +116,7 @@ Played play(const Loop& loop) {
             continue;
         }
         set_least_step(targets, p, loop.max_fps);
-        int limit = targets_overlap(targets) && clock.msc > 0 ? 2 : 1;
+        int limit = frames_in_flight_allowed(targets, clock);
         if (in_flight >= limit || compose_due(targets, clock, p, loop.compose, now) > now) continue;
         composing_until = now + loop.compose + (frames == loop.slow_frame ? loop.slow_by : 0);
         ++frames;
@@ -264,4 +264,34 @@ TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
         target = next;
     }
     EXPECT_EQ(t.step, 2);
+}
+
+// One frame in flight under a cap, so that the frame shown is a fresh one,
+// and before the first completion has said where the clock stands; two
+// where frames overlap, at every refresh or at a step grown past the cap's.
+TEST(FrameTargets, TwoFramesInFlightOnlyWhereFramesOverlapOnAKnownClock) {
+    struct Case {
+        const char* what;
+        int max_fps;
+        int grown;   // refreshes the step has grown by, frames having kept missing
+        bool heard;  // a completion has come
+        int allowed;
+    };
+    const Case cases[] = {
+        {"every refresh, the clock known", 0, 0, true, 2},
+        {"every refresh, before the first completion", 0, 0, false, 1},
+        {"a cap of 30 at 60", 30, 0, true, 1},
+        {"a cap of 30 at 60, before the first completion", 30, 0, false, 1},
+        {"a cap of 20 at 60", 20, 0, true, 1},
+        {"a cap's step grown past the cap's", 30, 1, true, 2},
+        {"a step grown at every refresh", 0, 1, true, 2},
+    };
+    for (const Case& c : cases) {
+        FrameTargets targets;
+        set_least_step(targets, 1 / 60.0, c.max_fps);
+        targets.step += c.grown;
+        RefreshClock clock;
+        if (c.heard) hear_refresh(clock, 1000, 5.0);
+        EXPECT_EQ(frames_in_flight_allowed(targets, clock), c.allowed) << c.what;
+    }
 }

@@ -106,6 +106,11 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
     // command line turns it on again.
     EXPECT_FALSE(settle({}, {{"vsync", "False"}}).settings.vsync);
     EXPECT_TRUE(settle({"-vsync"}, {{"vsync", "False"}}).settings.vsync);
+    // Blanks around a word are taken as around a number.
+    EXPECT_FALSE(settle({}, {{"vsync", " off\t"}}).settings.vsync);
+
+    // The toolkit's geometry from the command line is the one it takes.
+    EXPECT_EQ(settle({"-geometry", "640x300"}, {{"geometry", "0x0"}}).problem, "");
 }
 
 // A resource's value is checked as the command line's is, with the same
@@ -125,7 +130,11 @@ TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
         {{{"size", "40px"}}, "xprismoire: resource size 40px: the value must be from 1 to 12443"},
         {{{"lines", "abc"}}, "xprismoire: resource lines abc: the value must be from 0 to 10000"},
         {{{"lines", ""}}, "xprismoire: resource lines \"\": the value must be from 0 to 10000"},
+        {{{"geometry", "0x0"}}, "xprismoire: resource geometry 0x0: the width and height must be from 1 to 65535"},
+        {{{"Geometry", "100x70000+0+0"}},
+         "xprismoire: resource geometry 100x70000+0+0: the width and height must be from 1 to 65535"},
         {{{"fps", "off"}, {"quit", "yes"}, {"size", " 40 "}}, ""},
+        {{{"fps", "true "}, {"quit", " on"}, {"vsync", "\tNo "}, {"geometry", "640x300+0+0"}}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(settle({}, c.db).problem, c.line);
 }

@@ -26,6 +26,10 @@ TEST(Monitors, EachMonitorGetsAPictureOfItsOwnSize) {
         {"span: one picture over the screen", 3840, 1080, {left, right}, true, false, whole},
         {"a window of its own follows no monitor", 3840, 1080, {left, right}, false, true, whole},
         {"one monitor: the whole area", 3840, 1080, {{0, 0, 3840, 1080, true}}, true, true, whole},
+        // The screen is made of one monitor however much of it that covers.
+        {"one monitor smaller than the screen: the whole area", 3840, 1080, {left}, true, true, whole},
+        {"one monitor, not primary, in a corner of the screen: the whole area", 3840, 1080, {right}, true, true,
+         whole},
         {"no monitors known", 3840, 1080, {}, true, true, whole},
         // A monitor that stands for the whole screen beside its parts.
         {"an aggregate monitor draws nothing", 3840, 1080, {left, right, {0, 0, 3840, 1080, false}}, true, true,
