@@ -3,11 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "base/resources.h"
 
-bool whole_number(const std::string& text, int* out) {
+bool whole_number(const std::string& text, long long* out) {
     auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t i = 0, end = text.size();
     while (i < end && blank(text[i])) ++i;
@@ -15,15 +16,17 @@ bool whole_number(const std::string& text, int* out) {
     bool negative = i < end && text[i] == '-';
     if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
     if (i == end) return false;
-    long long value = 0;
+    // The magnitude in unsigned arithmetic: LLONG_MIN's is one more than
+    // LLONG_MAX's.
+    const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
+    unsigned long long magnitude = 0;
     for (; i < end; ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return false;
+        unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
     }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return false;
-    *out = static_cast<int>(value);
+    *out = static_cast<long long>(negative ? 0 - magnitude : magnitude);
     return true;
 }
 
@@ -55,9 +58,9 @@ static std::string number_rule(const OptionRow& row) {
     if (row.minimum == no_minimum && row.maximum == no_maximum)
         std::snprintf(rule, sizeof rule, "a whole number");
     else if (row.maximum == no_maximum)
-        std::snprintf(rule, sizeof rule, "at least %d", row.minimum);
+        std::snprintf(rule, sizeof rule, "at least %lld", row.minimum);
     else
-        std::snprintf(rule, sizeof rule, "from %d to %d", row.minimum, row.maximum);
+        std::snprintf(rule, sizeof rule, "from %lld to %lld", row.minimum, row.maximum);
     return rule;
 }
 
@@ -70,11 +73,15 @@ static std::string one_of(const std::vector<std::string>& words) {
     return list;
 }
 
+// Either kind of number; the row's range fits its field.
 static std::string settle_number(Settings& s, const OptionRow& row, const GivenValue& value) {
-    int number = 0;
+    long long number = 0;
     if (!value.has_text || !whole_number(value.text, &number) || number < row.minimum || number > row.maximum)
         return refusal(row, value, number_rule(row));
-    s.*row.number = number;
+    if (row.number)
+        s.*row.number = static_cast<int>(number);
+    else
+        s.*row.optional_number = static_cast<std::uint32_t>(number);
     return "";
 }
 
@@ -117,7 +124,8 @@ std::string settle_settings(Settings& s, const GivenOptions& given, const std::v
         switch (row->kind) {
         case OptionKind::flag_on:
         case OptionKind::flag_off: problem = settle_flag(s, *row, value); break;
-        case OptionKind::integer: problem = settle_number(s, *row, value); break;
+        case OptionKind::integer:
+        case OptionKind::optional_number: problem = settle_number(s, *row, value); break;
         case OptionKind::string: problem = settle_text(s, *row, value, compose_words); break;
         case OptionKind::call: break;
         }

@@ -22,7 +22,8 @@ void PrintTo(const Settings& s, std::ostream* os) {
         << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
         << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
         << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
+        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors << " seed "
+        << (s.seed ? std::to_string(*s.seed) : "none");
 }
 
 namespace {
@@ -107,6 +108,9 @@ TEST(SettingsParse, OptionTableRules) {
          {}},
         {"unknown words stay in order", {"one", "-lines", "4", "two"}, with([](Settings& s) { s.lines = 4; }),
          {"one", "two"}},
+        {"a seed, the ends of its range too", {"-seed", "42"}, with([](Settings& s) { s.seed = 42; }), {}},
+        {"seed 0", {"--seed", " 0 "}, with([](Settings& s) { s.seed = 0; }), {}},
+        {"the largest seed", {"-seed", "4294967295"}, with([](Settings& s) { s.seed = 4294967295u; }), {}},
     };
     for (const ParseCase& c : cases) {
         Parsed got = parse(c.args);
@@ -141,6 +145,8 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
         {{"-animation-file"}, "xprismoire: -animation-file with no value: the value must be a name", {}},
         {{"-compose"}, "xprismoire: -compose with no value: the value must be server, client, ring or auto",
          {}},
+        {{"-seed", "x42"}, "xprismoire: -seed x42: the value must be from 0 to 4294967295", {}},
+        {{"-seed"}, "xprismoire: -seed with no value: the value must be from 0 to 4294967295", {}},
         // The first refusal in the table's order is the one reported.
         {{"-size", "0", "-lines", "x"}, "xprismoire: -lines x: the value must be from 0 to 10000", {}},
     };
@@ -155,17 +161,21 @@ TEST(SettingsParse, WholeNumbers) {
     struct NumberCase {
         const char* text;
         bool whole;
-        int value;
+        long long value;
     };
+    // Beyond int too, for the seed; each row's range is checked after.
     const std::vector<NumberCase> cases = {
         {"0", true, 0},       {"-0", true, 0},     {"+7", true, 7},    {" 12\t", true, 12},
         {"-2147483648", true, -2147483647 - 1},  {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"", false, 0}, {" ", false, 0},
+        {"2147483648", true, 2147483648}, {"4294967296", true, 4294967296}, {"-2147483649", true, -2147483649},
+        {"9223372036854775807", true, LLONG_MAX}, {"-9223372036854775808", true, LLONG_MIN},
+        {"9223372036854775808", false, 0}, {"-9223372036854775809", false, 0},
+        {"99999999999999999999", false, 0}, {"", false, 0}, {" ", false, 0},
         {"+", false, 0},      {"1 2", false, 0},   {"0x10", false, 0}, {"1.0", false, 0},
         {"--1", false, 0},    {"1-", false, 0},
     };
     for (const NumberCase& c : cases) {
-        int value = -99;
+        long long value = -99;
         EXPECT_EQ(whole_number(c.text, &value), c.whole) << '"' << c.text << '"';
         if (c.whole) {
             EXPECT_EQ(value, c.value) << '"' << c.text << '"';
@@ -211,9 +221,15 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
         {"-max-fps", "1001", "xprismoire: -max-fps 1001: the value must be from 0 to 1000"},
         {"-speed", "-2147483648", ""},
         {"-change", "2147483647", ""},
+        {"-seed", "0", ""},
+        {"-seed", "4294967295", ""},
+        {"-seed", "4294967296", "xprismoire: -seed 4294967296: the value must be from 0 to 4294967295"},
+        {"-seed", "-1", "xprismoire: -seed -1: the value must be from 0 to 4294967295"},
+        {"-seed", "1e3", "xprismoire: -seed 1e3: the value must be from 0 to 4294967295"},
     };
     for (const RangeCase& c : cases) EXPECT_EQ(parse({c.option, c.value}).problem, c.message) << c.value;
     EXPECT_EQ(parse({}).problem, "");
+    EXPECT_FALSE(defaults().seed.has_value()) << "no seed unless given: start-up takes the clock's";
 }
 
 TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {
@@ -302,6 +318,8 @@ const char* const expected_help =
     "-vsync          Show each frame at the display's next refresh. (Default)\n"
     "-novsync        Show the frames back to back.\n"
     "-monitors [x]   A prismoire on each monitor, or one over them all. (each)\n"
+    "-seed [x]       This option specifies the seed of the random numbers,\n"
+    "                from 0 to 4294967295. (the clock)\n"
     "\n"
     "XPrismoire is free software, distributed under the terms of the\n"
     "MIT licence, with no warranty.\n"
@@ -425,6 +443,7 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
     const Settings start = defaults();
     const std::regex number(R"(\((?:Default value is )?(-?[0-9]+)\))");
     const std::regex word_in_parentheses(R"(\(([^()\s]+)\))");
+    const std::regex range(R"(from (-?[0-9]+) to (-?[0-9]+))");
     std::set<std::string> stated;
     for (const HelpEntry& entry : help_entries()) {
         ASSERT_FALSE(entry.words.empty()) << entry.text;
@@ -447,11 +466,17 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
             EXPECT_EQ(m[1].str(), row->default_text) << word;
             EXPECT_EQ(start.*row->text, row->default_text) << word;
             stated.insert(word);
+        } else if (row->kind == OptionKind::optional_number && std::regex_search(entry.text, m, range)) {
+            // No default in the table: the values it takes instead.
+            EXPECT_EQ(std::stoll(m[1].str()), row->minimum) << word;
+            EXPECT_EQ(std::stoll(m[2].str()), row->maximum) << word;
+            EXPECT_FALSE(start.*row->optional_number) << word;
+            stated.insert(word);
         }
     }
-    // Every number option states its default in the help text.
+    // Every number option states its default, or its range, in the help text.
     for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->kind == OptionKind::integer) {
+        if (row->kind == OptionKind::integer || row->kind == OptionKind::optional_number) {
             EXPECT_EQ(stated.count(row->name), 1u) << row->name << ": no default in the help text";
         }
     }
@@ -466,23 +491,25 @@ TEST(SettingsTexts, DefaultsAndRangesTheManPageStatesAreTheTables) {
         for (const std::string& word : tag_words(entry.tag)) {
             std::string plain = std::regex_replace(word, std::regex(R"(\\-)"), "-");
             const OptionRow* row = row_named(plain);
-            if (!row || row->kind != OptionKind::integer) continue;
+            if (!row || (row->kind != OptionKind::integer && row->kind != OptionKind::optional_number)) continue;
             SCOPED_TRACE(plain);
             std::smatch m;
             if (std::regex_search(entry.text, m, stated_default)) {
+                EXPECT_EQ(row->kind, OptionKind::integer) << "a default that the table does not have";
                 int value = std::stoi(m[2].str());
                 EXPECT_EQ(m[1].matched ? -value : value, row->default_number);
                 ++defaults_seen;
             }
             if (std::regex_search(entry.text, m, stated_range)) {
-                int low = std::stoi(m[2].str()), high = std::stoi(m[4].str());
+                long long low = std::stoll(m[2].str()), high = std::stoll(m[4].str());
                 EXPECT_EQ(m[1].matched ? -low : low, row->minimum);
                 EXPECT_EQ(m[3].matched ? -high : high, row->maximum);
                 ++ranges_seen;
             }
         }
     }
-    // -lines, -circles, -line-thickness, -circle-size and -size give both.
+    // -lines, -circles, -line-thickness, -circle-size and -size give both,
+    // -seed its range.
     EXPECT_GE(defaults_seen, 5);
-    EXPECT_GE(ranges_seen, 5);
+    EXPECT_GE(ranges_seen, 6);
 }
