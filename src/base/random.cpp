@@ -1,10 +1,11 @@
 #include "base/random.h"
 
+// Once per coordinate per frame: no division on the way.
 int next_random(RandomSequence& r) {
-    constexpr int behind = RandomSequence::lag - RandomSequence::short_lag;
+    constexpr int lag = RandomSequence::lag, short_lag = RandomSequence::short_lag;
     std::uint32_t& word = r.words[r.next];
-    word += r.words[(r.next + behind) % RandomSequence::lag];
-    r.next = (r.next + 1) % RandomSequence::lag;
+    word += r.words[r.next >= short_lag ? r.next - short_lag : r.next + lag - short_lag];
+    if (++r.next == lag) r.next = 0;
     return static_cast<int>(word >> 1);
 }
 

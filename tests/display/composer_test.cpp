@@ -145,7 +145,8 @@ Shown run_composer(const std::string& display_name, std::vector<std::string> arg
     return shown;
 }
 
-std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+template <class Pixel>
+std::size_t differing(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
     if (a.size() != b.size()) return a.size() + b.size();
     std::size_t count = 0;
     for (std::size_t k = 0; k < a.size(); ++k) count += a[k] != b[k];
@@ -334,28 +335,26 @@ TEST_P(ComposerWallpaper, OneSeedLeavesOneWallpaperWhicheverComposerMadeIt) {
     for (const std::string& word : composer_words())
         for (const char* pacing : {"-novsync", "-vsync"}) {
             SCOPED_TRACE(word + " " + pacing);
-            const Pixels got = wallpaper(word, pacing);
-            ASSERT_EQ(got.values.size(), expected.values.size());
-            std::size_t differing = 0;
-            for (std::size_t k = 0; k < got.values.size(); ++k) differing += got.values[k] != expected.values[k];
-            EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differing(wallpaper(word, pacing).values, expected.values), 0u);
         }
+}
+
+// A case's name as GoogleTest takes it: its letters and digits.
+std::string test_name(const char* name) {
+    std::string out;
+    for (const char* p = name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) out += *p;
+    return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ComposerWallpaper, testing::Range<std::size_t>(0, std::size(wallpaper_cases)),
                          [](const testing::TestParamInfo<std::size_t>& run) {
-                             std::string name;
-                             for (const char* p = wallpaper_cases[run.param].name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return test_name(wallpaper_cases[run.param].name);
                          });
 
 INSTANTIATE_TEST_SUITE_P(Plans, ComposerPixels, testing::Range<std::size_t>(0, std::size(cases)),
                          [](const testing::TestParamInfo<std::size_t>& run) {
-                             std::string name;
-                             for (const char* p = cases[run.param].name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return test_name(cases[run.param].name);
                          });
 
 }  // namespace

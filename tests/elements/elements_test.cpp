@@ -177,13 +177,23 @@ TEST(Drift, StepsAndDrawsTaken) {
     }
 }
 
-TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
+namespace {
+
+// What the elements read of the settings: the counts, and the default sizes.
+Settings element_settings(int lines, int circles) {
     Settings s{};
-    s.lines = 4;
-    s.circles = 3;
+    s.lines = lines;
+    s.circles = circles;
     s.size = 80;
     s.line_thickness = 5;
     s.circle_size = 10;
+    return s;
+}
+
+}  // namespace
+
+TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
+    Settings s = element_settings(4, 3);
     Elements e;
     e.lines.resize(9);  // what was there before is replaced, not added to
     RandomSequence random;
@@ -215,12 +225,7 @@ TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
 // What -seed promises: one seed, one set of elements, and the drift after
 // it the same too; another seed, other elements.
 TEST(Elements, TheSameSeedGivesTheSameElementsAndAnotherOtherOnes) {
-    Settings s{};
-    s.lines = 50;
-    s.circles = 20;
-    s.size = 80;
-    s.line_thickness = 5;
-    s.circle_size = 10;
+    const Settings s = element_settings(50, 20);
     auto made = [&](std::uint32_t seed) {
         Elements e;
         RandomSequence random;
