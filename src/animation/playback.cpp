@@ -1,7 +1,6 @@
 #include "animation/playback.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -54,9 +53,9 @@ const Animation* playing_animation(const Playback& pb, const Store& st) {
 // animation goes on, an idle kaleidoscope keeps drifting. The same holds for
 // a fixed index that names no animation, so nothing is ever read out of
 // bounds.
-void choose_and_start(Playback& pb, const Store& st, int fix, const Clock& clock) {
+void choose_and_start(Playback& pb, const Store& st, int fix, const Clock& clock, RandomSequence& random) {
     int index = fix;
-    if (index == -1) index = std::rand() % st.animations_number;
+    if (index == -1) index = random_below(random, st.animations_number);
     if (!animation_playable(st, index)) return;
     pb.current_animation = index;
     pb.playing = true;
@@ -72,9 +71,9 @@ void advance_picture(Playback& pb, const Animation& animation, const Clock& cloc
 
 }  // namespace
 
-void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock) {
+void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock, RandomSequence& random) {
     if (st.animations_number <= 0 || !st.animations) return;
-    choose_and_start(pb, st, fix, clock);
+    choose_and_start(pb, st, fix, clock, random);
 }
 
 void next_picture(Playback& pb, const Store& st, const Clock& clock) {
@@ -87,7 +86,7 @@ void next_picture(Playback& pb, const Store& st, const Clock& clock) {
     advance_picture(pb, *animation, clock);
 }
 
-void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock) {
+void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock, RandomSequence& random) {
     if (pb.playing) {
         const Animation* animation = playing_animation(pb, st);
         if (!animation) {
@@ -107,7 +106,7 @@ void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock)
     int minute = clock.local_minute(clock.now());
     if (minute != 0 && minute != 30) return;
     if (st.animations_number <= 0 || !st.animations) return;
-    choose_and_start(pb, st, fix, clock);
+    choose_and_start(pb, st, fix, clock, random);
 }
 
 void step_toward(double& px, double& py, std::int8_t vx, std::int8_t vy, int size) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "animation/store.h"
+#include "base/random.h"
 #include "elements/elements.h"
 
 struct Playback {
@@ -29,10 +30,11 @@ extern const Clock system_clock;
 // least one picture, and every picture with at least one line and one circle.
 bool animation_playable(const Store& st, int index);
 
-// fix: the -animation-fix setting, -1 for a random animation.
-void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock);
+// fix: the -animation-fix setting, -1 for a random animation, which is
+// one draw from the sequence.
+void start_animation(Playback& pb, const Store& st, int fix, const Clock& clock, RandomSequence& random);
 void next_picture(Playback& pb, const Store& st, const Clock& clock);
-void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock);
+void animation_clock(Playback& pb, const Store& st, int fix, const Clock& clock, RandomSequence& random);
 void attract_elements(Elements& e, const Playback& pb, const Store& st, int size);
 
 // Moves (px, py) straight towards the target of the picture values (vx, vy),

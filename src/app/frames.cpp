@@ -163,9 +163,9 @@ static void move_on(Program& p) {
     if (p.playback.playing)
         attract_elements(p.elements, p.playback, p.store, p.settings.size);
     else
-        drift_elements(p.elements, p.rotation.angle, p.settings.change);
+        drift_elements(p.elements, p.rotation.angle, p.settings.change, p.random);
     advance_rotation(p.rotation, p.settings.speed);
-    animation_clock(p.playback, p.store, p.settings.animation_fix, p.clock);
+    animation_clock(p.playback, p.store, p.settings.animation_fix, p.clock, p.random);
 }
 
 // Called by a composer that draws the next cell ahead, within the frame.

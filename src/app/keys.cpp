@@ -8,7 +8,7 @@
 
 static void quit_key(Program& p) { exit_program(p); }
 static void start_animation_key(Program& p) {
-    start_animation(p.playback, p.store, p.settings.animation_fix, p.clock);
+    start_animation(p.playback, p.store, p.settings.animation_fix, p.clock, p.random);
 }
 static void next_picture_key(Program& p) { next_picture(p.playback, p.store, p.clock); }
 static void dump_animations_key(Program& p) { dump_animations(p.store); }

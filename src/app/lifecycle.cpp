@@ -115,7 +115,7 @@ Program& start_up(int& argc, char** argv, const StartUp& how) {
     watch_for_monitors(p);
     choose_frame_clock(p);
     step("plan_tiling");
-    create_elements(p.elements, p.settings, how.seed);
+    create_elements(p.elements, p.settings, p.random, p.settings.seed.value_or(how.seed));
     create_element_gcs(p.surface, p.elements);
     step("create_elements");
     if (how.animations) load_animation_file(p);

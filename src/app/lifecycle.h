@@ -11,14 +11,14 @@
 #include "app/program.h"
 
 struct StartUp {
-    unsigned seed;                         // of the one pseudo-random sequence
+    unsigned seed;                         // of the one pseudo-random sequence where -seed gives none
     bool animations;                       // read the animation file
     // Called after each step with the display (nullptr before it is
     // open), or nullptr.
     void (*after_step)(const char* step, Display* display);
     const Clock* clock = nullptr;          // the time playback reads; nullptr: the system's
 };
-// The time in whole seconds, as the program seeds its sequence.
+// The time in whole seconds, as the program seeds its sequence without -seed.
 unsigned seed_from_clock();
 
 // Everything before the main loop: settings and the command line, the

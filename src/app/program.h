@@ -1,10 +1,11 @@
 // The program's state, in one record: the settings, the connection and its
-// windows, the tiling, the elements, the animation store and playback, the
-// picture's turn, the frames' pacing, the composer in use with its buffers,
-// how frames reach the window, and the compositing manager that an
-// animated root follows. start_up makes the one instance once the settings
-// are settled; the toolkit's callbacks get it as their client data, and the
-// functions below take the parts they work on.
+// windows, the tiling, the elements and the random sequence they are drawn
+// from, the animation store and playback, the picture's turn, the frames'
+// pacing, the composer in use with its buffers, how frames reach the
+// window, and the compositing manager that an animated root follows.
+// start_up makes the one instance once the settings are settled; the
+// toolkit's callbacks get it as their client data, and the functions below
+// take the parts they work on.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "animation/store.h"
 #include "display/showing.h"
 #include "base/pacing.h"
+#include "base/random.h"
 #include "base/settings.h"
 #include "display/composer.h"
 #include "display/compositor.h"
@@ -35,6 +37,7 @@ struct Program {
     Surface surface;
     Tiling tiling;
     Elements elements;
+    RandomSequence random;  // the program's one sequence: elements, drift, the animation chosen
     Store store;
     Playback playback;
     Rotation rotation;

@@ -1,7 +1,8 @@
 #include "base/resources.h"
 
 bool has_resource(const OptionRow& row) {
-    return row.kind == OptionKind::integer || row.kind == OptionKind::string || row.kind == OptionKind::flag_on;
+    return row.kind == OptionKind::integer || row.kind == OptionKind::optional_number ||
+           row.kind == OptionKind::string || row.kind == OptionKind::flag_on;
 }
 
 std::string resource_name(const OptionRow& row) {

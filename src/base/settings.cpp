@@ -6,17 +6,23 @@
 
 // The rows by kind, so that the table reads as one.
 constexpr OptionRow call_row(const char* name, void (*operation)()) {
-    return {name, OptionKind::call, nullptr, nullptr, nullptr, operation, 0, nullptr, 0, 0};
+    return {name, OptionKind::call, nullptr, nullptr, nullptr, nullptr, operation, 0, nullptr, 0, 0};
 }
 constexpr OptionRow flag_row(const char* name, OptionKind kind, bool Settings::*flag) {
-    return {name, kind, flag, nullptr, nullptr, nullptr, 0, nullptr, 0, 1};
+    return {name, kind, flag, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 1};
 }
 constexpr OptionRow integer_row(const char* name, int Settings::*number, int default_number, int minimum,
                                 int maximum) {
-    return {name, OptionKind::integer, nullptr, number, nullptr, nullptr, default_number, nullptr, minimum, maximum};
+    return {name, OptionKind::integer, nullptr, number, nullptr, nullptr, nullptr, default_number, nullptr,
+            minimum, maximum};
+}
+constexpr OptionRow optional_number_row(const char* name, std::optional<std::uint32_t> Settings::*number,
+                                        long long minimum, long long maximum) {
+    return {name, OptionKind::optional_number, nullptr, nullptr, number, nullptr, nullptr, 0, nullptr, minimum,
+            maximum};
 }
 constexpr OptionRow string_row(const char* name, std::string Settings::*text, const char* default_text) {
-    return {name, OptionKind::string, nullptr, nullptr, text, nullptr, 0, default_text, 0, 0};
+    return {name, OptionKind::string, nullptr, nullptr, nullptr, text, nullptr, 0, default_text, 0, 0};
 }
 constexpr OptionKind on = OptionKind::flag_on, off = OptionKind::flag_off;
 
@@ -24,7 +30,8 @@ constexpr OptionKind on = OptionKind::flag_on, off = OptionKind::flag_off;
 // next row looks, so a later row wins over an earlier one (-noroot over
 // -root). Every word is also taken with two hyphens (--root), as programs
 // that start others often write them. Integers: word, field, default,
-// smallest and largest value accepted.
+// smallest and largest value accepted; optional numbers the same without
+// the default.
 const OptionRow option_table[] = {
     call_row("-h", print_help),
     call_row("-help", print_help),
@@ -58,6 +65,8 @@ const OptionRow option_table[] = {
     flag_row("-novsync", off, &Settings::vsync),
     // monitors_each or monitors_span.
     string_row("-monitors", &Settings::monitors, monitors_each),
+    // No default here: without it start-up seeds the sequence from the clock.
+    optional_number_row("-seed", &Settings::seed, 0, max_seed),
     {},
 };
 
@@ -116,6 +125,8 @@ const char* const help_text =
     "-vsync          Show each frame at the display's next refresh. (Default)\n"
     "-novsync        Show the frames back to back.\n"
     "-monitors [x]   A prismoire on each monitor, or one over them all. (each)\n"
+    "-seed [x]       This option specifies the seed of the random numbers,\n"
+    "                from 0 to 4294967295. (the clock)\n"
     "\n"
     "XPrismoire is free software, distributed under the terms of the\n"
     "MIT licence, with no warranty.\n"
@@ -135,7 +146,9 @@ void remove_argument(int& argc, char** argv, int index) {
     argv[argc] = nullptr;
 }
 
-static bool takes_value(OptionKind kind) { return kind == OptionKind::integer || kind == OptionKind::string; }
+static bool takes_value(OptionKind kind) {
+    return kind == OptionKind::integer || kind == OptionKind::optional_number || kind == OptionKind::string;
+}
 
 static bool names_row(const char* word, const OptionRow& row) {
     if (word[0] == '-' && word[1] == '-') ++word;
@@ -190,7 +203,8 @@ void parse_options(int& argc, char** argv, GivenOptions& given) {
 
 // Whether two rows write one field: a flag and its opposite.
 static bool same_field(const OptionRow& a, const OptionRow& b) {
-    return (a.flag && a.flag == b.flag) || (a.number && a.number == b.number) || (a.text && a.text == b.text);
+    return (a.flag && a.flag == b.flag) || (a.number && a.number == b.number) ||
+           (a.optional_number && a.optional_number == b.optional_number) || (a.text && a.text == b.text);
 }
 
 bool given_on_command_line(const GivenOptions& given, const OptionRow& row) {

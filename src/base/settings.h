@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,18 @@ struct Settings {
     std::string compose;     // who composes the upper levels: a word of the composers' table
     bool vsync = true;       // frames shown at the display's refresh, or back to back
     std::string monitors;    // "each": a picture per monitor on the root and the desktop; "span": one
+    std::optional<std::uint32_t> seed;  // of the pseudo-random sequence; none: the clock's, at start-up
 
     bool operator==(const Settings&) const = default;
 };
 
 enum class OptionKind : std::int16_t {
-    flag_on = 1,   // sets its flag
-    flag_off = 2,  // clears it
-    integer = 3,   // takes the next word, a whole number
-    string = 4,    // takes the next word as it is
-    call = 5,      // calls its operation
+    flag_on = 1,          // sets its flag
+    flag_off = 2,         // clears it
+    integer = 3,          // takes the next word, a whole number
+    string = 4,           // takes the next word as it is
+    call = 5,             // calls its operation
+    optional_number = 6,  // takes the next word, a whole number, into a field that is empty unless given
 };
 
 // An integer row whose values are not bounded above (or below).
@@ -56,11 +59,12 @@ struct OptionRow {
     OptionKind kind;
     bool Settings::*flag;            // written by flag_on and flag_off
     int Settings::*number;           // written by integer
+    std::optional<std::uint32_t> Settings::*optional_number;  // written by optional_number
     std::string Settings::*text;     // written by string
     void (*operation)();             // called by call
     int default_number;              // integers
     const char* default_text;        // strings
-    int minimum, maximum;            // integers: the values the program can use
+    long long minimum, maximum;      // numbers: the values the program can use
 };
 
 extern const OptionRow option_table[];
@@ -91,6 +95,8 @@ constexpr int max_window_side = 65535;
 // program's values; the toolkit takes any word of two letters or more that
 // starts it (-g, -geom).
 constexpr const char* toolkit_geometry_word = "-geometry";
+// Largest seed: the sequence takes any unsigned 32-bit seed.
+constexpr long long max_seed = UINT32_MAX;
 
 // What the command line and the resources said of one row, word for word,
 // before anything of it is checked.

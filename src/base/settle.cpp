@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "base/resources.h"
@@ -16,21 +17,23 @@ static std::string without_blanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool whole_number(const std::string& given, int* out) {
+bool whole_number(const std::string& given, long long* out) {
     const std::string text = without_blanks(given);
     std::size_t i = 0, end = text.size();
     bool negative = i < end && text[i] == '-';
     if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
     if (i == end) return false;
-    long long value = 0;
+    // The magnitude in unsigned arithmetic: LLONG_MIN's is one more than
+    // LLONG_MAX's.
+    const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
+    unsigned long long magnitude = 0;
     for (; i < end; ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return false;
+        unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
     }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return false;
-    *out = static_cast<int>(value);
+    *out = static_cast<long long>(negative ? 0 - magnitude : magnitude);
     return true;
 }
 
@@ -64,9 +67,9 @@ static std::string number_rule(const OptionRow& row) {
     if (row.minimum == no_minimum && row.maximum == no_maximum)
         std::snprintf(rule, sizeof rule, "a whole number");
     else if (row.maximum == no_maximum)
-        std::snprintf(rule, sizeof rule, "at least %d", row.minimum);
+        std::snprintf(rule, sizeof rule, "at least %lld", row.minimum);
     else
-        std::snprintf(rule, sizeof rule, "from %d to %d", row.minimum, row.maximum);
+        std::snprintf(rule, sizeof rule, "from %lld to %lld", row.minimum, row.maximum);
     return rule;
 }
 
@@ -79,11 +82,15 @@ static std::string one_of(const std::vector<std::string>& words) {
     return list;
 }
 
+// Either kind of number; the row's range fits its field.
 static std::string settle_number(Settings& s, const OptionRow& row, const GivenValue& value) {
-    int number = 0;
+    long long number = 0;
     if (!value.has_text || !whole_number(value.text, &number) || number < row.minimum || number > row.maximum)
         return refusal(row, value, number_rule(row));
-    s.*row.number = number;
+    if (row.number)
+        s.*row.number = static_cast<int>(number);
+    else
+        s.*row.optional_number = static_cast<std::uint32_t>(number);
     return "";
 }
 
@@ -149,7 +156,7 @@ static std::string settle_geometry(const GivenValue& geometry) {
     if (geometry.by == GivenBy::nobody || !geometry.has_text) return "";
     GeometrySides sides = geometry_sides(geometry.text);
     for (const std::string& side : {sides.width, sides.height}) {
-        int number = 0;
+        long long number = 0;
         if (side.empty() || (whole_number(side, &number) && number >= 1 && number <= max_window_side)) continue;
         return "xprismoire: " + given_as(toolkit_geometry_word, geometry_resource, geometry) +
                ": the width and height must be from 1 to " + std::to_string(max_window_side);
@@ -166,7 +173,8 @@ std::string settle_settings(Settings& s, const GivenOptions& given, const std::v
         switch (row->kind) {
         case OptionKind::flag_on:
         case OptionKind::flag_off: problem = settle_flag(s, *row, value); break;
-        case OptionKind::integer: problem = settle_number(s, *row, value); break;
+        case OptionKind::integer:
+        case OptionKind::optional_number: problem = settle_number(s, *row, value); break;
         case OptionKind::string: problem = settle_text(s, *row, value, compose_words); break;
         case OptionKind::call: break;
         }

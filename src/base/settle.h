@@ -12,8 +12,8 @@
 
 // A whole number as the options take it: an optional sign and decimal
 // digits, blanks around them allowed, nothing else; false for anything
-// else or a value beyond int.
-bool whole_number(const std::string& text, int* out);
+// else or a value beyond long long (each row bounds it far tighter).
+bool whole_number(const std::string& text, long long* out);
 
 // The words a boolean resource takes, as the toolkit's own: true, on, yes,
 // 1 and false, off, no, 0 in any letter case, blanks around them allowed;

@@ -9,4 +9,5 @@
 // The step vector of one frame: (1, 0) turned back by the angle, times
 // change / 1e6.
 Vec2 drift_vector(int rotation, int change);
-void drift_elements(Elements& e, int rotation, int change);
+// Draws from the sequence: one draw per coordinate, lines first.
+void drift_elements(Elements& e, int rotation, int change, RandomSequence& random);

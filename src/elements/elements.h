@@ -1,12 +1,13 @@
 // The pattern's elements: straight lines and filled circles in the frame of
 // the centre cell (pixels from its centre, x right, y down, before any turn),
-// the colour table, and their creation at start-up from the one shared
+// the colour table, and their creation at start-up from the program's one
 // pseudo-random sequence. Only the coordinates change after creation; the
 // front end gives each element a graphics context of its colour and width.
 #pragma once
 
 #include <vector>
 
+#include "base/random.h"
 #include "base/settings.h"
 
 struct LineElement {
@@ -37,11 +38,11 @@ extern const char* const color_names[color_count];
 // One element from the random sequence, its values drawn in this order:
 // a line's x1, y1, x2, y2, colour and width; a circle's diameter, x, y and
 // colour.
-LineElement random_line(int size, int line_thickness);
-CircleElement random_circle(int size, int circle_size);
+LineElement random_line(RandomSequence& random, int size, int line_thickness);
+CircleElement random_circle(RandomSequence& random, int size, int circle_size);
 
 // Seeds the sequence, then makes the lines and then the circles.
-void create_elements(Elements& e, const Settings& s, unsigned seed);
-void create_line_elements(Elements& e, const Settings& s);
-void create_circle_elements(Elements& e, const Settings& s);
+void create_elements(Elements& e, const Settings& s, RandomSequence& random, std::uint32_t seed);
+void create_line_elements(Elements& e, const Settings& s, RandomSequence& random);
+void create_circle_elements(Elements& e, const Settings& s, RandomSequence& random);
 void free_elements(Elements& e);

@@ -47,8 +47,8 @@ protected:
     };
     State state() const { return {pb.playing, pb.current_animation, pb.current_picture, pb.picture_start}; }
 
-    void start() { start_animation(pb, st, fix, fake); }
-    void tick() { animation_clock(pb, st, fix, fake); }
+    void start() { start_animation(pb, st, fix, fake, random); }
+    void tick() { animation_clock(pb, st, fix, fake, random); }
     void next() { next_picture(pb, st, fake); }
     void attract() { attract_elements(elements, pb, st, 80); }
 
@@ -62,6 +62,7 @@ protected:
     const Clock fake = {fake_clock, fake_local_minute};
     Playback pb{};
     Elements elements;
+    RandomSequence random;
     int fix = -1;
 };
 
@@ -198,9 +199,9 @@ TEST_F(AnimationPlayback, StartChoosesByRandOrByTheFixedIndex) {
     read_text(three_animations);
     for (unsigned seed : {1u, 7u, 42u, 2024u, 65535u}) {
         SCOPED_TRACE(seed);
-        std::srand(seed);
-        const int expected = std::rand() % 3;
-        std::srand(seed);
+        seed_random(random, seed);
+        RandomSequence same = random;
+        const int expected = next_random(same) % 3;
         fix = -1;
         fake_now = 3000 + seed;
         start();
@@ -212,6 +213,7 @@ TEST_F(AnimationPlayback, StartChoosesByRandOrByTheFixedIndex) {
         fake_now += 7;
         start();
         EXPECT_EQ(state(), (State{1, 1, 0, 3007 + seed}));
+        EXPECT_EQ(next_random(random), next_random(same)) << "one draw for the random one, none for the fixed";
     }
 }
 

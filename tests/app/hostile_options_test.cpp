@@ -105,6 +105,7 @@ std::string window_rule(const std::string& value) {
 }
 
 const char* const compose_words = "server, client, ring or auto";
+const char* const seed_rule = "from 0 to 4294967295";
 
 // The toolkit's geometry, from the command line or its resource: a width
 // or height the shell cannot keep is refused as the program's values are.
@@ -180,6 +181,14 @@ std::vector<OptionCases> option_cases() {
           runs({c, "client"}), runs({c, "auto"}),
           runs({c, "ring"})}},
         {"Geometry", geometry_cases()},
+        {"Seed",
+         {refused({"-seed", "junk"}, range("-seed", "junk", seed_rule)),
+          refused({"-seed"}, no_value("-seed", seed_rule)),
+          refused({"-seed", huge}, range("-seed", huge, seed_rule)),
+          refused({"-seed", "-1"}, range("-seed", "-1", seed_rule)),
+          refused({"-seed", "4294967296"}, range("-seed", "4294967296", seed_rule)),
+          refused({"-seed", "42x"}, range("-seed", "42x", seed_rule)), runs({"-seed", "0"}),
+          runs({"-seed", "4294967295"})}},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

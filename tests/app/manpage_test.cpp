@@ -191,7 +191,7 @@ TEST(ManPage, DocumentsEveryProgramOption) {
         "-quit",     "-noquit",         "-lines",         "-circles",
         "-line-thickness", "-circle-size", "-size",       "-speed",
         "-change",   "-wait",           "-animation-fix", "-animation-file",
-        "-window-id",
+        "-window-id", "-seed",
     };
     const auto documented = documented_options(lines);
     for (const char* word : option_words)

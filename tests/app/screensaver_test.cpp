@@ -1,6 +1,7 @@
 // The screensaver daemon's description of the program's settings: well-formed
-// XML with sound sliders, and every option word it would put on the command
-// line one the program takes, at both ends of its slider and at its default.
+// XML with sound sliders and spin buttons within the ranges of the option
+// table, and every option word it would put on the command line one the
+// program takes, at both ends of its range and at its default.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "support/shell.h"
 #include "support/xvfb.h"
 
@@ -33,8 +35,9 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
+// A number of the daemon's: a slider or a spin button.
 struct Slider {
-    std::string id, option;
+    std::string id, option, type;
     long low, high, fallback;
 };
 
@@ -44,13 +47,14 @@ std::vector<Slider> sliders() {
     for (int i = 1; i <= count; ++i) {
         std::string at = "string(/screensaver/number[" + std::to_string(i) + "]/@";
         std::vector<std::string> arg = words(xpath(at + "arg)"));
-        EXPECT_EQ(xpath(at + "type)"), "slider") << i;
+        std::string type = xpath(at + "type)");
+        EXPECT_TRUE(type == "slider" || type == "spinbutton") << i << ": " << type;
         EXPECT_FALSE(xpath(at + "_label)").empty()) << i;
         // One option word and its value, "%" standing for the value.
         EXPECT_EQ(arg.size(), 2u) << i;
         EXPECT_EQ(arg.size() > 1 ? arg[1] : "", "%") << i;
-        all.push_back({xpath(at + "id)"), arg.empty() ? "" : arg[0], number(at + "low)"),
-                       number(at + "high)"), number(at + "default)")});
+        all.push_back({xpath(at + "id)"), arg.empty() ? "" : arg[0], type, number(at + "low)"), number(at + "high)"),
+                       number(at + "default)")});
     }
     return all;
 }
@@ -89,12 +93,35 @@ TEST(ScreensaverSettings, SlidersAreSoundAndEveryOptionIsTaken) {
     for (const Slider& s : all) {
         options.insert(s.option);
         EXPECT_TRUE(ids.insert(s.id).second) << "id used twice: " << s.id;
+        // Within the option table's range for the option, and within the
+        // whole numbers that the daemon's floats hold exactly.
+        const OptionRow* row = option_table;
+        while (row->name && s.option != row->name) ++row;
+        ASSERT_NE(row->name, nullptr) << s.option << " is no option of the program";
+        ASSERT_TRUE(row->kind == OptionKind::integer || row->kind == OptionKind::optional_number) << s.option;
+        EXPECT_LE(s.low, s.fallback) << s.id;
+        EXPECT_LE(s.fallback, s.high) << s.id;
+        EXPECT_GE(s.low, row->minimum) << s.id;
+        EXPECT_LE(s.high, row->maximum) << s.id;
+        EXPECT_LE(s.high, 1L << 24) << s.id;
+        EXPECT_GE(s.low, -(1L << 24)) << s.id;
+        if (s.type == "spinbutton") {
+            // At its default the daemon gives no word, and the program
+            // takes its own: the table's default, or for an option without
+            // one (the seed, then the clock's) the low end, as its label says.
+            if (row->kind == OptionKind::optional_number) {
+                EXPECT_EQ(s.fallback, s.low) << s.id;
+            } else {
+                EXPECT_EQ(s.fallback, row->default_number) << s.id;
+            }
+            continue;
+        }
         // Well inside: a default in the outer twentieth of its slider would
         // read as the label at that end.
         EXPECT_GT(20 * (s.fallback - s.low), s.high - s.low) << s.id << " starts at its low end";
         EXPECT_GT(20 * (s.high - s.fallback), s.high - s.low) << s.id << " starts at its high end";
     }
-    for (const char* wanted : {"-lines", "-circles", "-size", "-speed", "-change", "-max-fps"})
+    for (const char* wanted : {"-lines", "-circles", "-size", "-speed", "-change", "-max-fps", "-seed"})
         EXPECT_TRUE(options.count(wanted)) << wanted;
 
     // All sliders on one command line, as the daemon gives them: at their

@@ -50,7 +50,8 @@ TEST(Resources, NamedAfterTheOptionWords) {
         if (has_resource(*row)) names.insert(resource_name(*row));
     const std::set<std::string> expected = {"root",  "quit",  "lines", "circles", "lineThickness", "circleSize",
                                             "size",  "speed", "change", "wait",   "animationFix",  "animationFile",
-                                            "windowId", "maxFps", "fps", "desktop", "compose", "vsync", "monitors"};
+                                            "windowId", "maxFps", "fps", "desktop", "compose", "vsync", "monitors",
+                                            "seed"};
     for (const std::string& name : expected) EXPECT_EQ(names.count(name), 1u) << name;
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (std::string(row->name) == "-line-thickness") {
@@ -62,7 +63,7 @@ TEST(Resources, NamedAfterTheOptionWords) {
 TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
     // A usable value for each option, unlike its default.
     Database db;
-    std::map<std::string, int> numbers;
+    std::map<std::string, long long> numbers;
     std::map<std::string, std::string> texts;
     for (const OptionRow* row = option_table; row->name; ++row) {
         if (!has_resource(*row)) continue;
@@ -73,10 +74,13 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
                                                              : "from-" + name;
             db[name] = texts[name];
         } else if (row->kind == OptionKind::integer) {
-            int value = row->default_number == row->minimum ? row->minimum + 1 : row->minimum;
+            long long value = row->default_number == row->minimum ? row->minimum + 1 : row->minimum;
             if (row->minimum == no_minimum) value = row->default_number + 7;
             numbers[name] = value;
             db[name] = std::to_string(value);
+        } else if (row->kind == OptionKind::optional_number) {
+            numbers[name] = row->maximum;  // none by default
+            db[name] = std::to_string(row->maximum);
         } else {
             db[name] = "True";
         }
@@ -90,6 +94,8 @@ TEST(Resources, EveryOptionIsSetByItsResourceUnlessTheCommandLineGaveIt) {
             EXPECT_EQ(got.settings.*row->text, texts[name]);
         else if (row->kind == OptionKind::integer)
             EXPECT_EQ(got.settings.*row->number, numbers[name]) << name;
+        else if (row->kind == OptionKind::optional_number)
+            EXPECT_EQ(got.settings.*row->optional_number, numbers[name]) << name;
         else
             EXPECT_TRUE(got.settings.*row->flag) << name;
     }
@@ -133,6 +139,7 @@ TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
         {{{"geometry", "0x0"}}, "xprismoire: resource geometry 0x0: the width and height must be from 1 to 65535"},
         {{{"Geometry", "100x70000+0+0"}},
          "xprismoire: resource geometry 100x70000+0+0: the width and height must be from 1 to 65535"},
+        {{{"Seed", "4294967296"}}, "xprismoire: resource seed 4294967296: the value must be from 0 to 4294967295"},
         {{{"fps", "off"}, {"quit", "yes"}, {"size", " 40 "}}, ""},
         {{{"fps", "true "}, {"quit", " on"}, {"vsync", "\tNo "}, {"geometry", "640x300+0+0"}}, ""},
     };

@@ -18,7 +18,8 @@ void PrintTo(const Settings& s, std::ostream* os) {
         << " speed " << s.speed << " change " << s.change << " wait " << s.wait << " animation_fix "
         << s.animation_fix << " animation_file \"" << s.animation_file << "\" window_id \"" << s.window_id
         << "\" max_fps " << s.max_fps << " fps " << s.fps << " desktop " << s.desktop << " compose \""
-        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors;
+        << s.compose << "\" vsync " << s.vsync << " monitors " << s.monitors << " seed "
+        << (s.seed ? std::to_string(*s.seed) : "none");
 }
 
 namespace {
@@ -106,6 +107,9 @@ TEST(SettingsParse, OptionTableRules) {
          {}},
         {"unknown words stay in order", {"one", "-lines", "4", "two"}, with([](Settings& s) { s.lines = 4; }),
          {"one", "two"}},
+        {"a seed, the ends of its range too", {"-seed", "42"}, with([](Settings& s) { s.seed = 42; }), {}},
+        {"seed 0", {"--seed", " 0 "}, with([](Settings& s) { s.seed = 0; }), {}},
+        {"the largest seed", {"-seed", "4294967295"}, with([](Settings& s) { s.seed = 4294967295u; }), {}},
     };
     for (const ParseCase& c : cases) {
         Parsed got = parse(c.args);
@@ -140,6 +144,8 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
         {{"-animation-file"}, "xprismoire: -animation-file with no value: the value must be a name", {}},
         {{"-compose"}, "xprismoire: -compose with no value: the value must be server, client, ring or auto",
          {}},
+        {{"-seed", "x42"}, "xprismoire: -seed x42: the value must be from 0 to 4294967295", {}},
+        {{"-seed"}, "xprismoire: -seed with no value: the value must be from 0 to 4294967295", {}},
         // The first refusal in the table's order is the one reported.
         {{"-size", "0", "-lines", "x"}, "xprismoire: -lines x: the value must be from 0 to 10000", {}},
         // The toolkit's geometry stays for the toolkit, and is checked on
@@ -160,17 +166,21 @@ TEST(SettingsParse, WholeNumbers) {
     struct NumberCase {
         const char* text;
         bool whole;
-        int value;
+        long long value;
     };
+    // Beyond int too, for the seed; each row's range is checked after.
     const std::vector<NumberCase> cases = {
         {"0", true, 0},       {"-0", true, 0},     {"+7", true, 7},    {" 12\t", true, 12},
         {"-2147483648", true, -2147483647 - 1},  {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"", false, 0}, {" ", false, 0},
+        {"2147483648", true, 2147483648}, {"4294967296", true, 4294967296}, {"-2147483649", true, -2147483649},
+        {"9223372036854775807", true, LLONG_MAX}, {"-9223372036854775808", true, LLONG_MIN},
+        {"9223372036854775808", false, 0}, {"-9223372036854775809", false, 0},
+        {"99999999999999999999", false, 0}, {"", false, 0}, {" ", false, 0},
         {"+", false, 0},      {"1 2", false, 0},   {"0x10", false, 0}, {"1.0", false, 0},
         {"--1", false, 0},    {"1-", false, 0},
     };
     for (const NumberCase& c : cases) {
-        int value = -99;
+        long long value = -99;
         EXPECT_EQ(whole_number(c.text, &value), c.whole) << '"' << c.text << '"';
         if (c.whole) {
             EXPECT_EQ(value, c.value) << '"' << c.text << '"';
@@ -231,9 +241,15 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
         {"-geometry", "100X4294967297",
          "xprismoire: -geometry 100X4294967297: the width and height must be from 1 to 65535"},
         {"-g", "0x0", "xprismoire: -geometry 0x0: the width and height must be from 1 to 65535"},
+        {"-seed", "0", ""},
+        {"-seed", "4294967295", ""},
+        {"-seed", "4294967296", "xprismoire: -seed 4294967296: the value must be from 0 to 4294967295"},
+        {"-seed", "-1", "xprismoire: -seed -1: the value must be from 0 to 4294967295"},
+        {"-seed", "1e3", "xprismoire: -seed 1e3: the value must be from 0 to 4294967295"},
     };
     for (const RangeCase& c : cases) EXPECT_EQ(parse({c.option, c.value}).problem, c.message) << c.value;
     EXPECT_EQ(parse({}).problem, "");
+    EXPECT_FALSE(defaults().seed.has_value()) << "no seed unless given: start-up takes the clock's";
 }
 
 TEST(SettingsRanges, ComposeTakesOnlyTheComposersWords) {

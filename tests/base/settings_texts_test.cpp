@@ -68,6 +68,8 @@ const char* const expected_help =
     "-vsync          Show each frame at the display's next refresh. (Default)\n"
     "-novsync        Show the frames back to back.\n"
     "-monitors [x]   A prismoire on each monitor, or one over them all. (each)\n"
+    "-seed [x]       This option specifies the seed of the random numbers,\n"
+    "                from 0 to 4294967295. (the clock)\n"
     "\n"
     "XPrismoire is free software, distributed under the terms of the\n"
     "MIT licence, with no warranty.\n"
@@ -192,6 +194,7 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
     set_defaults(start);
     const std::regex number(R"(\((?:Default value is )?(-?[0-9]+)\))");
     const std::regex word_in_parentheses(R"(\(([^()\s]+)\))");
+    const std::regex range(R"(from (-?[0-9]+) to (-?[0-9]+))");
     std::set<std::string> stated;
     for (const HelpEntry& entry : help_entries()) {
         ASSERT_FALSE(entry.words.empty()) << entry.text;
@@ -214,11 +217,17 @@ TEST(SettingsTexts, DefaultsTheHelpTextStatesAreTheTables) {
             EXPECT_EQ(m[1].str(), row->default_text) << word;
             EXPECT_EQ(start.*row->text, row->default_text) << word;
             stated.insert(word);
+        } else if (row->kind == OptionKind::optional_number && std::regex_search(entry.text, m, range)) {
+            // No default in the table: the values it takes instead.
+            EXPECT_EQ(std::stoll(m[1].str()), row->minimum) << word;
+            EXPECT_EQ(std::stoll(m[2].str()), row->maximum) << word;
+            EXPECT_FALSE(start.*row->optional_number) << word;
+            stated.insert(word);
         }
     }
-    // Every number option states its default in the help text.
+    // Every number option states its default, or its range, in the help text.
     for (const OptionRow* row = option_table; row->name; ++row) {
-        if (row->kind == OptionKind::integer) {
+        if (row->kind == OptionKind::integer || row->kind == OptionKind::optional_number) {
             EXPECT_EQ(stated.count(row->name), 1u) << row->name << ": no default in the help text";
         }
     }
@@ -233,23 +242,25 @@ TEST(SettingsTexts, DefaultsAndRangesTheManPageStatesAreTheTables) {
         for (const std::string& word : tag_words(entry.tag)) {
             std::string plain = std::regex_replace(word, std::regex(R"(\\-)"), "-");
             const OptionRow* row = row_named(plain);
-            if (!row || row->kind != OptionKind::integer) continue;
+            if (!row || (row->kind != OptionKind::integer && row->kind != OptionKind::optional_number)) continue;
             SCOPED_TRACE(plain);
             std::smatch m;
             if (std::regex_search(entry.text, m, stated_default)) {
+                EXPECT_EQ(row->kind, OptionKind::integer) << "a default that the table does not have";
                 int value = std::stoi(m[2].str());
                 EXPECT_EQ(m[1].matched ? -value : value, row->default_number);
                 ++defaults_seen;
             }
             if (std::regex_search(entry.text, m, stated_range)) {
-                int low = std::stoi(m[2].str()), high = std::stoi(m[4].str());
+                long long low = std::stoll(m[2].str()), high = std::stoll(m[4].str());
                 EXPECT_EQ(m[1].matched ? -low : low, row->minimum);
                 EXPECT_EQ(m[3].matched ? -high : high, row->maximum);
                 ++ranges_seen;
             }
         }
     }
-    // -lines, -circles, -line-thickness, -circle-size and -size give both.
+    // -lines, -circles, -line-thickness, -circle-size and -size give both,
+    // -seed its range.
     EXPECT_GE(defaults_seen, 5);
-    EXPECT_GE(ranges_seen, 5);
+    EXPECT_GE(ranges_seen, 6);
 }

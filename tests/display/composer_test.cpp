@@ -145,7 +145,8 @@ Shown run_composer(const std::string& display_name, std::vector<std::string> arg
     return shown;
 }
 
-std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+template <class Pixel>
+std::size_t differing(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
     if (a.size() != b.size()) return a.size() + b.size();
     std::size_t count = 0;
     for (std::size_t k = 0; k < a.size(); ++k) count += a[k] != b[k];
@@ -291,12 +292,69 @@ TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
     }
 }
 
+// From outside, through the program as it is run: -root -quit with one
+// seed leaves the same wallpaper whichever composer of the table made it,
+// shown at once or at the refresh. The cases above compare every frame of
+// a front end started in process; this goes the whole way, the seed given
+// on the command line, the composer chosen by its word at start-up and the
+// frame kept as the root's background.
+struct WallpaperCase {
+    const char* name;
+    int width, height, depth;  // the screen
+    std::vector<std::string> args;
+    std::vector<std::string> monitors = {};  // xrandr's geometries
+};
+
+const WallpaperCase wallpaper_cases[] = {
+    {"single plan", 640, 480, 24, {}},
+    {"stacked, depth 16", 1920, 1080, 16, {"-size", "20"}},
+    {"four stages, depth 8", 1283, 1001, 8, {"-size", "5"}},
+    {"cell cut to the screen, depth 30", 640, 480, 30, {"-size", "3000", "-lines", "2000"}},
+    {"two monitor sizes", 2280, 720, 24, {"-size", "30"}, {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
+    {"over two monitors", 2280, 720, 15, {"-size", "30", "-monitors", "span"},
+     {"1280/339x720/190+0+0", "1000/265x720/190+1280+0"}},
+};
+
+class ComposerWallpaper : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComposerWallpaper, OneSeedLeavesOneWallpaperWhicheverComposerMadeIt) {
+    const WallpaperCase& c = wallpaper_cases[GetParam()];
+    XvfbServer server(c.width, c.height, {}, c.depth);
+    ASSERT_TRUE(set_monitors(server.name(), c.monitors));
+    Display* dpy = server.connection();
+    auto wallpaper = [&](const std::string& word, const char* pacing) {
+        std::vector<std::string> args = {"-root", "-quit", "-seed", "42", "-compose", word, pacing};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult run = run_program(server.name(), args, 60);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "the composer asked for, nothing refused";
+        return grab_window(dpy, DefaultRootWindow(dpy));
+    };
+    const Pixels expected = wallpaper("server", "-novsync");
+    EXPECT_GT(expected.distinct(), 8u) << "a frame, not an empty root";
+    for (const std::string& word : composer_words())
+        for (const char* pacing : {"-novsync", "-vsync"}) {
+            SCOPED_TRACE(word + " " + pacing);
+            EXPECT_EQ(differing(wallpaper(word, pacing).values, expected.values), 0u);
+        }
+}
+
+// A case's name as GoogleTest takes it: its letters and digits.
+std::string test_name(const char* name) {
+    std::string out;
+    for (const char* p = name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) out += *p;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ComposerWallpaper, testing::Range<std::size_t>(0, std::size(wallpaper_cases)),
+                         [](const testing::TestParamInfo<std::size_t>& run) {
+                             return test_name(wallpaper_cases[run.param].name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Plans, ComposerPixels, testing::Range<std::size_t>(0, std::size(cases)),
                          [](const testing::TestParamInfo<std::size_t>& run) {
-                             std::string name;
-                             for (const char* p = cases[run.param].name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return test_name(cases[run.param].name);
                          });
 
 }  // namespace

@@ -133,7 +133,7 @@ void write_or_end(int fd, const void* data, std::size_t n) {
     place_in_pictures(program->elements, sf, largest_w, largest_h, c.size);
     FrameLayout layout;
     for (int angle : c.angles) {
-        drift_elements(program->elements, angle, 4000);
+        drift_elements(program->elements, angle, 4000, program->random);
         compose_views(program->pictures, sf, program->tiling, *program->composer, program->elements, angle);
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             compose_frame(sf, whole[k], program->elements, angle, layout);

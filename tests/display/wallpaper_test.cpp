@@ -7,8 +7,11 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <csignal>
+#include <ctime>
+#include <unistd.h>
 
 #include "display/wallpaper.h"
 #include "support/xvfb.h"
@@ -88,6 +91,41 @@ TEST(Wallpaper, RootQuitPublishesALivePixmapAndASecondRunReplacesIt) {
     RunResult run = run_program(server.name(), {"-quit"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(root_pixmap(dpy, "_XROOTPMAP_ID"), first);
+}
+
+// -seed makes the wallpaper again: the same seed gives the same root
+// background and published pixmap on every run, whether the command line
+// or a resource gives it, another seed another picture; without one each
+// run takes the clock's second, so that runs in two seconds differ.
+TEST(Wallpaper, TheSameSeedLeavesTheSameWallpaper) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    auto wallpaper = [&](std::vector<std::string> options) {
+        std::vector<std::string> args = {"-root", "-quit"};
+        args.insert(args.end(), options.begin(), options.end());
+        RunResult run = run_program(server.name(), args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        Pixels shown = grab_window(dpy, DefaultRootWindow(dpy));
+        std::optional<Pixmap> published = root_pixmap(dpy, "_XROOTPMAP_ID");
+        EXPECT_TRUE(published.has_value());
+        if (published) {
+            EXPECT_TRUE(grab(dpy, *published, 640, 480).values == shown.values) << "published as shown";
+        }
+        EXPECT_GT(shown.distinct(), 10u) << "a frame";
+        return shown.values;
+    };
+    const std::vector<unsigned long> first = wallpaper({"-seed", "42"});
+    EXPECT_TRUE(wallpaper({"-seed", "43"}) != first) << "another seed, another picture";
+    EXPECT_TRUE(wallpaper({"-seed", "42"}) == first) << "the same seed again";
+    EXPECT_TRUE(wallpaper({"-xrm", "XPrismoire*seed: 42"}) == first) << "the seed as a resource";
+    EXPECT_TRUE(wallpaper({"-seed", "4294967295"}) != wallpaper({"-seed", "0"})) << "the ends of the range";
+
+    // Without a seed, two runs in two different seconds.
+    const std::vector<unsigned long> one = wallpaper({});
+    const std::time_t ended = std::time(nullptr);
+    while (std::time(nullptr) == ended) usleep(10000);
+    EXPECT_TRUE(wallpaper({}) != one) << "each run of its own without -seed";
 }
 
 // An animated root leaves its last frame as the wallpaper however it ends,

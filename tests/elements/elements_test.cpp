@@ -3,7 +3,6 @@
 
 #include "elements/elements.h"
 
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -25,12 +24,13 @@ TEST(Elements, LineAndCircleDrawOrder) {
     };
     for (const Case& c : std::vector<Case>{{80, 5, 10}, {81, 1, 1}, {1, 3, 7}}) {
         SCOPED_TRACE(c.size);
-        std::srand(1234);
-        LineElement line = random_line(c.size, c.thickness);
-        CircleElement circle = random_circle(c.size, c.circle_size);
-        std::srand(1234);
+        RandomSequence random, same;
+        seed_random(random, 1234);
+        same = random;
+        LineElement line = random_line(random, c.size, c.thickness);
+        CircleElement circle = random_circle(random, c.size, c.circle_size);
         std::vector<int> r(10);
-        for (int& v : r) v = std::rand();
+        for (int& v : r) v = next_random(same);
         int half = c.size / 2;
         EXPECT_EQ(line.x1, r[0] % c.size);
         EXPECT_EQ(line.y1, r[1] % c.size - half);
@@ -50,9 +50,10 @@ TEST(Elements, StartingRegion) {
         int size, min_y, max_y;
     };
     for (const Case& c : std::vector<Case>{{80, -40, 39}, {81, -40, 40}, {1, 0, 0}}) {
-        std::srand(99);
+        RandomSequence random;
+        seed_random(random, 99);
         for (int i = 0; i < 2000; ++i) {
-            LineElement line = random_line(c.size, 5);
+            LineElement line = random_line(random, c.size, 5);
             EXPECT_GE(line.x1, 0);
             EXPECT_LE(line.x1, c.size - 1);
             EXPECT_GE(line.y2, c.min_y);
@@ -159,13 +160,14 @@ TEST(Drift, StepsAndDrawsTaken) {
     for (const Case& c : std::vector<Case>{{0, 1000}, {0, 0}, {5760, 1000}}) {
         LineElement before_lines[2] = {lines[0], lines[1]};
         CircleElement before_circles[3] = {circles[0], circles[1], circles[2]};
-        std::srand(7);
-        drift_elements(e, c.rotation, c.change);
-        int next = std::rand();
-        std::srand(7);
+        RandomSequence random, same;
+        seed_random(random, 7);
+        same = random;
+        drift_elements(e, c.rotation, c.change, random);
+        int next = next_random(random);
         std::vector<int> r(2 * 4 + 3 * 2);
-        for (int& v : r) v = std::rand() % 1000;
-        EXPECT_EQ(next, std::rand()) << "4 draws per line, 2 per circle, whatever the change";
+        for (int& v : r) v = next_random(same) % 1000;
+        EXPECT_EQ(next, next_random(same)) << "4 draws per line, 2 per circle, whatever the change";
         Vec2 v = drift_vector(c.rotation, c.change);
         EXPECT_DOUBLE_EQ(lines[0].x1, r[0] * v.x + before_lines[0].x1);
         EXPECT_DOUBLE_EQ(lines[0].y1, r[1] * v.y + before_lines[0].y1);
@@ -175,35 +177,76 @@ TEST(Drift, StepsAndDrawsTaken) {
     }
 }
 
-TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
+namespace {
+
+// What the elements read of the settings: the counts, and the default sizes.
+Settings element_settings(int lines, int circles) {
     Settings s{};
-    s.lines = 4;
-    s.circles = 3;
+    s.lines = lines;
+    s.circles = circles;
     s.size = 80;
     s.line_thickness = 5;
     s.circle_size = 10;
+    return s;
+}
+
+}  // namespace
+
+TEST(Elements, CreatedFromTheSeedLinesFirstThenCircles) {
+    Settings s = element_settings(4, 3);
     Elements e;
     e.lines.resize(9);  // what was there before is replaced, not added to
+    RandomSequence random;
     for (unsigned seed : {1u, 2024u}) {
         SCOPED_TRACE(seed);
-        create_elements(e, s, seed);
-        std::srand(seed);
+        next_random(random);  // where the sequence stood before counts for nothing
+        create_elements(e, s, random, seed);
+        RandomSequence same;
+        seed_random(same, seed);
         ASSERT_EQ(e.lines.size(), 4u);
         ASSERT_EQ(e.circles.size(), 3u);
-        for (const LineElement& got : e.lines) EXPECT_EQ(got, random_line(80, 5));
-        for (const CircleElement& got : e.circles) EXPECT_EQ(got, random_circle(80, 10));
+        for (const LineElement& got : e.lines) EXPECT_EQ(got, random_line(same, 80, 5));
+        for (const CircleElement& got : e.circles) EXPECT_EQ(got, random_circle(same, 80, 10));
+        EXPECT_EQ(next_random(random), next_random(same)) << "the sequence goes on from the last draw";
     }
     s.lines = s.circles = 0;
-    create_elements(e, s, 5);
+    create_elements(e, s, random, 5);
     EXPECT_TRUE(e.lines.empty());
     EXPECT_TRUE(e.circles.empty());
     s.lines = 2;
     s.circles = 1;
-    create_elements(e, s, 5);
+    create_elements(e, s, random, 5);
     ASSERT_EQ(e.lines.size(), 2u);
     free_elements(e);
     EXPECT_TRUE(e.lines.empty());
     EXPECT_TRUE(e.circles.empty());
+}
+
+// What -seed promises: one seed, one set of elements, and the drift after
+// it the same too; another seed, other elements.
+TEST(Elements, TheSameSeedGivesTheSameElementsAndAnotherOtherOnes) {
+    const Settings s = element_settings(50, 20);
+    auto made = [&](std::uint32_t seed) {
+        Elements e;
+        RandomSequence random;
+        create_elements(e, s, random, seed);
+        for (int frame = 0; frame < 3; ++frame) drift_elements(e, 128 * frame, 1000, random);
+        return e;
+    };
+    for (std::uint32_t seed : {0u, 1u, 42u, 4294967295u}) {
+        SCOPED_TRACE(seed);
+        Elements a = made(seed), b = made(seed);
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_EQ(a.circles, b.circles);
+    }
+    const std::vector<std::uint32_t> seeds = {0u, 1u, 2u, 42u, 43u, 2147483648u, 4294967295u};
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+        for (std::size_t j = i + 1; j < seeds.size(); ++j) {
+            SCOPED_TRACE(testing::Message() << seeds[i] << " and " << seeds[j]);
+            Elements a = made(seeds[i]), b = made(seeds[j]);
+            EXPECT_NE(a.lines, b.lines);
+            EXPECT_NE(a.circles, b.circles);
+        }
 }
 
 TEST(SixFold, TurnsAreTheAngleAnd120And240DegreesMore) {
