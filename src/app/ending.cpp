@@ -3,22 +3,35 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "app/planning.h"
 #include "display/draw.h"
 #include "display/wallpaper.h"
+#include "display/window_watch.h"
 
-// The deadline's timer, which its handler and the signals' handler reach
-// only at file scope.
+// What the deadline's handler and the signals' handler reach, which they
+// find only at file scope: the deadline's timer, whether the end has been
+// asked for, and whether the ending still owes the root its wallpaper.
 namespace {
 timer_t ending_timer{};
 volatile std::sig_atomic_t ending_timer_made = 0;
+volatile std::sig_atomic_t ending_asked = 0;
+volatile std::sig_atomic_t wallpaper_owed = 0;
 }  // namespace
 
-// What is left is the server's to release when the connection goes.
-static void on_deadline(int) { _exit(0); }
+// What is left is the server's to release when the connection goes. A
+// wallpaper not kept by then is said, in the one call a handler may make.
+static void on_deadline(int) {
+    if (!wallpaper_owed) _exit(0);
+    static const char line[] =
+        "xprismoire: the X server did not answer in time; the last frame could not be kept as the background\n";
+    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
 
 void prepare_ending_deadline() {
     struct sigaction handling {};
@@ -32,6 +45,7 @@ void prepare_ending_deadline() {
 }
 
 void start_ending_deadline() {
+    ending_asked = 1;
     if (!ending_timer_made) return;
     itimerspec when{};
     when.it_value.tv_nsec = 800000000;
@@ -42,13 +56,25 @@ void start_ending_deadline() {
     timer_settime(ending_timer, 0, &when, nullptr);
 }
 
+void end_for_window_gone(Window window) {
+    if (ending_asked) std::exit(0);
+    std::fprintf(stderr, "xprismoire: the window 0x%lx is gone\n", window);
+    std::exit(1);
+}
+
+void prepare_ending(const Program& p) {
+    watch_window_drawn_in(p.surface, end_for_window_gone);
+    wallpaper_owed = leaves_wallpaper(p.settings, p.surface);
+}
+
 void exit_program(Program& p) {
     start_ending_deadline();
     Composer& composer = frame_composer(p);
     p.show->before_close(composer, p.tiling);
     composer.close(p.surface, p.tiling);
-    bool wallpaper = leaves_wallpaper(p.settings, p.surface);
+    const bool wallpaper = wallpaper_owed;
     if (wallpaper) publish_wallpaper(p.surface, composer.kept_frame(p.tiling));
+    wallpaper_owed = 0;
     release_views(p.pictures, p.surface);
     // The last frame stays on the screen for a moment.
     sleep(1);

@@ -235,6 +235,7 @@ void plan_again(Program& p) {
 }
 
 void follow_window(Program& p) {
+    prepare_ending(p);
     p.show->follow_window();
     plan_again(p);
     request_frames(p);

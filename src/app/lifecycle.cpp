@@ -108,6 +108,7 @@ Program& start_up(int& argc, char** argv, const StartUp& how) {
     if (how.clock) p.clock = *how.clock;
     open_windows(p.surface, p.settings, argc, argv);
     place_root_frames(p);
+    prepare_ending(p);
     step("open_display");
     create_gcs(p.surface);
     step("create_gcs");

@@ -7,14 +7,11 @@
 
 #include "base/window_ids.h"
 
-// What the X error handlers below must reach. They are called by the X
-// library with nothing of the program's but the display, so this is kept
-// at file scope: whether the window asked about was refused, and the
-// window taken over with the handler that was in place before.
+// What the X error handler below must reach, which is called by the X
+// library with nothing of the program's but the display: whether the window
+// asked about was refused.
 namespace {
 bool window_refused = false;
-Window watched_window = None;
-XErrorHandler default_error_handler = nullptr;
 }  // namespace
 
 static int note_refusal(Display*, XErrorEvent*) {
@@ -32,21 +29,6 @@ static bool query_window(Display* display, Window window, XWindowAttributes* att
     XSync(display, False);
     XSetErrorHandler(previous);
     return ok && !window_refused;
-}
-
-void embed_window_gone(Window window) {
-    std::fprintf(stderr, "xprismoire: the window 0x%lx is gone\n", window);
-    std::exit(1);
-}
-
-// A request that names the window after it went, before its DestroyNotify
-// is read, fails with one of these errors; any other error is reported as
-// the X library always does.
-static int on_error(Display* display, XErrorEvent* error) {
-    bool about_window = error->resourceid == watched_window &&
-                        (error->error_code == BadWindow || error->error_code == BadDrawable);
-    if (about_window) embed_window_gone(watched_window);
-    return default_error_handler(display, error);
 }
 
 void open_embed_window(Surface& sf, const std::string& text) {
@@ -78,6 +60,4 @@ void open_embed_window(Surface& sf, const std::string& text) {
     XSelectInput(sf.connection.display, window, StructureNotifyMask | VisibilityChangeMask);
     sf.windows.mapped = attributes.map_state != IsUnmapped;
     XtRegisterDrawable(sf.connection.display, window, sf.windows.label_widget);
-    watched_window = window;
-    default_error_handler = XSetErrorHandler(on_error);
 }

@@ -11,8 +11,6 @@
 #include "display/surface.h"
 
 // Takes the window over as top_window and canvas_window, or ends the program
-// with a message when the text names no window.
+// with a message when the text names no window. Its owner may destroy it at
+// any moment (display/window_watch).
 void open_embed_window(Surface& sf, const std::string& text);
-// The window's owner may destroy it at any moment, its program having quit:
-// then this program has nothing left to draw in, and ends with a message.
-[[noreturn]] void embed_window_gone(Window window);

@@ -1,7 +1,7 @@
 #include "display/events.h"
 
 #include "display/connection.h"
-#include "display/embed.h"
+#include "display/window_watch.h"
 
 static EventRouting& routing_of(XtPointer client_data) { return *static_cast<EventRouting*>(client_data); }
 
@@ -73,7 +73,9 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
     EventRouting& r = routing_of(client_data);
     Surface& sf = *r.surface;
     if (note_visibility(r, *event)) return;
-    if (event->type == ConfigureNotify) {
+    if (event->type == DestroyNotify) {
+        note_window_destroyed(event->xdestroywindow.window);
+    } else if (event->type == ConfigureNotify) {
         if (later_configure_queued(sf.connection.display, event->xconfigure.window)) return;
         read_shell_size(sf);
         XResizeWindow(sf.connection.display, sf.windows.canvas_window, sf.windows.width, sf.windows.height);
@@ -90,8 +92,7 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
 static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
     EventRouting& r = routing_of(client_data);
     Surface& sf = *r.surface;
-    if (event->type == DestroyNotify && event->xdestroywindow.window == sf.windows.embed_window)
-        embed_window_gone(sf.windows.embed_window);
+    if (event->type == DestroyNotify) note_window_destroyed(event->xdestroywindow.window);
     if (event->xany.window == sf.windows.embed_window && note_visibility(r, *event)) return;
     if (event->type != ConfigureNotify || event->xconfigure.window != sf.windows.embed_window) return;
     const XConfigureEvent& configure = event->xconfigure;

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "display/extension_events.h"
+#include "display/window_watch.h"
 
 // The X error handler is called with the error alone, so the note of a
 // refused frame is kept at file scope.
@@ -14,7 +15,8 @@ namespace {
 bool present_refused = false;
 }  // namespace
 
-static int note_refusal(Display*, XErrorEvent*) {
+static int note_refusal(Display*, XErrorEvent* error) {
+    pass_on_window_error(*error);
     present_refused = true;
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "display/composer.h"
+#include "display/window_watch.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ namespace {
 // is called with nothing of the program's but the display, so it is kept
 // at file scope.
 bool attach_failed = false;
-int note_attach_failure(Display*, XErrorEvent*) {
+int note_attach_failure(Display*, XErrorEvent* error) {
+    pass_on_window_error(*error);
     attach_failed = true;
     return 0;
 }

@@ -293,3 +293,41 @@ TEST(EndingSignals, TheEndIsBoundedWhileTheServerIsBusy) {
             << "ended " << run.seconds - signalled << " s after the first request";
     }
 }
+
+// A server that stops answering just as the run is asked to end (stopped
+// here for 2.5 s): the deadline ends the run. On the root the last frame
+// was owed as the wallpaper and could not be kept: one line says so, status
+// 1, and no wallpaper is named. Elsewhere nothing was owed, status 0.
+TEST(EndingSignals, TheDeadlineSaysWhenTheWallpaperCouldNotBeKept) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string not_kept =
+        "xprismoire: the X server did not answer in time; the last frame could not be kept as the background\n";
+    const std::vector<Case> cases = {
+        {{"-root"}, 1, not_kept},
+        {{}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "own window" : c.args[0]);
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        ProgramRun program(server.name(), c.args);
+        if (c.args.empty())
+            ASSERT_NE(wait_for_canvas(dpy), None);
+        else
+            ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy)));
+        kill(server.pid(), SIGSTOP);
+        double signalled = program.seconds_since_start();
+        program.signal(SIGTERM);
+        wait_until([&] { return !program.running(); }, 2.5);
+        kill(server.pid(), SIGCONT);
+        RunResult run = program.wait(10);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_LT(run.seconds - signalled, 2.4) << "within two seconds, the server still stopped";
+        EXPECT_FALSE(root_names_a_pixmap(dpy)) << "no wallpaper named";
+    }
+}

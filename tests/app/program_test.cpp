@@ -57,16 +57,20 @@ TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
         // window drawn in.
         "(anonymous namespace)::attach_failed",
         "(anonymous namespace)::window_refused",
-        "(anonymous namespace)::watched_window",
+        "(anonymous namespace)::watch",
         "(anonymous namespace)::default_error_handler",
         // Extensions' events reach the toolkit's dispatcher, and Present's
         // refusal the error handler, with nothing of the program's.
         "(anonymous namespace)::listed_handlers",
         "(anonymous namespace)::earlier_dispatchers",
         "(anonymous namespace)::present_refused",
-        // The ending's deadline, armed from the signals' handler.
+        // The ending's deadline, armed from the signals' handler, which
+        // notes that the end was asked for; whether the deadline's
+        // handler finds the wallpaper still owed.
         "(anonymous namespace)::ending_timer",
         "(anonymous namespace)::ending_timer_made",
+        "(anonymous namespace)::ending_asked",
+        "(anonymous namespace)::wallpaper_owed",
     };
     std::set<std::string> own;
     for (const std::string& name : writable_objects(XPRISMOIRE_BINARY))

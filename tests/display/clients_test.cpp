@@ -6,10 +6,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <optional>
 
+#include "support/shell.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -180,31 +183,119 @@ TEST(Version, PrintedWithoutADisplay) {
     }
 }
 
-TEST(WindowGone, EndsWithOneLineWhenItsOwnerDestroysIt) {
+// ------------------------------------------------------------ a window gone
+
+// The window drawn in destroyed by another client: the program's own
+// top-level window closed by a user's xdotool, or the window a screensaver
+// daemon handed over (by -window-id, or by XSCREENSAVER_WINDOW under -root)
+// destroyed by the daemon, here the test's own connection. Alone, that is
+// the end of the run with one line and status 1; after an ending signal, as
+// a daemon's unblank sends it in the same moment, it is the end asked for,
+// status 0 and no line. Either way the run is over at once, nothing of it
+// left on the server, and never with the X library's error report.
+namespace {
+
+enum class Given { own_window, window_id, daemon_variable };
+
+struct GoneCase {
+    const char* name;
+    Given given;
+    bool signalled_first;  // SIGTERM, then the window destroyed at once
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowGone : public testing::TestWithParam<GoneCase> {};
+
+// The one client that came since `before`, or None.
+XID client_since(Display* dpy, const std::vector<XID>& before) {
+    XID found = None;
+    for (XID base : client_bases(dpy))
+        if (std::find(before.begin(), before.end(), base) == before.end()) found = base;
+    return found;
+}
+
+bool client_left(Display* dpy, XID client) {
+    std::vector<XID> now = client_bases(dpy);
+    return std::find(now.begin(), now.end(), client) == now.end();
+}
+
+}  // namespace
+
+TEST_P(WindowGone, EndsAtOnceWithNothingLeftOnTheServer) {
+    const GoneCase& c = GetParam();
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
-    for (bool through_daemon : {false, true}) {
-        SCOPED_TRACE(through_daemon ? "XSCREENSAVER_WINDOW" : "-window-id");
-        Window target = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, 0, 0);
-        XMapWindow(dpy, target);
-        XSync(dpy, False);
+    // Every time: the order of what the program reads first may differ.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<XID> before = client_bases(dpy);
+        Window target = None;
         char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", target);
-        std::vector<std::string> args = through_daemon ? std::vector<std::string>{"-root"}
-                                                       : std::vector<std::string>{"-window-id", id};
-        std::vector<std::string> env;
-        if (through_daemon) env.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+        std::vector<std::string> args, env;
+        if (c.given != Given::own_window) {
+            target = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 300, 200, 0, 0, 0);
+            XMapWindow(dpy, target);
+            XSync(dpy, False);
+            std::snprintf(id, sizeof id, "0x%lx", target);
+            if (c.given == Given::window_id) args = {"-window-id", id};
+            if (c.given == Given::daemon_variable) {
+                args = {"-root"};
+                env = {std::string("XSCREENSAVER_WINDOW=") + id};
+            }
+        }
         ProgramRun program(server.name(), args, "", env);
-        ASSERT_TRUE(wait_for_frame(dpy, target));
+        if (c.given == Given::own_window) {
+            ASSERT_NE(wait_for_canvas(dpy), None);
+            target = find_program_window(dpy);
+            std::snprintf(id, sizeof id, "0x%lx", target);
+        } else {
+            ASSERT_TRUE(wait_for_frame(dpy, target));
+        }
+        const XID client = client_since(dpy, before);
+        ASSERT_NE(client, None);
+        std::map<std::string, long> held = client_resources(dpy, client);
+        ASSERT_GT(held["PIXMAP"], 0) << "the frames' pixmaps, which must not outlive the run";
+        ASSERT_GT(held["GC"], 0);
+
         double destroyed = program.seconds_since_start();
-        XDestroyWindow(dpy, target);
-        XSync(dpy, False);
-        RunResult run = program.wait(10);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, std::string("xprismoire: the window ") + id + " is gone\n") << "no X error report";
-        EXPECT_LT(run.seconds - destroyed, 1.5) << "within about a second";
+        if (c.signalled_first) program.signal(SIGTERM);
+        if (c.given == Given::own_window) {
+            ShellResult closed =
+                shell("DISPLAY=" + server.name() + " xdotool windowclose " + std::to_string(target) + " 2>&1");
+            ASSERT_EQ(closed.status, 0) << closed.out;
+        } else {
+            XDestroyWindow(dpy, target);
+            XSync(dpy, False);
+        }
+        // The client goes from the server once the process has ended and
+        // the server has seen its connection close.
+        bool left = wait_until([&] { return !program.running() && client_left(dpy, client); }, 10);
+        held = client_resources(dpy, client);
+        EXPECT_TRUE(left) << "still held on the server: " << held["PIXMAP"] << " pixmaps, " << held["GC"] << " GCs";
+        RunResult run = program.wait(1);
+        if (c.signalled_first) {
+            EXPECT_EQ(run.status, 0) << "the end asked for";
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, std::string("xprismoire: the window ") + id + " is gone\n") << "no X error report";
+        }
+        // Within about a second of the window gone; an ending asked for
+        // first is over within the two seconds every ending takes at most.
+        const double bound = c.signalled_first ? 2.0 : 1.5;
+        EXPECT_LT(run.seconds - destroyed, bound) << "ended " << run.seconds - destroyed << " s after";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clients, WindowGone,
+                         testing::Values(GoneCase{"OwnWindowClosed", Given::own_window, false},
+                                         GoneCase{"OwnWindowClosedAfterASignal", Given::own_window, true},
+                                         GoneCase{"WindowIdDestroyed", Given::window_id, false},
+                                         GoneCase{"WindowIdAtUnblank", Given::window_id, true},
+                                         GoneCase{"DaemonWindowDestroyed", Given::daemon_variable, false},
+                                         GoneCase{"DaemonWindowAtUnblank", Given::daemon_variable, true}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 TEST(AnimationFile, NoneFoundIsSaidOnceAndTheRunGoesOn) {
     XvfbServer server(640, 480);

@@ -384,6 +384,16 @@ std::map<std::string, long> client_resources(Display* dpy, Window owned) {
     return held;
 }
 
+std::vector<XID> client_bases(Display* dpy) {
+    int clients_number = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(dpy, &clients_number, &clients);
+    std::vector<XID> bases;
+    for (int i = 0; i < clients_number; ++i) bases.push_back(clients[i].resource_base);
+    XFree(clients);
+    return bases;
+}
+
 DamageCounter::DamageCounter(Display* dpy, Drawable watched) : dpy_(dpy) {
     int error_base = 0;
     if (!XDamageQueryExtension(dpy_, &event_base_, &error_base)) {

@@ -119,6 +119,10 @@ std::vector<unsigned long> client_pixmap_ids(Display* dpy, Window owned);
 // server's name for it ("PIXMAP", "GC", "WINDOW", ...), with "total" for
 // their sum; empty when no client owns the window.
 std::map<std::string, long> client_resources(Display* dpy, Window owned);
+// The resource base of each client the server has now (X-Resource): a
+// client that owns no window is told by its base, which client_resources
+// takes as well as any of its ids.
+std::vector<XID> client_bases(Display* dpy);
 
 // Counts the frames shown in a window from outside, through the X Damage
 // extension: every frame ends by painting the window anew, and each painting
