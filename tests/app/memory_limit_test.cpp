@@ -158,11 +158,14 @@ TEST(MemoryLimit, WhereTheXLibrariesMemoryRunsOutTheRunEndsWithTheLine) {
     struct Band {
         double from, to;
     };
-    const Band bands[] = {{0, 3.25}, {16, 19.5}};
+    const Band bands[] = {{0, 3}, {16, 19.5}};
+    // Each band is some 3 MB wide; a run near its top makes most of the
+    // graphics contexts, a round trip each, before it ends.
+    constexpr double step = 0.5;
     std::string table;
     for (const Band& band : bands) {
         int ended_for_memory = 0;
-        for (double mb = band.from; mb <= band.to + 1e-9; mb += 0.25) {
+        for (double mb = band.from; mb <= band.to + 1e-9; mb += step) {
             rlim_t limit = floor + static_cast<rlim_t>(mb * 1024 * 1024);
             SCOPED_TRACE(std::to_string(limit / 1024) + " KB");
             RunResult run = run_limited(server.name(), args, limit);
