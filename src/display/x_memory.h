@@ -1,8 +1,9 @@
 // The X libraries' memory running out ends the run as the program's own
 // does (base/memory): one line, status 1, never a null record used later.
-// Three ways lead there. A call whose null result can only mean its memory
-// was not there (XCreateGC, XStringListToTextProperty, a property's value)
-// is checked where it is made, with must() or end_out_of_memory(). The
+// Three ways lead there. A call whose failure can only mean its memory was
+// not there (XCreateGC, XStringListToTextProperty, a property's value, the
+// icon's XpmNoMemory) is checked where it is made, with must() or
+// end_out_of_memory(). The
 // memory that the X library or its XCB connection fails to get for a
 // reply, an event or a request ends the connection, which the X library
 // reports to its I/O error handler: the one set here says so when memory
