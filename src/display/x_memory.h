@@ -3,16 +3,15 @@
 // Three ways lead there. A call whose failure can only mean its memory was
 // not there (XCreateGC, XStringListToTextProperty, a property's value, the
 // icon's XpmNoMemory) is checked where it is made, with must() or
-// end_out_of_memory(). The
-// memory that the X library or its XCB connection fails to get for a
-// reply, an event or a request ends the connection, which the X library
-// reports to its I/O error handler: the one set here says so when memory
-// was the cause. The toolkit reports its own failed allocations as an
-// "allocError" to its error handler, which this one answers the same way.
-// A call whose null result has another meaning that the program already
-// handles (no such property, no font of that name, no monitors known, a
-// server without shared memory) keeps that handling, which is then also
-// its answer to a lack of memory.
+// end_out_of_memory(). The memory that the X library or its XCB connection
+// fails to get for a reply, an event or a request ends the connection,
+// which the X library reports to its I/O error handler: the one set here
+// says so when memory was the cause. The toolkit reports its own failed
+// allocations as an "allocError" to its error handler, which this one
+// answers the same way. A call whose null result has another meaning that
+// the program already handles (no such property, no font of that name, no
+// monitors known, a server without shared memory) keeps that handling,
+// which is then also its answer to a lack of memory.
 #pragma once
 
 #include <X11/Intrinsic.h>
