@@ -1,9 +1,10 @@
-// Memory the program cannot do without: heap arrays and every allocation of
-// the C++ library end the run with one clear line on standard error and
-// exit status 1 when they fail, instead of an uncaught exception's abort or
-// undefined behaviour later. Memory the program can do without (a
-// composer's buffers, which another composer can replace) is asked for
-// where a failure is an answer.
+// Memory the program cannot do without: heap arrays, every allocation of
+// the C++ library and what the X libraries allocate for the program (their
+// records of graphics contexts, replies, images: display/x_memory) end the
+// run with one clear line on standard error and exit status 1 when they
+// fail, instead of an uncaught exception's abort or a null pointer used
+// later. Memory the program can do without (a composer's buffers, which
+// another composer can replace) is asked for where a failure is an answer.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,19 @@
 
 // From the start of the run: a failed allocation ends it so.
 void end_when_memory_runs_out();
+
+// The end of a run whose memory ran out, from any thread or handler: the
+// line and status 1 at once, with no exit handlers (other threads may be
+// running, and the X connection may be broken).
+[[noreturn]] void end_out_of_memory();
+
+// What a call that gives null only where its memory was not there made
+// (XCreateGC, a reply's record), or the end of the run.
+template <typename T>
+T* must(T* made) {
+    if (!made) end_out_of_memory();
+    return made;
+}
 
 // While one is alive, a failed allocation throws std::bad_alloc for the
 // caller to handle. The handler is the process's: make one only where no

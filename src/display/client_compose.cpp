@@ -126,7 +126,7 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     for (SharedImage& frame : client.frames) make_shared_pixmap(sf, frame);
     XGCValues values{};
     values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
-    client.put_gc = XCreateGC(sf.connection.display, last.pixmap, GCGraphicsExposures, &values);
+    client.put_gc = must(XCreateGC(sf.connection.display, last.pixmap, GCGraphicsExposures, &values));
     choose_streaming(client);
     client.open = true;
     return true;

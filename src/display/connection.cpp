@@ -9,8 +9,10 @@
 #include <string>
 
 #include "base/dpi.h"
+#include "base/memory.h"
 #include "base/window_ids.h"
 #include "display/embed.h"
+#include "display/x_memory.h"
 
 void read_shell_size(Surface& sf) {
     Dimension w = 0, h = 0;
@@ -23,8 +25,10 @@ void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv) {
     Arg size_args[2];
     XtSetArg(size_args[0], XtNwidth, s.width);
     XtSetArg(size_args[1], XtNheight, s.height);
+    end_when_x_memory_runs_out();
     sf.windows.shell_widget =
         XtAppInitialize(&sf.connection.app_context, "XPrismoire", nullptr, 0, &argc, argv, nullptr, size_args, 2);
+    end_when_toolkit_memory_runs_out(sf.connection.app_context);
     sf.connection.display = XtDisplay(sf.windows.shell_widget);
     sf.connection.screen_number = DefaultScreen(sf.connection.display);
     sf.connection.colormap = DefaultColormap(sf.connection.display, sf.connection.screen_number);
@@ -136,10 +140,10 @@ void leave_desktop_window(Surface& sf) {
 
 void create_gcs(Surface& sf) {
     Display* d = sf.connection.display;
-    sf.gcs.background_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
-    sf.gcs.mask_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
-    sf.gcs.black_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
-    sf.gcs.or_gc = XCreateGC(d, sf.windows.top_window, 0, nullptr);
+    sf.gcs.background_gc = must(XCreateGC(d, sf.windows.top_window, 0, nullptr));
+    sf.gcs.mask_gc = must(XCreateGC(d, sf.windows.top_window, 0, nullptr));
+    sf.gcs.black_gc = must(XCreateGC(d, sf.windows.top_window, 0, nullptr));
+    sf.gcs.or_gc = must(XCreateGC(d, sf.windows.top_window, 0, nullptr));
     XSetForeground(d, sf.gcs.background_gc, sf.connection.background_pixel);
     XSetBackground(d, sf.gcs.background_gc, sf.connection.background_pixel);
     XSetForeground(d, sf.gcs.mask_gc, empty_pixel);

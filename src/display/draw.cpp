@@ -1,5 +1,7 @@
 #include "display/draw.h"
 
+#include "base/memory.h"
+
 unsigned long alloc_color_pixel(Display* dpy, Colormap cmap, const char* name) {
     XColor screen_color{}, exact_color{};
     XAllocNamedColor(dpy, cmap, name, &screen_color, &exact_color);
@@ -7,7 +9,7 @@ unsigned long alloc_color_pixel(Display* dpy, Colormap cmap, const char* name) {
 }
 
 static GC colored_gc(const Surface& sf, int color) {
-    GC gc = XCreateGC(sf.connection.display, sf.windows.top_window, 0, nullptr);
+    GC gc = must(XCreateGC(sf.connection.display, sf.windows.top_window, 0, nullptr));
     XSetForeground(sf.connection.display, gc,
                    alloc_color_pixel(sf.connection.display, sf.connection.colormap, color_names[color]));
     return gc;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/memory.h"
 #include "display/monitors.h"
 
 // The monitors in the drawing area's coordinates: a desktop window's
@@ -70,7 +71,7 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
     if (sf.gcs.copy_gc == None) {
         XGCValues values{};
         values.graphics_exposures = False;  // whole pixmaps are copied: no exposure is ever due
-        sf.gcs.copy_gc = XCreateGC(sf.connection.display, sf.windows.top_window, GCGraphicsExposures, &values);
+        sf.gcs.copy_gc = must(XCreateGC(sf.connection.display, sf.windows.top_window, GCGraphicsExposures, &values));
     }
     for (std::size_t k = 1; k < p.layout.sizes.size(); ++k) {
         View v;

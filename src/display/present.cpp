@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "base/memory.h"
 #include "display/extension_events.h"
 #include "display/window_watch.h"
 
@@ -75,7 +76,7 @@ bool open_present(Presenting& p, Display* display, Window window) {
     if (!XPresentQueryExtension(display, &p.opcode, &event_base, &error_base)) return false;
     if (!XPresentQueryVersion(display, &major, &minor)) return false;
     select_events(p, display, window);
-    p.copy_gc = XCreateGC(display, window, 0, nullptr);
+    p.copy_gc = must(XCreateGC(display, window, 0, nullptr));
     XSetGraphicsExposures(display, p.copy_gc, False);
     handle_extension_events(display, GenericEvent, on_generic_event, &p);
     p.open = true;

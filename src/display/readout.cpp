@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/dpi.h"
+#include "base/memory.h"
 
 // Whether the resources (-fn, -xrm, the server's property) name the label's
 // font: the user's font is taken as it is.
@@ -55,7 +56,7 @@ void create_readout(Surface& sf, double text_scale) {
     if (font && text_scale > 1 && !font_given(sf)) font = larger_font(sf, font, text_scale);
     sf.gcs.readout_font = font;
     sf.gcs.readout_margin = static_cast<int>(std::lround(4 * std::max(text_scale, 1.0)));
-    sf.gcs.readout_gc = XCreateGC(sf.connection.display, sf.windows.top_window, 0, nullptr);
+    sf.gcs.readout_gc = must(XCreateGC(sf.connection.display, sf.windows.top_window, 0, nullptr));
     XSetForeground(sf.connection.display, sf.gcs.readout_gc,
                    WhitePixel(sf.connection.display, sf.connection.screen_number));
     XSetBackground(sf.connection.display, sf.gcs.readout_gc,

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "base/memory.h"
 #include "display/composer.h"
 #include "display/frame.h"
 #include "geometry/ring.h"
@@ -23,7 +24,7 @@ GC copy_gc(const Surface& sf, int function) {
     XGCValues values{};
     values.function = function;
     values.graphics_exposures = False;  // whole pixmaps are read: no exposure is ever due
-    return XCreateGC(sf.connection.display, sf.windows.top_window, GCFunction | GCGraphicsExposures, &values);
+    return must(XCreateGC(sf.connection.display, sf.windows.top_window, GCFunction | GCGraphicsExposures, &values));
 }
 
 class RingComposer : public Composer {

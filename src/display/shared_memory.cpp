@@ -18,6 +18,7 @@
 
 #include "display/composer.h"
 #include "display/window_watch.h"
+#include "display/x_memory.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ bool share_by_descriptor(Display* d, std::size_t size, SharedImage& out, ShareFa
     out.info.shmseg = segment;
     // The connection takes the descriptor and closes it once it is sent.
     xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 0));
+    check_connection_memory(d);
     if (refused) {
         std::free(refused);
         munmap(address, size);
@@ -145,7 +147,7 @@ bool make_shared(const Surface& sf, int w, int h, SharedImage& out, ShareFailure
     out.image = XShmCreateImage(d, DefaultVisual(d, sf.connection.screen_number), sf.connection.screen_depth, ZPixmap,
                                 nullptr, &out.info, w, h);
     if (!out.image) {
-        failure.note("the X library could not describe its shared image");
+        failure.note("its shared image could not be had (out of memory)");
         return false;
     }
     std::size_t size = static_cast<std::size_t>(out.image->bytes_per_line) * h;
@@ -205,11 +207,12 @@ xcb_shm_get_image_cookie_t send_get_shared_rows(Display* d, Drawable from, const
 }
 
 // The reply, whatever it says: a read refused leaves the rows as they were,
-// as XShmGetImage would.
+// as XShmGetImage would. No answer at all is a broken connection.
 void wait_for_shared_rows(Display* d, xcb_shm_get_image_cookie_t sent) {
     xcb_generic_error_t* error = nullptr;
     std::free(xcb_shm_get_image_reply(XGetXCBConnection(d), sent, &error));
     std::free(error);
+    check_connection_memory(d);
 }
 
 bool shares_memory(Display* display) { return XShmQueryExtension(display); }

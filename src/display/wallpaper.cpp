@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/memory.h"
 #include "base/window_ids.h"
 
 bool leaves_wallpaper(const Settings&, const Surface& sf) {
@@ -16,10 +17,11 @@ static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, A
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<unsigned long> value;
-    if (XGetWindowProperty(dpy, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items, &after, &data) ==
-            Success &&
-        type == XA_PIXMAP && format == 32 && items == 1)
-        value = *reinterpret_cast<Pixmap*>(data);
+    int read = XGetWindowProperty(dpy, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items, &after, &data);
+    // BadAlloc is the X library's own answer, for the value's memory; the
+    // server's refusals come back as other codes.
+    if (read == BadAlloc) end_out_of_memory();
+    if (read == Success && type == XA_PIXMAP && format == 32 && items == 1) value = *reinterpret_cast<Pixmap*>(data);
     if (data) XFree(data);
     return value;
 }
@@ -51,7 +53,7 @@ void publish_wallpaper(const Surface& sf, Pixmap frame) {
     Window root = RootWindow(keeper, sf.connection.screen_number);
     unsigned w = static_cast<unsigned>(sf.windows.width), h = static_cast<unsigned>(sf.windows.height);
     Pixmap kept = XCreatePixmap(keeper, root, w, h, static_cast<unsigned>(sf.connection.screen_depth));
-    GC gc = XCreateGC(keeper, kept, 0, nullptr);
+    GC gc = must(XCreateGC(keeper, kept, 0, nullptr));
     XCopyArea(keeper, frame, kept, gc, 0, 0, w, h, 0, 0);
     XFreeGC(keeper, gc);
     Atom root_id = XInternAtom(keeper, "_XROOTPMAP_ID", False);

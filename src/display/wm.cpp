@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/utf8.h"
 #include "display/icon_xpm.h"
 
@@ -24,8 +25,11 @@ Pixmap create_icon_pixmap(const Surface& sf) {
     attributes.colormap = sf.connection.colormap;
     attributes.closeness = 40000;  // take a near colour on a full colormap
     Pixmap pixmap = None, shape = None;
-    XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm), &pixmap,
-                            &shape, &attributes);
+    int made = XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm),
+                                       &pixmap, &shape, &attributes);
+    // Colours the colormap cannot give leave the window without an icon;
+    // the library's memory is the program's.
+    if (made == XpmNoMemory) end_out_of_memory();
     // The pixel list it returns is ours to release; the colours stay allocated
     // for the icon.
     XpmFreeAttributes(&attributes);
@@ -108,10 +112,10 @@ static void set_extended_names(const Surface& sf, const char* name) {
     if (gethostname(host, sizeof host - 1) == 0 && *host) {
         XTextProperty machine;
         char* list[] = {host};
-        if (XStringListToTextProperty(list, 1, &machine)) {
-            XSetWMClientMachine(sf.connection.display, sf.windows.top_window, &machine);
-            XFree(machine.value);
-        }
+        // It fails only where the text's memory is not there.
+        if (!XStringListToTextProperty(list, 1, &machine)) end_out_of_memory();
+        XSetWMClientMachine(sf.connection.display, sf.windows.top_window, &machine);
+        XFree(machine.value);
     }
     set_cardinal(sf, "_NET_WM_PID", static_cast<long>(getpid()));
 }

@@ -3,11 +3,16 @@
 // a resize, the ring composer takes over with one line and the run goes
 // on; under any limit the run ends with a status of its own (0, or 1 with
 // a line that says what was wrong), never through an uncaught exception's
-// abort. The limits are taken from what the run itself holds with the ring
-// composer, so that they mean the same in any build.
+// abort nor a signal, also where what runs out is the X libraries' memory
+// rather than the program's. The limits are taken from what the run itself
+// holds (with the ring composer, or what the loader needs to start it), so
+// that they mean the same in any build.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,4 +132,107 @@ TEST(MemoryLimit, EveryLimitEndsTheRunWithAStatusOfItsOwn) {
             EXPECT_EQ(last_line(run.err).rfind("xprismoire: ", 0), 0u) << run.err;
         }
     }
+}
+
+namespace {
+
+bool says_out_of_memory(const RunResult& run) { return last_line(run.err).rfind("xprismoire: out of memory", 0) == 0; }
+
+RunResult run_limited(const std::string& display, const std::vector<std::string>& args, rlim_t limit) {
+    ProgramRun program(display, args, "", {}, XPRISMOIRE_BINARY, [limit] { limit_address_space(limit); });
+    return program.wait(20);
+}
+
+// The least limit, to 16 KB, under which the loader maps the program and
+// its libraries (below it the run ends with 127 before the program's first
+// line): what every run holds before it does anything.
+rlim_t loader_floor(const std::string& display) {
+    rlim_t fails = 1 << 20, starts = rlim_t{1} << 30;
+    while (starts - fails > 16 * 1024) {
+        rlim_t middle = (fails + starts) / 2;
+        (run_limited(display, {"-version"}, middle).status == 0 ? starts : fails) = middle;
+    }
+    return starts;
+}
+
+}  // namespace
+
+// 10000 lines and 10000 circles have 20000 graphics contexts, whose records
+// are the X library's memory (about 3 MB): under a limit a little above
+// the loader's floor, and again once the client composer's two frames of
+// 1920 x 1080 (16 MB of shared memory) are mapped, they are what runs out
+// first (XCreateGC gives null), with the icon's pixels (XpmNoMemory) at
+// the top of each band; the C++ allocations of start-up and the first
+// frame run out on the rungs between. Measured on this build with a
+// debugger on every rung: both bands crashed in XSetForeground with a null
+// graphics context before the X libraries' memory was checked.
+TEST(MemoryLimit, WhereTheXLibrariesMemoryRunsOutTheRunEndsWithTheLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without a limit";
+#endif
+    XvfbServer server(1920, 1080);
+    const rlim_t floor = loader_floor(server.name());
+    const std::vector<std::string> args = {"-geometry", "1920x1080", "-lines", "10000", "-circles", "10000", "-quit"};
+    // Above the floor, in MB: start-up's band, then the band once the
+    // client composer's frames are mapped.
+    struct Band {
+        double from, to;
+    };
+    const Band bands[] = {{0, 3}, {16, 19.5}};
+    // Each band is some 3 MB wide; a run near its top makes most of the
+    // graphics contexts, a round trip each, before it ends.
+    constexpr double step = 0.5;
+    std::string table;
+    for (const Band& band : bands) {
+        int ended_for_memory = 0;
+        for (double mb = band.from; mb <= band.to + 1e-9; mb += step) {
+            rlim_t limit = floor + static_cast<rlim_t>(mb * 1024 * 1024);
+            SCOPED_TRACE(std::to_string(limit / 1024) + " KB");
+            RunResult run = run_limited(server.name(), args, limit);
+            char row[64];
+            std::snprintf(row, sizeof row, "%8.2f MB  %d\n", static_cast<double>(limit) / (1024 * 1024), run.status);
+            table += row;
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << ": " << run.err;
+            if (run.status == 1) {
+                EXPECT_TRUE(says_out_of_memory(run)) << run.err;
+                ++ended_for_memory;
+            }
+        }
+        // The ladder is where memory runs out, not above it.
+        EXPECT_GT(ended_for_memory, 0) << "band from " << band.from << " MB above the floor";
+    }
+    std::printf("loader's floor %.2f MB; limit -> status:\n%s", static_cast<double>(floor) / (1024 * 1024),
+                table.c_str());
+}
+
+// A reply larger than the memory left: the resource database, 64 MB on the
+// root window, which the X library reads as the display opens. XCB cannot
+// get the room for it and ends the connection; the X library's handler of
+// a broken connection hears of it, and says it was the memory.
+TEST(MemoryLimit, AReplyTooLargeForTheMemoryLeftEndsTheRunWithTheLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without a limit";
+#endif
+    XvfbServer server(640, 480);
+    const rlim_t floor = loader_floor(server.name());
+    Display* dpy = server.connection();
+    const std::string line = "xprismoire.unread: a resource that no one asks for\n";
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += line;
+    constexpr int chunks = 64;
+    for (int i = 0; i < chunks; ++i)
+        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                        i == 0 ? PropModeReplace : PropModeAppend, reinterpret_cast<const unsigned char*>(chunk.data()),
+                        static_cast<int>(chunk.size()));
+    XSync(dpy, False);
+    // Room enough for a run of this size, less than the reply.
+    rlim_t limit = floor + 32 * 1024 * 1024;
+    RunResult run = run_limited(server.name(), {"-geometry", "640x480", "-quit"}, limit);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(says_out_of_memory(run)) << run.err;
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER);
+    XSync(dpy, False);
+    // And without it the same limit is enough.
+    run = run_limited(server.name(), {"-geometry", "640x480", "-quit"}, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
 }

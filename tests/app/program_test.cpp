@@ -64,6 +64,10 @@ TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
         "(anonymous namespace)::listed_handlers",
         "(anonymous namespace)::earlier_dispatchers",
         "(anonymous namespace)::present_refused",
+        // The handlers before the X libraries' memory handlers, which
+        // those call for anything else.
+        "(anonymous namespace)::library_io_error",
+        "(anonymous namespace)::toolkit_error",
         // The ending's deadline, armed from the signals' handler, which
         // notes that the end was asked for; whether the deadline's
         // handler finds the wallpaper still owed.
