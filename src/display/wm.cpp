@@ -25,11 +25,10 @@ Pixmap create_icon_pixmap(const Surface& sf) {
     attributes.colormap = sf.connection.colormap;
     attributes.closeness = 40000;  // take a near colour on a full colormap
     Pixmap pixmap = None, shape = None;
-    int made = XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm),
-                                       &pixmap, &shape, &attributes);
-    // Colours the colormap cannot give leave the window without an icon;
-    // the library's memory is the program's.
-    if (made == XpmNoMemory) end_out_of_memory();
+    XpmCreatePixmapFromData(sf.connection.display, sf.connection.root_window, const_cast<char**>(icon_xpm), &pixmap,
+                            &shape, &attributes);
+    // Colours the colormap cannot give, or memory the library cannot have,
+    // leave the window without an icon: the program runs on without one.
     // The pixel list it returns is ours to release; the colours stay allocated
     // for the icon.
     XpmFreeAttributes(&attributes);
