@@ -4,8 +4,10 @@
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +69,31 @@ pid_t child_named(pid_t parent_pid, const std::string& wanted) {
     return -1;
 }
 
-// Gone, or a zombie that its new parent has yet to reap; a process of
-// another name under the same number is not the one that was started.
-bool ended(pid_t pid, const std::string& started_as) {
-    std::string name;
-    pid_t parent = 0;
-    char state = 0;
-    return !name_and_parent(pid, name, parent, state) || state == 'Z' || name != started_as;
+// weston's children, each held by a pidfd: unlike its number, which the
+// system hands to another process once it has ended, a pidfd names the one
+// process for as long as it is held.
+std::vector<int> hold_children_of(pid_t compositor) {
+    std::vector<int> held;
+    for (const auto& [pid, name] : named_children_of(compositor)) {
+        // The system call itself: Debian 12's C library declares its wrapper
+        // without C linkage.
+        int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd < 0) continue;
+        // Still weston's own once held, not a process that took the number.
+        std::string now_named;
+        pid_t parent = 0;
+        char state = 0;
+        if (name_and_parent(pid, now_named, parent, state) && parent == compositor)
+            held.push_back(pidfd);
+        else
+            close(pidfd);
+    }
+    return held;
+}
+
+bool ends_within(int pidfd, double seconds) {
+    pollfd ended{pidfd, POLLIN, 0};
+    return poll(&ended, 1, std::max(0, int(seconds * 1000))) == 1;
 }
 
 // weston writes the display it has taken to its log.
@@ -178,7 +198,7 @@ struct Started {
     std::string runtime_dir;
     // Xwayland and weston's own clients, as soon as the server is up: a
     // weston that is killed leaves them to the system, no longer its children.
-    std::vector<std::pair<pid_t, std::string>> children;
+    std::vector<int> children;
 };
 
 std::vector<Started>& still_running() {
@@ -196,9 +216,8 @@ Started* registered(pid_t compositor) {
 
 void end_weston(const Started& weston) {
     if (weston.compositor > 0) {
-        std::vector<std::pair<pid_t, std::string>> started = weston.children;
-        for (const auto& child : named_children_of(weston.compositor))
-            if (std::find(started.begin(), started.end(), child) == started.end()) started.push_back(child);
+        std::vector<int> children = weston.children, now = hold_children_of(weston.compositor);
+        children.insert(children.end(), now.begin(), now.end());
         kill(weston.compositor, SIGTERM);
         Clock::time_point start = Clock::now();
         while (waitpid(weston.compositor, nullptr, WNOHANG) == 0) {
@@ -210,14 +229,14 @@ void end_weston(const Started& weston) {
             usleep(20000);
         }
         // weston ends what it started; whatever has not ended soon after is
-        // ended here, and is gone on return.
+        // ended here, and has ended on return.
         start = Clock::now();
-        for (const auto& [pid, name] : started) {
-            while (!ended(pid, name) && seconds_since(start) < 3) usleep(20000);
-            if (ended(pid, name)) continue;
-            kill(pid, SIGKILL);
-            Clock::time_point killed = Clock::now();
-            while (!ended(pid, name) && seconds_since(killed) < 5) usleep(5000);
+        for (int child : children) {
+            if (!ends_within(child, 3 - seconds_since(start))) {
+                syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+                ends_within(child, 5);
+            }
+            close(child);
         }
         remove_displays_of(weston.compositor);
     }
@@ -257,6 +276,11 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
     }
     server.runtime_dir = folder;
     server.compositor = start_weston(server.runtime_dir, width, height);
+    if (server.compositor < 0) {
+        why = "weston could not be started";
+        stop_private_xwayland(server);
+        return server;
+    }
     if (starter != getpid()) {
         starter = getpid();
         std::atexit(end_all_still_running);
@@ -273,13 +297,19 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
         name = display_in_log(log);
         exited = waitpid(server.compositor, nullptr, WNOHANG) == server.compositor;
     }
+    // Should Xwayland go while it is asked, what went wrong is told, not
+    // answered by the X library's ending the process.
+    XIOErrorHandler previous = XSetIOErrorHandler([](Display*) { return 0; });
     Display* dpy = name.empty() || exited ? nullptr : XOpenDisplay(name.c_str());
     if (dpy) {
+        XSetIOErrorExitHandler(
+            dpy, [](Display*, void*) {}, nullptr);
         server.pid = child_named(server.compositor, "Xwayland");
         if (server.pid > 0 && window_manager_ready(dpy, limit)) server.name = name;
-        if (Started* weston = registered(server.compositor)) weston->children = named_children_of(server.compositor);
+        if (Started* weston = registered(server.compositor)) weston->children = hold_children_of(server.compositor);
         XCloseDisplay(dpy);
     }
+    XSetIOErrorHandler(previous);
     if (server.name.empty()) {
         why = exited         ? "weston ended at once"
               : name.empty() ? "weston took no display for XWayland"
@@ -298,7 +328,7 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
 
 void stop_private_xwayland(PrivateXwayland& server) {
     Started* known = registered(server.compositor);
-    Started weston = known ? *known : Started{server.compositor, server.runtime_dir, {}};
+    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}};
     forget(server.compositor);
     end_weston(weston);
     server = {};

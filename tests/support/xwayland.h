@@ -4,7 +4,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
 #include <string>
 
@@ -20,9 +19,6 @@ public:
 
     const std::string& name() const { return server_.name; }  // ":N"
     Display* connection() const { return display_; }          // the test's own client
-    pid_t pid() const { return server_.pid; }                 // Xwayland
-    pid_t compositor() const { return server_.compositor; }   // weston
-    const std::string& runtime_dir() const { return server_.runtime_dir; }
 
 private:
     PrivateXwayland server_;
