@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/private_xvfb.h"
+#include "harness/private_xwayland.h"
 
 // Clocks, in seconds.
 double wall_seconds();     // CLOCK_MONOTONIC
@@ -26,22 +27,6 @@ double process_cpu_seconds(pid_t pid);
 using Server = PrivateXvfb;
 Server start_server(int width, int height, const std::vector<std::string>& extra = {});
 void stop_server(Server& server);
-
-// XWayland under weston's headless backend (xwayland.cpp): the X server's
-// name and pid in `x`, weston's pid beside it. Its windows are managed by
-// weston's own window manager.
-struct NestedServer {
-    Server x;
-    pid_t compositor = -1;
-    std::string runtime_dir;  // weston's XDG_RUNTIME_DIR, made for it and removed after
-};
-// Whether weston and Xwayland are both on the PATH.
-bool xwayland_installed();
-// weston with one output of the given size, its Xwayland started by the
-// first connection to it; what went wrong goes to `why` (x.name empty).
-NestedServer start_xwayland(int width, int height, std::string& why);
-// weston, its Xwayland and every other process of its ended and waited for.
-void stop_xwayland(NestedServer& server);
 
 // The median of the rounds' figures, and as text with their range.
 double median(std::vector<double> v);

@@ -46,7 +46,7 @@ struct PacedServer {
     std::string label;  // the server, as the table names it
     int width = 0, height = 0;
     Server server;
-    NestedServer nested;
+    PrivateXwayland nested;
     bool under_weston = false;
     Display* dpy = nullptr;
     std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
@@ -71,24 +71,26 @@ bool open_weston(PacedServer& screen, const Fail& fail) {
     screen.label = "XWayland (weston headless)";
     screen.under_weston = true;
     std::string why;
-    screen.nested = start_xwayland(screen.width, screen.height, why);
-    if (screen.nested.x.name.empty()) {
+    screen.nested = start_private_xwayland(screen.width, screen.height, why);
+    if (screen.nested.name.empty()) {
         fail("paced: " + screen.size() + ": " + why);
         return false;
     }
-    screen.server = screen.nested.x;
+    screen.server = {screen.nested.pid, screen.nested.name};
     screen.dpy = XOpenDisplay(screen.server.name.c_str());
     if (screen.dpy) return true;
     fail("paced: cannot connect to XWayland on " + screen.server.name);
-    stop_xwayland(screen.nested);
+    stop_private_xwayland(screen.nested);
     return false;
 }
 
 void close_screen(PacedServer& screen) {
     if (screen.dpy) XCloseDisplay(screen.dpy);
     screen.dpy = nullptr;
-    if (screen.under_weston) stop_xwayland(screen.nested);
-    else stop_server(screen.server);
+    if (screen.under_weston)
+        stop_private_xwayland(screen.nested);
+    else
+        stop_server(screen.server);
 }
 
 // What a row is set beside at its size: the floor of an exact frame and
@@ -199,7 +201,7 @@ Plan make_plan(bool smoke, const Fail& fail) {
             plan.rows.push_back({std::string("-root -monitors ") + how + ", two monitors of " + std::to_string(half) +
                                      "x" + std::to_string(high),
                                  std::size_t(pair), {"-root", "-monitors", how}, 0, true, -1, {}});
-    if (!xwayland_installed()) {
+    if (!xwayland_missing().empty()) {
         plan.left_out = "XWayland under weston's headless backend: left out, weston or Xwayland is not installed.";
         return plan;
     }

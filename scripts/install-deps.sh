@@ -32,6 +32,9 @@ if [ "${1:-}" = --test ]; then
     man-db
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
+    # XWayland under weston's headless backend, the desktop's X server the
+    # pacing and the desktop window are tested on too
+    weston xwayland
     # xrandr, to make a screen of several monitors
     x11-xserver-utils
     # the package and the desktop files: dpkg-shlibdeps, xmllint,

@@ -4,7 +4,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xpresent.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/observe.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -277,34 +277,6 @@ double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
     return static_cast<double>(frames.count() - first) / elapsed;
 }
 
-// Present's completions on the window, seen by another client: each is a
-// frame the program presented and the server showed at a refresh.
-class Completions {
-public:
-    Completions(Display* dpy, Window window) : dpy_(dpy) {
-        int event_base = 0, error_base = 0;
-        if (!XPresentQueryExtension(dpy, &opcode_, &event_base, &error_base)) return;
-        XPresentSelectInput(dpy, window, PresentCompleteNotifyMask);
-        XSync(dpy, False);
-    }
-    long count() {
-        while (XPending(dpy_)) {
-            XEvent event;
-            XNextEvent(dpy_, &event);
-            XGenericEventCookie* cookie = &event.xcookie;
-            if (event.type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(dpy_, cookie)) continue;
-            if (cookie->evtype == PresentCompleteNotify) ++count_;
-            XFreeEventData(dpy_, cookie);
-        }
-        return count_;
-    }
-
-private:
-    Display* dpy_;
-    int opcode_ = -1;
-    long count_ = 0;
-};
-
 struct RateCase {
     const char* what;
     std::vector<std::string> args;
@@ -335,7 +307,7 @@ TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
         ProgramRun program(server.name(), args);
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
-        Completions completions(dpy, canvas);
+        PresentCompletions completions(dpy, canvas);
         long completed = completions.count();
         double rate = frames_per_second(dpy, canvas);
         EXPECT_GE(rate, c.lowest);

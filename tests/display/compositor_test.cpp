@@ -17,6 +17,7 @@
 #include <csignal>
 #include <optional>
 
+#include "support/observe.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -57,23 +58,6 @@ private:
     Display* dpy_;
     pid_t pid_ = -1;
 };
-
-std::vector<std::string> atoms_of(Display* dpy, Window w, const char* property) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    std::vector<std::string> names;
-    XGetWindowProperty(dpy, w, XInternAtom(dpy, property, False), 0, 32, False, XA_ATOM, &type, &format, &items,
-                       &after, &data);
-    for (unsigned long k = 0; data && k < items; ++k) {
-        char* name = XGetAtomName(dpy, reinterpret_cast<Atom*>(data)[k]);
-        names.push_back(name);
-        XFree(name);
-    }
-    if (data) XFree(data);
-    return names;
-}
 
 bool screen_moves(Display* dpy, double limit_seconds) {
     return wait_until([&] {

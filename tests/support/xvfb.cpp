@@ -159,10 +159,10 @@ bool wait_until(const std::function<bool()>& condition, double limit_seconds) {
     return condition();
 }
 
-Window find_program_window(Display* dpy) {
-    Window root_return, parent, *children = nullptr;
+Window find_program_window(Display* dpy, Window parent) {
+    Window root_return, parent_return, *children = nullptr;
     unsigned int n = 0;
-    XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n);
+    XQueryTree(dpy, parent == None ? DefaultRootWindow(dpy) : parent, &root_return, &parent_return, &children, &n);
     Window found = None;
     for (unsigned int i = 0; i < n && found == None; ++i) {
         XClassHint hint{};

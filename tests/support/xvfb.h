@@ -78,8 +78,9 @@ RunResult run_program(const std::string& display, const std::vector<std::string>
 // Polls until the condition holds or the limit passes; returns whether it held.
 bool wait_until(const std::function<bool()>& condition, double limit_seconds = 10);
 
-// Top-level windows of the program, found by WM_CLASS class "XPrismoire".
-Window find_program_window(Display* dpy);
+// The program's top-level window, found by WM_CLASS class "XPrismoire"
+// among the root's children, or among the parent's where one is given.
+Window find_program_window(Display* dpy, Window parent = None);
 Window wait_for_program_window(Display* dpy, double limit_seconds = 10);
 // The only child of the shell's window: the label whose background shows the frames.
 Window first_child(Display* dpy, Window w);

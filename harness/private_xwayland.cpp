@@ -1,0 +1,335 @@
+#include "harness/private_xwayland.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The command name and the parent of a process, from /proc/PID/stat.
+bool name_and_parent(pid_t pid, std::string& name, pid_t& parent, char& state) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return false;
+    name = text.substr(open + 1, close - open - 1);
+    std::istringstream fields(text.substr(close + 2));
+    fields >> state >> parent;
+    return bool(fields);
+}
+
+// The processes that weston started (Xwayland, its shell's client), each
+// with the name it runs under.
+std::vector<std::pair<pid_t, std::string>> named_children_of(pid_t parent_pid) {
+    std::vector<std::pair<pid_t, std::string>> children;
+    DIR* proc = opendir("/proc");
+    if (!proc) return children;
+    while (dirent* entry = readdir(proc)) {
+        pid_t pid = std::atoi(entry->d_name);
+        std::string name;
+        pid_t parent = 0;
+        char state = 0;
+        if (pid > 0 && name_and_parent(pid, name, parent, state) && parent == parent_pid)
+            children.emplace_back(pid, name);
+    }
+    closedir(proc);
+    return children;
+}
+
+pid_t child_named(pid_t parent_pid, const std::string& wanted) {
+    for (const auto& [pid, name] : named_children_of(parent_pid))
+        if (name == wanted) return pid;
+    return -1;
+}
+
+// weston's children, each held by a pidfd: unlike its number, which the
+// system hands to another process once it has ended, a pidfd names the one
+// process for as long as it is held.
+std::vector<int> hold_children_of(pid_t compositor) {
+    std::vector<int> held;
+    for (const auto& [pid, name] : named_children_of(compositor)) {
+        // The system call itself: Debian 12's C library declares its wrapper
+        // without C linkage.
+        int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd < 0) continue;
+        // Still weston's own once held, not a process that took the number.
+        std::string now_named;
+        pid_t parent = 0;
+        char state = 0;
+        if (name_and_parent(pid, now_named, parent, state) && parent == compositor)
+            held.push_back(pidfd);
+        else
+            close(pidfd);
+    }
+    return held;
+}
+
+bool ends_within(int pidfd, double seconds) {
+    pollfd ended{pidfd, POLLIN, 0};
+    return poll(&ended, 1, std::max(0, int(seconds * 1000))) == 1;
+}
+
+// weston writes the display it has taken to its log.
+std::string display_in_log(const std::string& log) {
+    std::ifstream in(log);
+    const std::string said = "xserver listening on display ";
+    for (std::string line; std::getline(in, line);) {
+        std::size_t at = line.find(said);
+        if (at != std::string::npos) return line.substr(at + said.size());
+    }
+    return "";
+}
+
+pid_t start_weston(const std::string& runtime_dir, int width, int height) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    // The pixman renderer composes the output on the CPU as a desktop
+    // compositor would; without it the headless output draws nothing.
+    std::vector<std::string> args = {"weston",
+                                     "--backend=headless-backend.so",
+                                     "--xwayland",
+                                     "--socket=xprismoire",
+                                     "--width=" + std::to_string(width),
+                                     "--height=" + std::to_string(height),
+                                     "--idle-time=0",
+                                     "--use-pixman",
+                                     "--no-config",
+                                     "--log=" + runtime_dir + "/weston.log"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("weston", argv.data());
+    _exit(127);
+}
+
+std::string last_lines(const std::string& path, std::size_t wanted) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text;
+    for (std::size_t k = lines.size() > wanted ? lines.size() - wanted : 0; k < lines.size(); ++k)
+        text += lines[k] + "\n";
+    return text;
+}
+
+// The window manager is ready once it names itself on the root window.
+bool window_manager_ready(Display* dpy, double limit) {
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Clock::time_point start = Clock::now();
+    do {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool named = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                        &after, &data) == Success &&
+                     n == 1;
+        if (data) XFree(data);
+        if (named) return true;
+        usleep(20000);
+    } while (seconds_since(start) < limit);
+    return false;
+}
+
+// weston holds its X display by a lock file with its pid, /tmp/.XN-lock,
+// beside the socket /tmp/.X11-unix/XN, and removes both when it ends as
+// asked. Where it could not (it was killed), what still holds its pid goes
+// here; a display taken by another server since holds that one's pid and
+// stays.
+void remove_displays_of(pid_t compositor) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+        const std::string file = entry.path().filename().string();
+        const std::string prefix = ".X", suffix = "-lock";
+        if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::ifstream lock(entry.path());
+        pid_t holder = -1;
+        if (!(lock >> holder) || holder != compositor) continue;
+        const std::string number = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+        std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+// weston, what it started and its folder, for the one who started them to
+// end. A process that ends by exit() without stopping them (Xlib's answer
+// to an X error ends the process) ends them on the way out; one that is
+// killed leaves weston to end by its parent-death signal, and weston
+// removes its display.
+struct Started {
+    pid_t compositor;
+    std::string runtime_dir;
+    // Xwayland and weston's own clients, as soon as the server is up: a
+    // weston that is killed leaves them to the system, no longer its children.
+    std::vector<int> children;
+};
+
+std::vector<Started>& still_running() {
+    // Never destroyed: the hook at exit reads it after the static objects
+    // made since it was registered are gone.
+    static auto* started = new std::vector<Started>;
+    return *started;
+}
+
+Started* registered(pid_t compositor) {
+    for (Started& weston : still_running())
+        if (weston.compositor == compositor) return &weston;
+    return nullptr;
+}
+
+void end_weston(const Started& weston) {
+    if (weston.compositor > 0) {
+        std::vector<int> children = weston.children, now = hold_children_of(weston.compositor);
+        children.insert(children.end(), now.begin(), now.end());
+        kill(weston.compositor, SIGTERM);
+        Clock::time_point start = Clock::now();
+        while (waitpid(weston.compositor, nullptr, WNOHANG) == 0) {
+            if (seconds_since(start) > 5) {
+                kill(weston.compositor, SIGKILL);
+                waitpid(weston.compositor, nullptr, 0);
+                break;
+            }
+            usleep(20000);
+        }
+        // weston ends what it started; whatever has not ended soon after is
+        // ended here, and has ended on return.
+        start = Clock::now();
+        for (int child : children) {
+            if (!ends_within(child, 3 - seconds_since(start))) {
+                syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+                ends_within(child, 5);
+            }
+            close(child);
+        }
+        remove_displays_of(weston.compositor);
+    }
+    if (!weston.runtime_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(weston.runtime_dir, ignored);
+    }
+}
+
+void forget(pid_t compositor) {
+    std::erase_if(still_running(), [&](const Started& weston) { return weston.compositor == compositor; });
+}
+
+pid_t starter = -1;  // the process that started them, not a child of it that exits
+
+void end_all_still_running() {
+    if (getpid() != starter) return;
+    for (const Started& weston : still_running()) end_weston(weston);
+    still_running().clear();
+}
+
+}  // namespace
+
+std::vector<std::string> xwayland_missing() {
+    std::vector<std::string> missing;
+    for (const char* command : {"weston", "Xwayland"})
+        if (!on_path(command)) missing.push_back(command);
+    return missing;
+}
+
+PrivateXwayland start_private_xwayland(int width, int height, std::string& why) {
+    PrivateXwayland server;
+    char folder[] = "/tmp/xprismoire-weston-XXXXXX";  // mode 0700, as weston asks
+    if (!mkdtemp(folder)) {
+        why = "no runtime folder for weston";
+        return server;
+    }
+    server.runtime_dir = folder;
+    server.compositor = start_weston(server.runtime_dir, width, height);
+    if (server.compositor < 0) {
+        why = "weston could not be started";
+        stop_private_xwayland(server);
+        return server;
+    }
+    if (starter != getpid()) {
+        starter = getpid();
+        std::atexit(end_all_still_running);
+    }
+    still_running().push_back({server.compositor, server.runtime_dir, {}});
+    // Generous limits: on a loaded machine weston and Xwayland take their time.
+    const double limit = 30;
+    const std::string log = server.runtime_dir + "/weston.log";
+    std::string name;
+    bool exited = false;
+    Clock::time_point start = Clock::now();
+    while (name.empty() && !exited && seconds_since(start) < limit) {
+        usleep(20000);
+        name = display_in_log(log);
+        exited = waitpid(server.compositor, nullptr, WNOHANG) == server.compositor;
+    }
+    // Should Xwayland go while it is asked, what went wrong is told, not
+    // answered by the X library's ending the process.
+    XIOErrorHandler previous = XSetIOErrorHandler([](Display*) { return 0; });
+    Display* dpy = name.empty() || exited ? nullptr : XOpenDisplay(name.c_str());
+    if (dpy) {
+        XSetIOErrorExitHandler(
+            dpy, [](Display*, void*) {}, nullptr);
+        server.pid = child_named(server.compositor, "Xwayland");
+        if (server.pid > 0 && window_manager_ready(dpy, limit)) server.name = name;
+        if (Started* weston = registered(server.compositor)) weston->children = hold_children_of(server.compositor);
+        XCloseDisplay(dpy);
+    }
+    XSetIOErrorHandler(previous);
+    if (server.name.empty()) {
+        why = exited         ? "weston ended at once"
+              : name.empty() ? "weston took no display for XWayland"
+                             : "XWayland on " + name + " did not start, or weston's window manager with it";
+        why += "; the end of weston's log:\n" + last_lines(log, 8);
+        if (exited) {
+            // Reaped already: its number may be another process's by now.
+            remove_displays_of(server.compositor);
+            forget(server.compositor);
+            server.compositor = -1;
+        }
+        stop_private_xwayland(server);
+    }
+    return server;
+}
+
+void stop_private_xwayland(PrivateXwayland& server) {
+    Started* known = registered(server.compositor);
+    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}};
+    forget(server.compositor);
+    end_weston(weston);
+    server = {};
+}
