@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/observe.h"
 #include "support/xvfb.h"
@@ -194,6 +197,11 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     const unsigned long blue = named_pixel(dpy, "#204080");
     const std::vector<std::string> empty_cell = {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps"};
 
+    // A frame of the empty cell with the readout: the background's colour
+    // but for the text. The window's own background is of that colour too,
+    // and shows it alone until the first frame is put on the window.
+    auto with_readout = [&](const Pixels& p) { return p.count(blue) > 0 && p.count(blue) != p.values.size(); };
+
     // In a window: every pixel is the background's but for a line of text
     // in the top left corner; were the text in the cell, it would repeat.
     std::vector<std::string> args = empty_cell;
@@ -203,10 +211,7 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     ASSERT_NE(shell, None);
     Window canvas = first_child(dpy, shell);
     ASSERT_NE(canvas, None);
-    ASSERT_TRUE(wait_until([&] {
-        Pixels p = grab_window(dpy, canvas);
-        return p.count(blue) != p.values.size() && p.count(blue) > 0;
-    }, 30));
+    ASSERT_TRUE(wait_until([&] { return with_readout(grab_window(dpy, canvas)); }, 30));
     Pixels shown = grab_window(dpy, canvas);
     int right = 0, bottom = 0;
     for (int y = 0; y < shown.height; ++y)
@@ -222,7 +227,7 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     EXPECT_EQ(program.wait().status, 0);
 
     // Uncapped, presented or back to back, with each composer: in every
-    // screenshot.
+    // screenshot once the first frame is shown.
     for (const char* pacing : {"-vsync", "-novsync"})
         for (const char* composer : {"server", "client"}) {
             SCOPED_TRACE(std::string(pacing) + " " + composer);
@@ -232,7 +237,7 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
             Window top = wait_for_program_window(dpy, 30);
             ASSERT_NE(top, None);
             Window area = first_child(dpy, top);
-            ASSERT_TRUE(wait_until([&] { return grab_window(dpy, area).count(blue) > 0; }, 30));
+            ASSERT_TRUE(wait_until([&] { return with_readout(grab_window(dpy, area)); }, 30)) << "the first frame";
             int without = 0;
             for (int k = 0; k < 40; ++k) {
                 Pixels p = grab_window(dpy, area);
@@ -277,27 +282,54 @@ double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
     return static_cast<double>(frames.count() - first) / elapsed;
 }
 
+// The refresh of each frame completed so far, in the order they came.
+std::vector<std::uint64_t> refreshes_of(PresentCompletions& completions) {
+    completions.count();
+    std::vector<std::uint64_t> refreshes;
+    for (const PresentCompletions::Completion& c : completions.seen()) refreshes.push_back(c.msc);
+    return refreshes;
+}
+
+// "... 1 1 2 0 1": the refreshes from each frame to the next, the last
+// hundred of them.
+std::string steps_text(const std::vector<std::uint64_t>& refreshes) {
+    constexpr std::size_t shown_most = 100;
+    std::size_t from = refreshes.size() > shown_most + 1 ? refreshes.size() - shown_most : 1;
+    std::string text = from > 1 ? "..." : "";
+    for (std::size_t k = from; k < refreshes.size(); ++k) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(refreshes[k] - refreshes[k - 1]);
+    }
+    return text;
+}
+
 struct RateCase {
     const char* what;
     std::vector<std::string> args;
-    double lowest, highest;                 // frames a second, generous bounds
-    bool presented;                         // through Present, seen by its completions
+    int step;  // refreshes from one frame to the next; 0: not presented, faster than the refreshes
 };
 
 }  // namespace
 
-// The refresh paces the frames: the default shows about 60 a second on
-// Xvfb's 60 Hz clock through Present, a cap of 30 every other refresh;
-// -novsync runs faster than the display refreshes. (Xvfb always has
-// Present: the timer that stands in without it is decided in the core.)
+// The refresh paces the frames: the default shows one at every refresh of
+// Xvfb's 60 Hz clock through Present, a cap of 30 every other refresh, of 25
+// every third; -novsync runs faster than the display refreshes. (Xvfb always
+// has Present: the timer that stands in without it is decided in the core.)
+// The frames are told by the refresh each was shown at, as the server counts
+// them, not by how many come in a second: a frame that misses its refresh
+// on a busy machine makes the program take a longer step for a while, so
+// the test waits until it has shown a run of frames at the step, and
+// checks that no more frames came than the step allows.
 TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
     const RateCase cases[] = {
-        {"the default", {}, 45, 63, true},
-        {"-max-fps 30", {"-max-fps", "30"}, 22, 32, true},
-        {"-max-fps 25: every third refresh", {"-max-fps", "25"}, 15, 21, true},
-        {"the server composer", {"-compose", "server"}, 45, 63, true},
-        {"-novsync", {"-novsync"}, 90, 1e9, false},
+        {"the default", {}, 1},
+        {"-max-fps 30", {"-max-fps", "30"}, 2},
+        {"-max-fps 25: every third refresh", {"-max-fps", "25"}, 3},
+        {"the server composer", {"-compose", "server"}, 1},
+        {"-novsync", {"-novsync"}, 0},
     };
+    // A third of a second of frames at 60 a second.
+    constexpr int run_wanted = 20;
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.what);
         XvfbServer server(640, 480);
@@ -308,14 +340,29 @@ TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
         Window canvas = wait_for_canvas(dpy);
         ASSERT_NE(canvas, None);
         PresentCompletions completions(dpy, canvas);
-        long completed = completions.count();
-        double rate = frames_per_second(dpy, canvas);
-        EXPECT_GE(rate, c.lowest);
-        EXPECT_LE(rate, c.highest);
-        if (c.presented)
-            EXPECT_GT(completions.count() - completed, 2 * c.lowest) << "shown through Present";
-        else
-            EXPECT_EQ(completions.count(), completed) << "nothing presented";
+        if (c.step > 0) {
+            const std::uint64_t step = static_cast<std::uint64_t>(c.step);
+            std::size_t seen = 0;
+            int run = 0;
+            EXPECT_TRUE(wait_until([&] {
+                const std::vector<std::uint64_t> shown = refreshes_of(completions);
+                for (; seen < shown.size(); ++seen)
+                    run = seen > 0 && shown[seen] - shown[seen - 1] == step ? run + 1 : 0;
+                return run >= run_wanted;
+            }, 30)) << run_wanted << " frames in a row, each " << step
+                    << " refreshes after the one before; the steps: " << steps_text(refreshes_of(completions));
+            // However late some came, never more often than the step: a frame
+            // that missed its refresh may share the next with the frame after
+            // it, and the first seen may have been one such.
+            const std::vector<std::uint64_t> shown = refreshes_of(completions);
+            ASSERT_GE(shown.size(), 2u);
+            EXPECT_LE(shown.size() - 1, (shown.back() - shown.front()) / step + 2)
+                << "frames shown between refreshes " << shown.front() << " and " << shown.back()
+                << "; the steps: " << steps_text(shown);
+        } else {
+            EXPECT_GE(frames_per_second(dpy, canvas), 90) << "faster than the 60 refreshes a second";
+            EXPECT_TRUE(refreshes_of(completions).empty()) << "nothing presented";
+        }
         program.signal(SIGINT);
         RunResult run = program.wait(10);
         EXPECT_EQ(run.status, 0);

@@ -8,7 +8,9 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <optional>
 
+#include "support/plan_pixmaps.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -176,15 +178,23 @@ TEST_F(Running, ResizeGivesAFrameFilledToItsEdges) {
 
 TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
     // 400 x 400 at size 20: the single plan, 2 level pixmaps; besides them
-    // the client holds the icon and what the toolkit made for itself.
-    // The server composer holds every level as a pixmap.
+    // the client holds the icon and what the toolkit made for itself, told
+    // apart by their sizes. The server composer holds every level as a
+    // pixmap.
     start({"-size", "20", "-compose", "server"});
-    int others = client_pixmap_count(dpy, shell) - 2;
+    XWindowAttributes before = attributes_of(dpy, canvas);
+    const std::optional<PixmapSizes> others =
+        pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), before.width, before.height, 20);
+    ASSERT_TRUE(others) << "the first plan's levels in " << sizes_text(client_pixmap_sizes(dpy, shell));
     for (int i = 0; i < 200; ++i) XResizeWindow(dpy, shell, 300 + (i * 37) % 700, 200 + (i * 53) % 500);
     XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels
     XSync(dpy, False);
-    EXPECT_TRUE(wait_until([&] { return client_pixmap_count(dpy, shell) == 4 + others; }))
-        << client_pixmap_count(dpy, shell) << " pixmaps, " << others << " not the plan's";
+    EXPECT_TRUE(wait_until([&] {
+        XWindowAttributes a = attributes_of(dpy, canvas);
+        return a.width == 1000 && a.height == 700 &&
+               pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), 1000, 700, 20) == others;
+    })) << "held: " << sizes_text(client_pixmap_sizes(dpy, shell))
+        << "; not the plan's: " << sizes_text({others->begin(), others->end()});
     EXPECT_TRUE(frames_change());
     EXPECT_TRUE(program->running());
     program->signal(SIGINT);

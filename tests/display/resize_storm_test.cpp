@@ -8,12 +8,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/plan_pixmaps.h"
 #include "support/xvfb.h"
 
 #include "geometry/plan.h"
@@ -30,30 +30,6 @@ struct Size {
     int width, height;
 };
 
-using Sizes = std::multiset<std::pair<int, int>>;
-
-// The level pixmaps of the plan for a drawing area: each level's size.
-Sizes plan_sizes(int width, int height, int size) {
-    Sizes sizes;
-    for (const LevelShape& level : compute_plan(width, height, size).levels) sizes.insert({level.w, level.h});
-    return sizes;
-}
-
-// What is left of the client's pixmaps once the plan's levels are taken
-// out, and with them the spare of the last level that frames presented at
-// the refresh may have made: the frame waiting in the server keeps one, the
-// next is composed in the other.
-Sizes without_plan(const std::vector<std::pair<int, int>>& held, const Sizes& plan, std::pair<int, int> last) {
-    Sizes left(held.begin(), held.end());
-    for (const auto& level : plan) {
-        auto at = left.find(level);
-        if (at == left.end()) return {{-1, -1}};  // a level is missing
-        left.erase(at);
-    }
-    if (auto spare = left.find(last); spare != left.end()) left.erase(spare);
-    return left;
-}
-
 }  // namespace
 
 TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
@@ -69,9 +45,9 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     Window shell = find_program_window(dpy);
     XWindowAttributes start = attributes_of(dpy, canvas);
     // The pixmaps that are not the plan's, known by their sizes.
-    Sizes others = without_plan(client_pixmap_sizes(dpy, shell), plan_sizes(start.width, start.height, 20),
-                                {start.width, start.height});
-    ASSERT_EQ(others.count({-1, -1}), 0u) << "the first plan's levels";
+    const std::optional<PixmapSizes> others =
+        pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), start.width, start.height, 20);
+    ASSERT_TRUE(others) << "the first plan's levels in " << sizes_text(client_pixmap_sizes(dpy, shell));
 
     const Size extremes[] = {{1, 1}, {1, 700}, {3000, 1}, {2900, 2300}, {1, 1}, {2048, 1536}};
     for (int i = 0; i < 600; ++i) {
@@ -82,13 +58,13 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels
     XSync(dpy, False);
 
-    const Sizes last_plan = plan_sizes(1000, 700, 20);
-    ASSERT_EQ(last_plan.size(), 4u);
+    ASSERT_EQ(compute_plan(1000, 700, 20).levels.size(), 4u);
     EXPECT_TRUE(wait_until([&] {
         XWindowAttributes a = attributes_of(dpy, canvas);
         return a.width == 1000 && a.height == 700 &&
-               without_plan(client_pixmap_sizes(dpy, shell), last_plan, {1000, 700}) == others;
-    })) << client_pixmap_count(dpy, shell) << " pixmaps, " << others.size() << " not the plan's";
+               pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), 1000, 700, 20) == others;
+    })) << "held: " << sizes_text(client_pixmap_sizes(dpy, shell))
+        << "; not the plan's: " << sizes_text({others->begin(), others->end()});
     Pixels first = grab_window(dpy, canvas);
     EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3))
         << "the frames go on";

@@ -237,7 +237,8 @@ TEST(CellCut, TheCutCellGivesTheWholeCellsFrame) {
 // The largest cell in a small window, through the program: before, its cell
 // alone was a pixmap of 24889 x 24889, some 2.5 GB in the server, and the
 // client composer held it twice more in its own memory. Enough lines that
-// some cross the window's middle, which is all of the cell it shows.
+// some cross the window's middle, which is all of the cell it shows; how
+// many do, and so how many colours a frame shows, is the seed's doing.
 TEST(CellCut, TheLargestCellMakesNoPixmapLargerThanTheWindow) {
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
@@ -245,11 +246,17 @@ TEST(CellCut, TheLargestCellMakesNoPixmapLargerThanTheWindow) {
         SCOPED_TRACE(composer);
         ProgramRun program(server.name(), {"-geometry", "300x300+0+0", "-size", "12443", "-lines", "10000",
                                            "-compose", composer});
-        Window canvas = wait_for_canvas(dpy, 30);
+        Window shell = wait_for_program_window(dpy, 30);
+        ASSERT_NE(shell, None) << "no window; the program " << (program.running() ? "runs on" : "has ended")
+                               << ", and said: " << program.err_so_far();
+        Window canvas = first_child(dpy, shell);
         ASSERT_NE(canvas, None);
-        Pixels first = grab_window(dpy, canvas);
-        EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values != first.values; }))
-            << "the frames go on";
+        // The frames told by the window's paintings, not by their colours:
+        // the few lines that cross the window's middle may show no more
+        // than a handful, and they turn about that middle, so that one
+        // frame can look like the next for a while.
+        DamageCounter frames(dpy, canvas);
+        EXPECT_TRUE(wait_for_frames(frames, 2, 30)) << "the frames go on";
         expect_pixmaps_within(dpy, canvas, 300, 300);
         // The program's own memory: the toolkit, its buffers of the window's
         // size and its threads, far from the 2.5 GB of one cell.
@@ -257,6 +264,8 @@ TEST(CellCut, TheLargestCellMakesNoPixmapLargerThanTheWindow) {
         EXPECT_TRUE(program.running());
         program.signal(SIGINT);
         EXPECT_EQ(program.wait(20).status, 0);
+        // The next composer's window is looked for once this one's is gone.
+        ASSERT_TRUE(wait_until([&] { return find_program_window(dpy) == None; }, 10));
     }
 }
 
