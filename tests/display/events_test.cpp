@@ -189,12 +189,7 @@ TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
     for (int i = 0; i < 200; ++i) XResizeWindow(dpy, shell, 300 + (i * 37) % 700, 200 + (i * 53) % 500);
     XResizeWindow(dpy, shell, 1000, 700);  // ends on a stacked plan: 4 levels
     XSync(dpy, False);
-    EXPECT_TRUE(wait_until([&] {
-        XWindowAttributes a = attributes_of(dpy, canvas);
-        return a.width == 1000 && a.height == 700 &&
-               pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), 1000, 700, 20) == others;
-    })) << "held: " << sizes_text(client_pixmap_sizes(dpy, shell))
-        << "; not the plan's: " << sizes_text({others->begin(), others->end()});
+    EXPECT_TRUE(wait_for_plan_pixmaps(dpy, shell, canvas, 1000, 700, 20, *others));
     EXPECT_TRUE(frames_change());
     EXPECT_TRUE(program->running());
     program->signal(SIGINT);

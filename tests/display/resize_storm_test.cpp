@@ -59,12 +59,7 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     XSync(dpy, False);
 
     ASSERT_EQ(compute_plan(1000, 700, 20).levels.size(), 4u);
-    EXPECT_TRUE(wait_until([&] {
-        XWindowAttributes a = attributes_of(dpy, canvas);
-        return a.width == 1000 && a.height == 700 &&
-               pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), 1000, 700, 20) == others;
-    })) << "held: " << sizes_text(client_pixmap_sizes(dpy, shell))
-        << "; not the plan's: " << sizes_text({others->begin(), others->end()});
+    EXPECT_TRUE(wait_for_plan_pixmaps(dpy, shell, canvas, 1000, 700, 20, *others));
     Pixels first = grab_window(dpy, canvas);
     EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3))
         << "the frames go on";

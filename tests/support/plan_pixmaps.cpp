@@ -1,6 +1,7 @@
 #include "support/plan_pixmaps.h"
 
 #include "geometry/plan.h"
+#include "support/xvfb.h"
 
 std::optional<PixmapSizes> pixmaps_besides_plan(const std::vector<std::pair<int, int>>& held, int width,
                                                 int height, int size) {
@@ -25,4 +26,16 @@ std::string sizes_text(const std::vector<std::pair<int, int>>& sizes) {
         text += std::to_string(w) + "x" + std::to_string(h);
     }
     return text;
+}
+
+testing::AssertionResult wait_for_plan_pixmaps(Display* dpy, Window shell, Window canvas, int width, int height,
+                                               int size, const PixmapSizes& others) {
+    bool held = wait_until([&] {
+        XWindowAttributes a = attributes_of(dpy, canvas);
+        return a.width == width && a.height == height &&
+               pixmaps_besides_plan(client_pixmap_sizes(dpy, shell), width, height, size) == others;
+    });
+    if (held) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "held: " << sizes_text(client_pixmap_sizes(dpy, shell))
+                                       << "; not the plan's: " << sizes_text({others.begin(), others.end()});
 }

@@ -6,6 +6,10 @@
 // has happened yet depends on how busy the machine is.
 #pragma once
 
+#include <gtest/gtest.h>
+// After gtest: Xlib's None and Bool macros would break its headers.
+#include <X11/Xlib.h>
+
 #include <optional>
 #include <set>
 #include <string>
@@ -24,3 +28,9 @@ std::optional<PixmapSizes> pixmaps_besides_plan(const std::vector<std::pair<int,
 
 // "48x48 400x400 400x400" for a failure message.
 std::string sizes_text(const std::vector<std::pair<int, int>>& sizes);
+
+// Waits until the drawing area `canvas` has that size and its client holds
+// the plan's levels for it with `others` besides and nothing more; a
+// failure says what was held.
+testing::AssertionResult wait_for_plan_pixmaps(Display* dpy, Window shell, Window canvas, int width, int height,
+                                               int size, const PixmapSizes& others);
