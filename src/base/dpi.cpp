@@ -32,6 +32,14 @@ void scale_pixel_defaults(Settings& s, const GivenOptions& given, double dpi) {
         double scaled = std::min(row->default_number * scale, static_cast<double>(row->maximum));
         s.*row->number = static_cast<int>(std::lround(scaled));
     }
+    // The window's asked size grows as the cell does, so that it shows as
+    // many cells as on an ordinary screen; a size the toolkit's geometry
+    // gives wins over it, as over the plain default.
+    auto scaled_side = [scale](int side) {
+        return static_cast<int>(std::lround(std::min(side * scale, static_cast<double>(max_window_side))));
+    };
+    s.width = scaled_side(Settings{}.width);
+    s.height = scaled_side(Settings{}.height);
 }
 
 // The fields of an XLFD name, without the leading hyphen; empty for a name
@@ -91,4 +99,20 @@ std::string nearest_larger_font(const std::vector<std::string>& names, int pixel
         }
     }
     return best ? *best : "";
+}
+
+std::string scaled_font(const std::vector<std::string>& names, int pixels) {
+    for (const std::string& name : names) {
+        std::vector<std::string> f = xlfd_fields(name);
+        if (f.empty() || f[6] != "0" || f[7] != "0" || f[11] != "0") continue;
+        // The pixel size asked; the points, resolutions and average width
+        // left to the server, which derives them from it.
+        f[6] = std::to_string(pixels);
+        const std::string any(1, '*');
+        for (std::size_t derived : {7, 8, 9, 11}) f[derived] = any;
+        std::string scaled;
+        for (const std::string& field : f) scaled.append(1, '-').append(field);
+        return scaled;
+    }
+    return "";
 }

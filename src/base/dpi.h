@@ -1,8 +1,9 @@
 // The desktop's scale: where Xft.dpi says the screen is denser than 96 dots
 // an inch, the defaults that are counted in pixels (the cell size, the line
-// thickness, the circle size and the readout's text) grow by dpi / 96, so
-// that the picture looks as it does on an ordinary screen. A value the
-// user gave, on the command line or as a resource, is kept as given.
+// thickness, the circle size, the readout's text and the window's asked
+// size) grow by dpi / 96, so that the picture looks as it does on an
+// ordinary screen. A value the user gave, on the command line or as a
+// resource, is kept as given.
 #pragma once
 
 #include <string>
@@ -21,8 +22,9 @@ double dpi_from_text(const char* text);
 double pixel_scale(double dpi);
 
 // The cell size, the line thickness and the circle size that nobody gave,
-// scaled from their defaults by pixel_scale(dpi), rounded to the nearest
-// pixel and held to their rows' largest values. Runs after settle_settings.
+// and the window's asked width and height, scaled from their defaults by
+// pixel_scale(dpi), rounded to the nearest pixel and held to their largest
+// values. Runs after settle_settings.
 void scale_pixel_defaults(Settings& s, const GivenOptions& given, double dpi);
 
 // Core X font names (XLFD, "-foundry-family-weight-slant-setwidth-style-
@@ -38,3 +40,7 @@ int font_pixel_size(const std::string& name);
 // size is nearest to `target` pixels (the smaller on a tie, the first listed
 // of one size); "" when there is none.
 std::string nearest_larger_font(const std::vector<std::string>& names, int pixels, double target);
+// Of the listed names, the family's scalable one (0 pixels, 0 points and an
+// average width of 0) asked at `pixels`, the server to scale it; "" when
+// none is listed.
+std::string scaled_font(const std::vector<std::string>& names, int pixels);

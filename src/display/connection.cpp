@@ -97,6 +97,15 @@ void fit_desktop_to_screen(Surface& sf) {
     read_shell_size(sf);
 }
 
+// The size asked when the toolkit opened came before the desktop's dpi was
+// read; the scaled one is asked now, before the shell is realized, which
+// is where the toolkit's geometry still wins over it.
+static void ask_window_size(Surface& sf, const Settings& s) {
+    read_shell_size(sf);
+    if (sf.windows.width == s.width && sf.windows.height == s.height) return;
+    XtVaSetValues(sf.windows.shell_widget, XtNwidth, s.width, XtNheight, s.height, nullptr);
+}
+
 void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     sf.windows.embed_window = None;
     sf.windows.own_window = false;
@@ -107,6 +116,7 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
     } else if (s.root) {
         use_root_window(sf);
     } else {
+        if (!s.desktop) ask_window_size(sf, s);
         open_own_window(sf, s.desktop);
         sf.windows.own_window = true;
         sf.windows.desktop = s.desktop;

@@ -104,6 +104,37 @@ TEST(Dpi, TheCellGrowsWithTheDesktopsDpiUnlessTheSizeIsGiven) {
     }
 }
 
+// Where no geometry gives the window's size, it grows as the cell does, so
+// that a dense screen shows as many cells as an ordinary one.
+TEST(Dpi, TheDefaultWindowGrowsWithTheDesktopsDpiUnlessAGeometryGivesItsSize) {
+    XvfbServer server(1024, 1024);
+    Display* dpy = server.connection();
+    struct Case {
+        std::string database;
+        std::vector<std::string> args;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, 400, 400},
+        {"Xft.dpi: 144\n", {}, 600, 600},
+        {"Xft.dpi: 192\n", {}, 800, 800},
+        {"Xft.dpi: 192\n", {"-geometry", "+10+10"}, 800, 800},
+        {"Xft.dpi: 192\n", {"-geometry", "300x200"}, 300, 200},
+        {"Xft.dpi: 192\nXPrismoire.geometry: 320x240\n", {}, 320, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database + ::testing::PrintToString(c.args));
+        set_desktop_resources(dpy, c.database);
+        ProgramRun program(server.name(), c.args);
+        Window window = wait_for_program_window(dpy, 30);
+        ASSERT_NE(window, None);
+        XWindowAttributes a = attributes_of(dpy, window);
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
+        end_run(dpy, program);
+    }
+}
+
 TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
     XvfbServer server(640, 480);
     Display* dpy = server.connection();
@@ -151,5 +182,5 @@ TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
     EXPECT_LE(dense.height, 2 * plain.height + 2) << "the size nearest to twice the default's, not beyond it";
     EXPECT_EQ(dense.top, 8) << "its margin grows with the screen's density";
     // A font the user named is kept as it is.
-    EXPECT_EQ(readout_rows("Xft.dpi: 192\n", {"-fn", "fixed"}).height, plain.height);
+    EXPECT_EQ(readout_rows("Xft.dpi: 192\n", {"-fn", "fixed"}).height, readout_rows("", {"-fn", "fixed"}).height);
 }

@@ -33,7 +33,7 @@ void PrintTo(const Pixels& p, std::ostream* os) {
 
 // Start-up's order: the command line, the resources, the one check, then
 // the scale of the Xft.dpi text.
-Pixels started(const std::vector<std::string>& args, const Database& db, const char* dpi_text) {
+Settings settled(const std::vector<std::string>& args, const Database& db, const char* dpi_text) {
     CommandLine line(args);
     Settings s;
     set_defaults(s);
@@ -42,6 +42,11 @@ Pixels started(const std::vector<std::string>& args, const Database& db, const c
     merge_resources(given, from_map, const_cast<Database*>(&db));
     EXPECT_EQ(settle_settings(s, given, {"auto"}), "");
     scale_pixel_defaults(s, given, dpi_from_text(dpi_text));
+    return s;
+}
+
+Pixels started(const std::vector<std::string>& args, const Database& db, const char* dpi_text) {
+    Settings s = settled(args, db, dpi_text);
     return {s.size, s.line_thickness, s.circle_size};
 }
 
@@ -80,6 +85,29 @@ TEST(Dpi, DefaultsInPixelsScaleAboveNinetySixAndGivenValuesStay) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(started(c.args, c.db, c.dpi), c.expected) << (c.dpi ? c.dpi : "no Xft.dpi");
+}
+
+// The window's asked size: the toolkit's geometry, which wins over it, is
+// the toolkit's to apply, so a geometry on the line changes nothing here.
+TEST(Dpi, TheWindowsAskedSizeGrowsAsTheCellDoes) {
+    struct Case {
+        const char* dpi;
+        std::vector<std::string> args;
+        int side;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, {}, 400},
+        {"96", {}, 400},
+        {"120", {}, 500},
+        {"192", {}, 800},
+        {"192", {"-size", "80"}, 800},
+        {"1e300", {}, max_window_side},
+    };
+    for (const Case& c : cases) {
+        Settings s = settled(c.args, {}, c.dpi);
+        EXPECT_EQ(s.width, c.side) << (c.dpi ? c.dpi : "no Xft.dpi");
+        EXPECT_EQ(s.height, c.side) << (c.dpi ? c.dpi : "no Xft.dpi");
+    }
 }
 
 TEST(Dpi, TheResourceTextIsAPositiveFiniteNumberOrNothing) {
@@ -146,4 +174,19 @@ TEST(Dpi, TheReadoutTakesTheFamilysSizeNearestToTheScaledHeight) {
         {26, {}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(nearest_larger_font(c.names, 13, c.target), c.chosen) << c.target;
+}
+
+// A family drawn from outlines lists its scalable form and the instances
+// scaled so far, none of a size of its own: the scalable form is asked at
+// the scaled size.
+TEST(Dpi, AnOutlineFamilyIsAskedAtTheScaledSize) {
+    const std::vector<std::string> outlines = {
+        "-urw-urw gothic l-book-r-normal--17-120-100-100-p-0-iso8859-1",
+        "-urw-urw gothic l-book-r-normal--0-0-0-0-p-0-iso8859-1",
+    };
+    EXPECT_EQ(nearest_larger_font(outlines, 17, 42), "") << "no size of its own";
+    EXPECT_EQ(scaled_font(outlines, 34), "-urw-urw gothic l-book-r-normal--34-*-*-*-p-*-iso8859-1");
+    EXPECT_EQ(scaled_font({outlines[0], "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1"}, 34), "")
+        << "no scalable form listed";
+    EXPECT_EQ(scaled_font({}, 34), "");
 }
