@@ -32,8 +32,9 @@ static std::string font_name(Display* d, XFontStruct* font) {
     return text;
 }
 
-// The default's family in a larger size, or the default where the server
-// has none or it cannot be loaded.
+// The default's family in a larger size: one of its sizes, else its
+// outlines scaled; the default where the server has neither or it cannot
+// be loaded.
 static XFontStruct* larger_font(const Surface& sf, XFontStruct* font, double text_scale) {
     std::string own = font_name(sf.connection.display, font);
     std::string pattern = font_sizes_pattern(own);
@@ -45,6 +46,10 @@ static XFontStruct* larger_font(const Surface& sf, XFontStruct* font, double tex
     int height = font->ascent + font->descent;
     int pixels = font_pixel_size(own);
     std::string chosen = nearest_larger_font(names, pixels > 0 ? pixels : height, height * text_scale);
+    // A family drawn from outlines has no sizes of its own to choose from:
+    // the server scales it to the size asked.
+    if (chosen.empty())
+        chosen = scaled_font(names, static_cast<int>(std::lround((pixels > 0 ? pixels : height) * text_scale)));
     if (chosen.empty()) return font;
     XFontStruct* larger = XLoadQueryFont(sf.connection.display, chosen.c_str());
     return larger ? larger : font;

@@ -103,6 +103,21 @@ TEST(ManPage, ManShowsItWithoutAnyWarningAt80And100Columns) {
     }
 }
 
+// The SYNOPSIS as a reader sees it: the alternatives in a bracket are
+// joined by a bare bar, with no blank on either side, as in [-root|-noroot].
+TEST(ManPage, TheSynopsisJoinsAlternativesWithABareBar) {
+    ShellResult shown = shell("LC_ALL=C MANWIDTH=100 man -l " + quoted(man_page) +
+                              " 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' | tr -s ' \\n' ' '");
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("[-monitors each|span]"), std::string::npos) << shown.out;
+    for (std::size_t open = shown.out.find('['); open != std::string::npos; open = shown.out.find('[', open + 1)) {
+        std::string group = shown.out.substr(open, shown.out.find(']', open) - open + 1);
+        if (group.find('|') == std::string::npos) continue;
+        EXPECT_EQ(group.find(" |"), std::string::npos) << group;
+        EXPECT_EQ(group.find("| "), std::string::npos) << group;
+    }
+}
+
 // The page's transcripts: a "$ xprismoire ..." line in an example, and the
 // lines under it up to the next such line or the example's end, which are
 // all that the program says on standard error.
