@@ -32,6 +32,10 @@ if [ "${1:-}" = --test ]; then
     man-db
     # a compositing manager, to show that -desktop is seen under one
     xcompmgr
+    # another compositing manager (run with its xrender backend on Xvfb),
+    # and another program that sets the wallpaper: an animated root's last
+    # frame under either compositor replaces hsetroot's and is released by it
+    picom hsetroot
     # XWayland under weston's headless backend, the desktop's X server the
     # pacing and the desktop window are tested on too
     weston xwayland

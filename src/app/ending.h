@@ -1,6 +1,7 @@
 // The one way out of a normal run: the composer closed with the last frame
-// left on the window, the wallpaper published after -root -quit, a moment
-// for the last frame to be seen, everything released, status 0.
+// left on the window, the wallpaper published where the run drew on the
+// root or on the desktop window that stands in for it, a moment for the
+// last frame to be seen, everything released, status 0.
 #pragma once
 
 #include <X11/Xlib.h>

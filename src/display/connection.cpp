@@ -60,6 +60,7 @@ double desktop_dpi(const Surface& sf) {
 static void use_root_window(Surface& sf) {
     sf.windows.own_window = false;
     sf.windows.desktop = false;
+    sf.windows.root_stand_in = false;
     sf.windows.mapped = true;
     sf.windows.fully_obscured = false;
     sf.windows.top_window = sf.windows.canvas_window = sf.connection.root_window;
@@ -137,6 +138,7 @@ bool open_desktop_window(Surface& sf) {
     sf.windows.canvas_window = XtWindow(sf.windows.label_widget);
     sf.windows.own_window = true;
     sf.windows.desktop = true;
+    sf.windows.root_stand_in = true;
     sf.windows.mapped = false;
     sf.windows.fully_obscured = false;
     return made;

@@ -104,17 +104,20 @@ static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boo
 }
 
 // What the program's own window answers: keys, the window manager's
-// messages and its size, exposures and whether it is seen.
+// messages and its size, exposures and whether it is seen. The desktop
+// window that stands in for the root reads no keys, as the root does not,
+// so that one command does the same with a compositing manager and without.
 static void own_window_handlers(EventRouting& routing, bool add) {
     Surface& sf = *routing.surface;
     XtPointer data = &routing;
     auto handler = add ? XtAddEventHandler : XtRemoveEventHandler;
-    handler(sf.windows.shell_widget, KeyPressMask, False, on_key, data);
+    bool keys = !sf.windows.root_stand_in;
+    if (keys) handler(sf.windows.shell_widget, KeyPressMask, False, on_key, data);
     handler(sf.windows.shell_widget, StructureNotifyMask, True, on_structure, data);
     // The label's window covers the shell's, so key presses over the window
     // and its exposures are reported to the label; it gets the same handlers.
     handler(sf.windows.label_widget, ExposureMask, False, on_expose, data);
-    handler(sf.windows.label_widget, KeyPressMask, False, on_key, data);
+    if (keys) handler(sf.windows.label_widget, KeyPressMask, False, on_key, data);
     // Whether anyone can see the frames: the label's window, which shows them.
     handler(sf.windows.label_widget, VisibilityChangeMask, False, on_visibility, data);
 }

@@ -32,6 +32,7 @@ struct EventRouting {
 
 void add_event_handlers(EventRouting& routing);
 // An animated root that moves to a desktop window and back: the handlers
-// of the program's own window, added and removed with it.
+// of the program's own window, added and removed with it (no keys in the
+// desktop window that stands in for the root).
 void add_own_window_handlers(EventRouting& routing);
 void remove_own_window_handlers(EventRouting& routing);

@@ -31,6 +31,10 @@ struct Windows {
     Window canvas_window = None;
     bool own_window = false;   // the shell's window, not the root or someone else's
     bool desktop = false;      // the shell's window is a desktop window of the screen's size
+    // That desktop window stands in for the root, which a compositing
+    // manager covers: to the user it is the root, leaving the wallpaper and
+    // reading no keys. False for -desktop, a window asked for by name.
+    bool root_stand_in = false;
     Window embed_window = None;  // None unless drawing into someone else's window
     int width = 0, height = 0;   // the drawing area, following its real size
     bool mapped = true, fully_obscured = false;  // of the window drawn in, as last reported

@@ -8,7 +8,7 @@
 #include "base/window_ids.h"
 
 bool leaves_wallpaper(const Settings&, const Surface& sf) {
-    return !sf.windows.own_window && sf.windows.embed_window == None;
+    return sf.windows.embed_window == None && (!sf.windows.own_window || sf.windows.root_stand_in);
 }
 
 static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, Atom property) {
@@ -43,6 +43,30 @@ static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap
                     1);
 }
 
+// The frame copied into a pixmap of the root's size, made by the keeper.
+// A frame of a desktop window can be of another size than the root (a
+// window manager that keeps it off a panel, a screen resized since its last
+// plan): the root's background colour fills what it does not cover.
+static Pixmap root_sized_copy(Display* keeper, const Surface& sf, Pixmap frame) {
+    Window root = RootWindow(keeper, sf.connection.screen_number);
+    unsigned root_w = static_cast<unsigned>(DisplayWidth(keeper, sf.connection.screen_number)),
+             root_h = static_cast<unsigned>(DisplayHeight(keeper, sf.connection.screen_number));
+    unsigned w = static_cast<unsigned>(sf.windows.width), h = static_cast<unsigned>(sf.windows.height);
+    Window ignored_root;
+    int x = 0, y = 0;
+    unsigned border = 0, depth = 0;
+    XGetGeometry(keeper, frame, &ignored_root, &x, &y, &w, &h, &border, &depth);
+    Pixmap kept = XCreatePixmap(keeper, root, root_w, root_h, static_cast<unsigned>(sf.connection.screen_depth));
+    GC gc = must(XCreateGC(keeper, kept, 0, nullptr));
+    if (w < root_w || h < root_h) {
+        XSetForeground(keeper, gc, sf.connection.background_pixel);
+        XFillRectangle(keeper, kept, gc, 0, 0, root_w, root_h);
+    }
+    XCopyArea(keeper, frame, kept, gc, 0, 0, w, h, 0, 0);
+    XFreeGC(keeper, gc);
+    return kept;
+}
+
 void publish_wallpaper(const Surface& sf, Pixmap frame) {
     // The main connection's frame must be drawn before the copy is taken.
     XSync(sf.connection.display, False);
@@ -51,11 +75,7 @@ void publish_wallpaper(const Surface& sf, Pixmap frame) {
     Display* keeper = XOpenDisplay(DisplayString(sf.connection.display));
     if (!keeper) return;
     Window root = RootWindow(keeper, sf.connection.screen_number);
-    unsigned w = static_cast<unsigned>(sf.windows.width), h = static_cast<unsigned>(sf.windows.height);
-    Pixmap kept = XCreatePixmap(keeper, root, w, h, static_cast<unsigned>(sf.connection.screen_depth));
-    GC gc = must(XCreateGC(keeper, kept, 0, nullptr));
-    XCopyArea(keeper, frame, kept, gc, 0, 0, w, h, 0, 0);
-    XFreeGC(keeper, gc);
+    Pixmap kept = root_sized_copy(keeper, sf, frame);
     Atom root_id = XInternAtom(keeper, "_XROOTPMAP_ID", False);
     Atom esetroot_id = XInternAtom(keeper, "ESETROOT_PMAP_ID", False);
     // Read, released and replaced as one: two programs publishing at once

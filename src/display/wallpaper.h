@@ -9,7 +9,9 @@
 #include "base/settings.h"
 #include "display/surface.h"
 
-// Whether this run leaves a wallpaper behind: frames on the real root.
+// Whether this run leaves a wallpaper behind: frames on the real root, or
+// on the desktop window that stands in for it under a compositing manager.
 bool leaves_wallpaper(const Settings& s, const Surface& sf);
-// The frame is a pixmap of the drawing area's size.
+// The frame is a pixmap of the drawing area's size, which the wallpaper
+// takes from the screen's corner; the wallpaper is of the root's size.
 void publish_wallpaper(const Surface& sf, Pixmap frame);

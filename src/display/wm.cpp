@@ -37,7 +37,10 @@ Pixmap create_icon_pixmap(const Surface& sf) {
 
 // The toolkit's own hints (the input hint and the initial state that
 // -iconic sets) with the icon beside them: a window manager that finds no
-// input hint may never give the window the keyboard.
+// input hint may never give the window the keyboard. The desktop window
+// that stands in for the root reads no keys, as the root does not: with
+// its input hint False and no WM_TAKE_FOCUS it is never given the focus,
+// however it is clicked.
 static void set_hints(const Surface& sf, Pixmap icon) {
     XWMHints hints{};
     if (XWMHints* given = XGetWMHints(sf.connection.display, sf.windows.top_window)) {
@@ -45,7 +48,7 @@ static void set_hints(const Surface& sf, Pixmap icon) {
         XFree(given);
     }
     hints.flags |= InputHint | IconPixmapHint;
-    hints.input = True;
+    hints.input = sf.windows.root_stand_in ? False : True;
     hints.icon_pixmap = icon;
     XSetWMHints(sf.connection.display, sf.windows.top_window, &hints);
 }

@@ -136,7 +136,11 @@ TEST(Dpi, TheDefaultWindowGrowsWithTheDesktopsDpiUnlessAGeometryGivesItsSize) {
 }
 
 TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
-    XvfbServer server(640, 480);
+    // The server's fonts are the test's own: the built-in fixed and the
+    // larger one added below. Fonts the machine happens to have (the Type1
+    // fonts Ghostscript's packages bring) would change the toolkit's
+    // default font.
+    XvfbServer server(640, 480, {"-fp", "built-ins"});
     Display* dpy = server.connection();
     add_font_folder(dpy, larger_fixed_font_folder());
     const unsigned long blue = named_pixel(dpy, "#204080");

@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <optional>
 
 #include "support/observe.h"
+#include "support/wallpapers.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -26,57 +26,12 @@ const std::string covered_line =
     "xprismoire: a compositing manager covers the root window; drawing in a desktop window instead\n";
 const std::string gone_line = "xprismoire: the compositing manager has gone; drawing on the root window again\n";
 
-// The compositor, until it is stopped or the test ends; it owns the
-// manager's selection once it runs.
-class Compositor {
-public:
-    Compositor(const std::string& display, Display* dpy) : dpy_(dpy) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            setenv("DISPLAY", display.c_str(), 1);
-            execlp("xcompmgr", "xcompmgr", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Compositor() { stop(); }
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
-
-    bool runs() {
-        Atom manager = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
-        return wait_until([&] { return XGetSelectionOwner(dpy_, manager) != None; });
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    Display* dpy_;
-    pid_t pid_ = -1;
-};
-
 bool screen_moves(Display* dpy, double limit_seconds) {
     return wait_until([&] {
         Pixels before = grab_window(dpy, DefaultRootWindow(dpy));
         wait_until([] { return false; }, 0.2);
         return grab_window(dpy, DefaultRootWindow(dpy)).values != before.values;
     }, limit_seconds);
-}
-
-bool has_root_pixmap(Display* dpy) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP,
-                       &type, &format, &items, &after, &data);
-    bool found = data && type == XA_PIXMAP && items == 1;
-    if (data) XFree(data);
-    return found;
 }
 
 long occurrences(const std::string& text, const std::string& line) {
@@ -150,7 +105,7 @@ TEST(Compositor, RootQuitStaysOnTheRootWithItsWallpaper) {
     RunResult run = run_program(server.name(), {"-root", "-quit"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(occurrences(run.err, covered_line), 0) << run.err;
-    EXPECT_TRUE(has_root_pixmap(dpy)) << "the wallpaper is published on the root";
+    EXPECT_TRUE(root_pixmap(dpy, "_XROOTPMAP_ID").has_value()) << "the wallpaper is published on the root";
     EXPECT_EQ(find_program_window(dpy), None) << "no desktop window";
 }
 
@@ -176,12 +131,64 @@ TEST(Compositor, AnAnimatedRootFollowsACompositorThatStartsAndStops) {
     EXPECT_TRUE(wait_until([&] { return occurrences(program.err_so_far(), gone_line) == 1; }))
         << program.err_so_far();
 
-    // The same window again, answering keys as it did the first time.
+    // The same window again, answering the close request as it did the
+    // first time.
     compositor.emplace(server.name(), dpy);
     ASSERT_TRUE(compositor->runs());
     EXPECT_EQ(wait_for_program_window(dpy), shell);
     expect_desktop_window_drawn(dpy, shell);
     EXPECT_EQ(occurrences(program.err_so_far(), covered_line), 2) << program.err_so_far();
-    press_key(dpy, first_child(dpy, shell), XK_q);
-    EXPECT_EQ(program.wait().status, 0) << "q in the desktop window ends the run";
+    send_delete_request(dpy, shell);
+    EXPECT_EQ(program.wait().status, 0) << "the close request to the desktop window ends the run";
+}
+
+// The desktop window that stands in for the root is the root to the user,
+// who gets the same from the same command with a compositor and without:
+// it asks for no focus and reads no keys, wherever the focus is. -desktop,
+// a window asked for by name, keeps its keys. The keys are pressed with
+// the pointer over the window and the focus on it; the compositor stopped
+// after them is the program's next event, and the line it says shows that
+// the keys before it went unread.
+TEST(Compositor, OnlyADesktopWindowAskedForReadsKeys) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    struct Case {
+        std::vector<std::string> args;
+        bool reads_keys;
+    };
+    const Case cases[] = {{{"-desktop"}, true}, {{"-root"}, false}, {{"-root", "-compose", "server", "-novsync"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        Compositor compositor(server.name(), dpy);
+        ASSERT_TRUE(compositor.runs());
+        ProgramRun program(server.name(), fast_with(c.args));
+        Window shell = wait_for_program_window(dpy);
+        ASSERT_NE(shell, None);
+        Window canvas = first_child(dpy, shell);
+        DamageCounter frames(dpy, canvas);
+        ASSERT_TRUE(wait_for_frames(frames, 3));
+        XWMHints* hints = XGetWMHints(dpy, shell);
+        ASSERT_NE(hints, nullptr);
+        EXPECT_TRUE(hints->flags & InputHint);
+        EXPECT_EQ(hints->input, c.reads_keys ? True : False) << "the window manager's input hint";
+        XFree(hints);
+        std::vector<std::string> protocols = atoms_of(dpy, shell, "WM_PROTOCOLS");
+        EXPECT_EQ(std::find(protocols.begin(), protocols.end(), "WM_TAKE_FOCUS"), protocols.end());
+        XSetInputFocus(dpy, canvas, RevertToPointerRoot, CurrentTime);
+        press_key(dpy, canvas, XK_d);
+        press_key(dpy, canvas, XK_q);
+        if (c.reads_keys) {
+            RunResult run = program.wait();
+            EXPECT_EQ(run.status, 0) << "q ends the run";
+            EXPECT_EQ(run.out.rfind("animations_number = ", 0), 0u) << "d prints the animations: " << run.out;
+            continue;
+        }
+        compositor.stop();
+        EXPECT_TRUE(wait_until([&] { return occurrences(program.err_so_far(), gone_line) == 1; }))
+            << "q did not end the run: " << program.err_so_far();
+        EXPECT_TRUE(program.running());
+        EXPECT_EQ(program.out_so_far(), "") << "d printed nothing";
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait().status, 0);
+    }
 }

@@ -3,8 +3,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
-#include <X11/extensions/XRes.h>
 
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,60 +15,8 @@
 #include <unistd.h>
 
 #include "display/wallpaper.h"
+#include "support/wallpapers.h"
 #include "support/xvfb.h"
-
-namespace {
-
-std::optional<Pixmap> root_pixmap(Display* dpy, const char* name) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    std::optional<Pixmap> value;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, name, False), 0, 1, False, XA_PIXMAP, &type,
-                       &format, &items, &after, &data);
-    if (data && type == XA_PIXMAP && items == 1) value = *reinterpret_cast<Pixmap*>(data);
-    if (data) XFree(data);
-    return value;
-}
-
-int ignore(Display*, XErrorEvent*) { return 0; }
-
-bool pixmap_exists(Display* dpy, Pixmap pixmap) {
-    XSync(dpy, False);
-    XErrorHandler previous = XSetErrorHandler(ignore);
-    Window root;
-    int x, y;
-    unsigned int w, h, border, depth;
-    Status ok = XGetGeometry(dpy, pixmap, &root, &x, &y, &w, &h, &border, &depth);
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
-    return ok;
-}
-
-// Clients other than this connection that hold pixmaps: after the runs
-// have ended, only kept ones.
-int kept_clients_with_pixmaps(Display* dpy) {
-    int clients_number = 0;
-    XResClient* clients = nullptr;
-    XResQueryClients(dpy, &clients_number, &clients);
-    Atom pixmap_atom = XInternAtom(dpy, "PIXMAP", False);
-    XID own = XAllocID(dpy);
-    int holding = 0;
-    for (int i = 0; i < clients_number; ++i) {
-        if ((own & ~clients[i].resource_mask) == clients[i].resource_base) continue;
-        int types_number = 0;
-        XResType* types = nullptr;
-        XResQueryClientResources(dpy, clients[i].resource_base, &types_number, &types);
-        for (int t = 0; t < types_number; ++t)
-            if (types[t].resource_type == pixmap_atom && types[t].count > 0) ++holding;
-        XFree(types);
-    }
-    XFree(clients);
-    return holding;
-}
-
-}  // namespace
 
 TEST(Wallpaper, RootQuitPublishesALivePixmapAndASecondRunReplacesIt) {
     XvfbServer server(640, 480);
@@ -159,6 +108,108 @@ TEST(Wallpaper, AnAnimatedRootLeavesItsLastFramePublished) {
         EXPECT_EQ(client_pixmap_count(dpy, *kept), 1) << "its keeper holds the one copy";
         earlier = kept;
     }
+}
+
+// Under a compositing manager the frames of an animated root go to a
+// desktop window, and the wallpaper is still the last frame however the run
+// ends: a session manager's SIGTERM, the terminal gone with the session, the
+// close request a session's end sends every window. The colour hsetroot set
+// before is replaced and its pixmap released, the one kept copy holds what
+// the desktop window showed (nothing turns or drifts, so every frame is the
+// last), the compositor shows it once the window is gone, and the next
+// hsetroot releases it in turn.
+TEST(Wallpaper, AnAnimatedRootUnderACompositorLeavesItsLastFramePublished) {
+    struct Ending {
+        const char* what;
+        void (*end)(ProgramRun& program, Display* dpy, Window shell);
+    };
+    const Ending endings[] = {
+        {"SIGTERM", [](ProgramRun& program, Display*, Window) { program.signal(SIGTERM); }},
+        {"SIGHUP", [](ProgramRun& program, Display*, Window) { program.signal(SIGHUP); }},
+        {"close request", [](ProgramRun&, Display* dpy, Window shell) { send_delete_request(dpy, shell); }},
+    };
+    const std::vector<std::vector<std::string>> compositors = {{"xcompmgr"}, {"picom", "--backend", "xrender"}};
+    if (!installed("hsetroot")) GTEST_SKIP() << "hsetroot is not installed (scripts/install-deps.sh --test)";
+    for (const std::vector<std::string>& command : compositors) {
+        SCOPED_TRACE(command.front());
+        if (!installed(command.front().c_str())) {
+            std::cout << "skipped: " << command.front() << " is not installed (scripts/install-deps.sh --test)\n";
+            continue;
+        }
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        Compositor compositor(server.name(), dpy, command);
+        ASSERT_TRUE(compositor.runs());
+        std::optional<Pixmap> ours;
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(ending.what);
+            ASSERT_TRUE(set_solid_wallpaper(server.name(), "#204060"));
+            std::optional<Pixmap> earlier = root_pixmap(dpy, "_XROOTPMAP_ID");
+            ASSERT_TRUE(earlier.has_value());
+            if (ours) {
+                EXPECT_FALSE(pixmap_exists(dpy, *ours)) << "the next setter releases our wallpaper";
+            }
+            ProgramRun program(server.name(), {"-root", "-max-fps", "30", "-speed", "0", "-change", "0"});
+            Window shell = wait_for_program_window(dpy);
+            ASSERT_NE(shell, None) << "a desktop window stands in for the root";
+            DamageCounter frames(dpy, first_child(dpy, shell));
+            ASSERT_TRUE(wait_for_frames(frames, 3));
+            Pixels shown = grab_window(dpy, first_child(dpy, shell));
+            ending.end(program, dpy, shell);
+            RunResult run = program.wait(10);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "only the desktop window said: " << run.err;
+            ours = root_pixmap(dpy, "_XROOTPMAP_ID");
+            ASSERT_TRUE(ours.has_value());
+            EXPECT_NE(ours, earlier) << "the last frame is published";
+            EXPECT_EQ(root_pixmap(dpy, "ESETROOT_PMAP_ID"), ours);
+            EXPECT_FALSE(pixmap_exists(dpy, *earlier)) << "the earlier setter's pixmap is released";
+            Pixels published = grab(dpy, *ours, 640, 480);
+            EXPECT_EQ(published.count(0x204060), 0u) << "none of the earlier colour";
+            EXPECT_GT(published.distinct(), 10u);
+            EXPECT_TRUE(published.values == shown.values) << "the frame the desktop window showed";
+            EXPECT_EQ(client_pixmap_count(dpy, *ours), 1) << "its keeper holds the one copy";
+            EXPECT_TRUE(wait_until([&] { return grab_window(dpy, DefaultRootWindow(dpy)).values == published.values; }))
+                << "the compositor shows it";
+        }
+        ASSERT_TRUE(set_solid_wallpaper(server.name(), "#204060"));
+        EXPECT_FALSE(pixmap_exists(dpy, *ours)) << "the next setter releases our wallpaper";
+    }
+}
+
+// A desktop window standing in for the root need not be of the root's size
+// (a window manager may keep it off a panel; here another client resizes
+// it): the wallpaper is still of the root's size, the last frame at the
+// corner where the window stood and the background colour around it.
+TEST(Wallpaper, AStandInOfAnotherSizeLeavesAWallpaperOfTheRootsSize) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    Compositor compositor(server.name(), dpy);
+    ASSERT_TRUE(compositor.runs());
+    ProgramRun program(server.name(), {"-root", "-max-fps", "30", "-speed", "0", "-change", "0", "-bg", "#123456"});
+    Window shell = wait_for_program_window(dpy);
+    ASSERT_NE(shell, None);
+    Window canvas = first_child(dpy, shell);
+    XResizeWindow(dpy, shell, 320, 240);
+    XSync(dpy, False);
+    ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 320; }));
+    DamageCounter frames(dpy, canvas);
+    ASSERT_TRUE(wait_for_frames(frames, 3)) << "frames of the new size";
+    Pixels shown = grab_window(dpy, canvas);
+    program.signal(SIGTERM);
+    RunResult run = program.wait(10);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::optional<Pixmap> kept = root_pixmap(dpy, "_XROOTPMAP_ID");
+    ASSERT_TRUE(kept.has_value());
+    Window root;
+    int x, y;
+    unsigned w = 0, h = 0, border, depth;
+    ASSERT_TRUE(XGetGeometry(dpy, *kept, &root, &x, &y, &w, &h, &border, &depth));
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    EXPECT_TRUE(grab(dpy, *kept, 320, 240).values == shown.values) << "the last frame at the corner";
+    Pixels published = grab(dpy, *kept, 640, 480);
+    EXPECT_EQ(published.count(0x123456), 640u * 480u - 320u * 240u + shown.count(0x123456)) << "the background around it";
 }
 
 // Two publishing at once, again and again: each time exactly one kept
