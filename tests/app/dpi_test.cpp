@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -61,6 +62,39 @@ void add_font_folder(Display* dpy, const std::string& folder) {
     XSetFontPath(dpy, entries.data(), static_cast<int>(entries.size()));
     XFreeFontPath(path);
     XSync(dpy, False);
+}
+
+// The readout's first row and its height in a run on the server: every
+// pixel is the background's but for the readout in the top left corner.
+struct Rows {
+    int top, height;
+};
+
+Rows readout_rows(const XvfbServer& server, const std::string& database, const std::vector<std::string>& extra) {
+    Display* dpy = server.connection();
+    const unsigned long blue = named_pixel(dpy, "#204080");
+    set_desktop_resources(dpy, database);
+    std::vector<std::string> args = {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps",
+                                     "-max-fps", "20", "-geometry", "400x300+0+0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ProgramRun program(server.name(), args);
+    Window shell = wait_for_program_window(dpy, 30);
+    Window canvas = shell != None ? first_child(dpy, shell) : None;
+    int top = -1, bottom = -1;
+    if (canvas != None && wait_until([&] {
+            Pixels p = grab_window(dpy, canvas);
+            return p.count(blue) != p.values.size() && p.count(blue) > 0;
+        }, 30)) {
+        Pixels shown = grab_window(dpy, canvas);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                if (shown.at(x, y) != blue) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+    }
+    end_run(dpy, program);
+    return top < 0 ? Rows{-1, 0} : Rows{top, bottom - top + 1};
 }
 
 }  // namespace
@@ -143,48 +177,29 @@ TEST(Dpi, TheReadoutsTextGrowsWhereTheServerHasALargerFont) {
     XvfbServer server(640, 480, {"-fp", "built-ins"});
     Display* dpy = server.connection();
     add_font_folder(dpy, larger_fixed_font_folder());
-    const unsigned long blue = named_pixel(dpy, "#204080");
-
-    // The readout's first row and its height: every pixel is the
-    // background's but for the readout in the top left corner.
-    struct Rows {
-        int top, height;
-    };
-    auto readout_rows = [&](const std::string& database, const std::vector<std::string>& extra) {
-        set_desktop_resources(dpy, database);
-        std::vector<std::string> args = {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps",
-                                         "-max-fps", "20", "-geometry", "400x300+0+0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        ProgramRun program(server.name(), args);
-        Window shell = wait_for_program_window(dpy, 30);
-        Window canvas = shell != None ? first_child(dpy, shell) : None;
-        int top = -1, bottom = -1;
-        if (canvas != None && wait_until([&] {
-                Pixels p = grab_window(dpy, canvas);
-                return p.count(blue) != p.values.size() && p.count(blue) > 0;
-            }, 30)) {
-            Pixels shown = grab_window(dpy, canvas);
-            for (int y = 0; y < shown.height; ++y)
-                for (int x = 0; x < shown.width; ++x)
-                    if (shown.at(x, y) != blue) {
-                        if (top < 0) top = y;
-                        bottom = y;
-                    }
-        }
-        end_run(dpy, program);
-        return top < 0 ? Rows{-1, 0} : Rows{top, bottom - top + 1};
-    };
-
-    Rows plain = readout_rows("", {});
+    Rows plain = readout_rows(server, "", {});
     ASSERT_GT(plain.height, 5) << "the readout is shown";
     EXPECT_EQ(plain.top, 4);
-    Rows same = readout_rows("Xft.dpi: 96\n", {});
+    Rows same = readout_rows(server, "Xft.dpi: 96\n", {});
     EXPECT_EQ(same.height, plain.height);
     EXPECT_EQ(same.top, plain.top);
-    Rows dense = readout_rows("Xft.dpi: 192\n", {});
+    Rows dense = readout_rows(server, "Xft.dpi: 192\n", {});
     EXPECT_GT(dense.height, plain.height);
     EXPECT_LE(dense.height, 2 * plain.height + 2) << "the size nearest to twice the default's, not beyond it";
     EXPECT_EQ(dense.top, 8) << "its margin grows with the screen's density";
     // A font the user named is kept as it is.
-    EXPECT_EQ(readout_rows("Xft.dpi: 192\n", {"-fn", "fixed"}).height, readout_rows("", {"-fn", "fixed"}).height);
+    EXPECT_EQ(readout_rows(server, "Xft.dpi: 192\n", {"-fn", "fixed"}).height, readout_rows(server, "", {"-fn", "fixed"}).height);
+}
+
+// Where the default font is drawn from outlines, its family has no larger
+// size of its own: the server scales it instead.
+TEST(Dpi, TheReadoutsOutlineFontIsScaledWhereItsFamilyHasNoLargerSize) {
+    const std::string outlines = "/usr/share/fonts/X11/Type1";
+    if (access((outlines + "/fonts.dir").c_str(), R_OK) != 0) GTEST_SKIP() << "no outline fonts in " << outlines;
+    XvfbServer server(640, 480, {"-fp", outlines + ",built-ins"});
+    Rows plain = readout_rows(server, "", {});
+    ASSERT_GT(plain.height, 5) << "the readout is shown";
+    Rows dense = readout_rows(server, "Xft.dpi: 192\n", {});
+    EXPECT_GE(dense.height, 2 * plain.height - 2);
+    EXPECT_LE(dense.height, 2 * plain.height + 2);
 }
