@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -73,11 +74,19 @@ bool left_behind(const std::string& socket_path) {
     return refused;
 }
 
+// Read with read(2): a process reaped between the open and the read makes
+// the read fail (ESRCH), which a stream would throw as an exception.
 bool gone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return true;
+    char buffer[1024];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (n <= 0) return true;
+    const std::string text(buffer, static_cast<size_t>(n));
+    size_t end_of_name = text.rfind(')');
+    return end_of_name == std::string::npos || text.compare(end_of_name + 2, 1, "Z") == 0;
 }
 
 // The frames shown since the completion `from`, the ones skipped, the
