@@ -20,6 +20,7 @@
 #include "display/events.h"
 #include "display/readout.h"
 #include "display/wm.h"
+#include "display/xwayland.h"
 
 static Program& program_of(void* data) { return *static_cast<Program*>(data); }
 
@@ -101,6 +102,7 @@ Program& start_up(int& argc, char** argv, const StartUp& how) {
     step("settings");
     double dpi = 0;
     Settings settings = settled_settings(surface, argc, argv, given, &dpi);
+    refuse_root_on_xwayland(surface, settings);
     // Never destroyed: however the process ends (an X error, a refused
     // value, a window gone), what hangs on the connection stays reachable
     // to the end, the X library's records of the graphics contexts among it.

@@ -1,13 +1,15 @@
 // On XWayland under weston's headless backend, as most Linux desktops now
 // run X programs: the default's frames come at the server's refresh through
-// Present, one at each refresh, and an animated root, the root being covered
-// by weston's compositor, draws in a desktop window and says so. weston puts
+// Present, one at each refresh; -root, whose root window the Wayland desktop
+// never shows, is refused before any window is made, while a window handed
+// over, a window of its own and the desktop window are drawn in. weston puts
 // every window it manages in a frame, the desktop window too. Skipped where
 // weston or Xwayland is not installed (scripts/install-deps.sh --test
 // installs both).
 #include <gtest/gtest.h>
 
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,8 +32,9 @@
 
 namespace {
 
-const std::string covered_line =
-    "xprismoire: a compositing manager covers the root window; drawing in a desktop window instead\n";
+const std::string refused_line =
+    "xprismoire: this X server is XWayland, whose root window a Wayland desktop never shows; -root cannot make a "
+    "wallpaper here (without -root the kaleidoscope runs in a window)\n";
 
 // The refresh of the screen's first active monitor, from its mode in RandR:
 // the server's own figure, read apart from the program.
@@ -71,11 +74,19 @@ bool left_behind(const std::string& socket_path) {
     return refused;
 }
 
+// Read with read(2): a process reaped between the open and the read makes
+// the read fail (ESRCH), which a stream would throw as an exception.
 bool gone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return true;
+    char buffer[1024];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (n <= 0) return true;
+    const std::string text(buffer, static_cast<size_t>(n));
+    size_t end_of_name = text.rfind(')');
+    return end_of_name == std::string::npos || text.compare(end_of_name + 2, 1, "Z") == 0;
 }
 
 // The frames shown since the completion `from`, the ones skipped, the
@@ -191,28 +202,114 @@ TEST(XWayland, FramesComeAtTheServersRefresh) {
     }
 }
 
-// weston owns the compositing manager's selection: an animated root finds
-// the root covered, says so once, and draws in a desktop window as large as
-// the screen, whose frames come through Present.
-TEST(XWayland, TheRootSaysItDrawsInADesktopWindow) {
+namespace {
+
+// The windows made or mapped on the root since the last call, each once,
+// read from the root's SubstructureNotify events (select_root_children
+// asks for them); what else is queued stays queued.
+void select_root_children(Display* dpy) {
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
+}
+
+std::vector<Window> root_children_made(Display* dpy) {
+    XSync(dpy, False);
+    std::vector<Window> made;
+    XEvent e;
+    auto take = [&](Window w) {
+        if (std::find(made.begin(), made.end(), w) == made.end()) made.push_back(w);
+    };
+    while (XCheckTypedWindowEvent(dpy, DefaultRootWindow(dpy), CreateNotify, &e)) take(e.xcreatewindow.window);
+    while (XCheckTypedWindowEvent(dpy, DefaultRootWindow(dpy), MapNotify, &e)) take(e.xmap.window);
+    return made;
+}
+
+// A window of the test's own, mapped: weston frames it, and it is shown once
+// the frame is.
+Window shown_window_of_the_test(Display* dpy) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    wait_until([&] { return attributes_of(dpy, w).map_state == IsViewable; }, 30);
+    return w;
+}
+
+}  // namespace
+
+// Frames meant for the root window would never be seen on a Wayland desktop:
+// animated, they would go to an ordinary window that weston frames over the
+// others; with -quit, to a root nobody sees, ending as if it had worked. Both
+// say so in one line and end with status 1, before any window is made.
+TEST(XWayland, TheRootIsRefusedBeforeAnyWindowIsMade) {
     SKIP_WITHOUT_XWAYLAND();
     XWaylandServer server(1280, 720);
     Display* dpy = server.connection();
-    ProgramRun program(server.name(), {"-root"});
-    EXPECT_TRUE(wait_until([&] { return program.err_so_far().find(covered_line) != std::string::npos; }, 30))
-        << program.err_so_far();
-    Window shell = wait_for_framed_program_window(dpy, 30);
-    ASSERT_NE(shell, None) << "a desktop window, not the root";
-    EXPECT_EQ(atoms_of(dpy, shell, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
-    XWindowAttributes a = attributes_of(dpy, shell);
-    EXPECT_EQ(a.width, 1280);
-    EXPECT_EQ(a.height, 720);
-    Window canvas = first_child(dpy, shell);
-    ASSERT_NE(canvas, None);
-    PresentCompletions completions(dpy, canvas);
-    EXPECT_TRUE(wait_for_completions(completions, 10, 30)) << "frames in the desktop window";
-    program.signal(SIGINT);
-    RunResult run = program.wait(20);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, covered_line) << "said once, and nothing else";
+    select_root_children(dpy);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-root"}, {"-root", "-quit"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "-root" : "-root -quit");
+        root_children_made(dpy);
+        RunResult run = run_program(server.name(), args, 30);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, refused_line);
+        std::vector<Window> made = root_children_made(dpy);
+        EXPECT_TRUE(made.empty()) << made.size() << " windows made or mapped on the root, the first " << std::hex
+                                  << (made.empty() ? 0 : made[0]);
+        EXPECT_EQ(find_framed_program_window(dpy), None);
+    }
+}
+
+// A window handed over is drawn in wherever it is shown, on XWayland too:
+// one of the test's own, named with -window-id, or with -root in
+// XSCREENSAVER_WINDOW as the screensaver daemon hands its window over.
+TEST(XWayland, AWindowHandedOverIsDrawnIn) {
+    SKIP_WITHOUT_XWAYLAND();
+    XWaylandServer server(1280, 720);
+    Display* dpy = server.connection();
+    Window target = shown_window_of_the_test(dpy);
+    ASSERT_EQ(attributes_of(dpy, target).map_state, IsViewable) << "weston shows the test's window";
+    const std::string id = std::to_string(target);
+    const struct {
+        const char* what;
+        std::vector<std::string> args, env;
+    } cases[] = {{"-window-id", {"-window-id", id}, {}},
+                 {"the daemon's window", {"-root"}, {"XSCREENSAVER_WINDOW=" + id}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageCounter frames(dpy, target);
+        ProgramRun program(server.name(), c.args, "", c.env);
+        EXPECT_TRUE(wait_for_frames(frames, 10, 30)) << program.err_so_far();
+        program.signal(SIGINT);
+        RunResult run = program.wait(20);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// A window of its own, plain or the desktop window, is what the refusal
+// points to: weston frames it, and the frames come.
+TEST(XWayland, AWindowOfItsOwnIsDrawnIn) {
+    SKIP_WITHOUT_XWAYLAND();
+    XWaylandServer server(1280, 720);
+    Display* dpy = server.connection();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> types;
+    } cases[] = {{"a plain window", {}, {}}, {"the desktop window", {"-desktop"}, {"_NET_WM_WINDOW_TYPE_DESKTOP"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun program(server.name(), c.args);
+        Window shell = wait_for_framed_program_window(dpy, 30);
+        ASSERT_NE(shell, None) << program.err_so_far();
+        EXPECT_EQ(atoms_of(dpy, shell, "_NET_WM_WINDOW_TYPE"), c.types);
+        Window canvas = first_child(dpy, shell);
+        ASSERT_NE(canvas, None);
+        DamageCounter frames(dpy, canvas);
+        EXPECT_TRUE(wait_for_frames(frames, 10, 30));
+        program.signal(SIGINT);
+        RunResult run = program.wait(20);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(wait_until([&] { return find_framed_program_window(dpy) == None; }, 10));
+    }
 }
