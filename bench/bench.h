@@ -26,7 +26,8 @@ double process_cpu_seconds(pid_t pid);
 // A private Xvfb on a display number of its own choosing (-displayfd), no TCP.
 using Server = PrivateXvfb;
 Server start_server(int width, int height, const std::vector<std::string>& extra = {});
-void stop_server(Server& server);
+// Ends it within a limit; a server that had to be killed is told through fail.
+void stop_server(Server& server, const std::function<void(const std::string&)>& fail);
 
 // The median of the rounds' figures, and as text with their range.
 double median(std::vector<double> v);

@@ -743,7 +743,7 @@ Display* open_server() {
     Display* dpy = XOpenDisplay(server.name.c_str());
     if (!dpy) {
         std::fprintf(stderr, "xprismoire-bench: cannot connect to %s\n", server.name.c_str());
-        stop_server(server);
+        stop_server(server, fail);
         return nullptr;
     }
     XSetErrorHandler(ignore_errors);
@@ -753,7 +753,7 @@ Display* open_server() {
 // The exit status: 1 if any check failed.
 int close_down(Display* dpy) {
     XCloseDisplay(dpy);
-    stop_server(server);
+    stop_server(server, fail);
     if (failures) std::printf("\n%d check(s) failed\n", failures);
     return failures ? 1 : 0;
 }

@@ -214,7 +214,7 @@ std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const
         screen.dpy = XOpenDisplay(screen.server.name.c_str());
         if (!screen.dpy) {
             fail("refresh: cannot connect to the Xvfb of " + screen.size());
-            stop_server(screen.server);
+            stop_server(screen.server, fail);
             continue;
         }
         screen.runs.resize(variants().size());
@@ -241,7 +241,7 @@ void run_refresh(bool smoke, int rounds, const std::function<void(const std::str
     print_refreshes(t, rows);
     for (SizedServer& screen : screens) {
         XCloseDisplay(screen.dpy);
-        stop_server(screen.server);
+        stop_server(screen.server, fail);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "harness/private_xwayland.h"
+#include "harness/private_xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,11 +71,17 @@ pid_t child_named(pid_t parent_pid, const std::string& wanted) {
     return -1;
 }
 
-// weston's children, each held by a pidfd: unlike its number, which the
+// A process weston started, held by a pidfd: unlike its number, which the
 // system hands to another process once it has ended, a pidfd names the one
-// process for as long as it is held.
-std::vector<int> hold_children_of(pid_t compositor) {
-    std::vector<int> held;
+// process for as long as it is held. The number and name are for messages.
+struct HeldChild {
+    int pidfd;
+    pid_t pid;
+    std::string name;
+};
+
+std::vector<HeldChild> hold_children_of(pid_t compositor) {
+    std::vector<HeldChild> held;
     for (const auto& [pid, name] : named_children_of(compositor)) {
         // The system call itself: Debian 12's C library declares its wrapper
         // without C linkage.
@@ -84,7 +92,7 @@ std::vector<int> hold_children_of(pid_t compositor) {
         pid_t parent = 0;
         char state = 0;
         if (name_and_parent(pid, now_named, parent, state) && parent == compositor)
-            held.push_back(pidfd);
+            held.push_back({pidfd, pid, name});
         else
             close(pidfd);
     }
@@ -198,7 +206,7 @@ struct Started {
     std::string runtime_dir;
     // Xwayland and weston's own clients, as soon as the server is up: a
     // weston that is killed leaves them to the system, no longer its children.
-    std::vector<int> children;
+    std::vector<HeldChild> children;
 };
 
 std::vector<Started>& still_running() {
@@ -214,36 +222,47 @@ Started* registered(pid_t compositor) {
     return nullptr;
 }
 
-void end_weston(const Started& weston) {
+void add_line(std::string& trouble, const std::string& line) {
+    if (!line.empty()) trouble += (trouble.empty() ? "" : "\n") + line;
+}
+
+// weston ends what it started; whatever has not ended soon after is killed
+// here through its pidfd, and said. Each is closed on return.
+std::string end_children(std::vector<HeldChild> children) {
+    std::sort(children.begin(), children.end(), [](const HeldChild& a, const HeldChild& b) { return a.pid < b.pid; });
+    std::string trouble;
+    const double limit = 3, after_kill = 5;
+    Clock::time_point start = Clock::now();
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        const HeldChild& child = children[k];
+        // The same process, held once at start and again at the stop.
+        const bool again = k > 0 && children[k - 1].pid == child.pid;
+        if (!again && !ends_within(child.pidfd, limit - seconds_since(start))) {
+            syscall(SYS_pidfd_send_signal, child.pidfd, SIGKILL, nullptr, 0);
+            std::string line = "weston's " + child.name + " (pid " + std::to_string(child.pid) +
+                               ") did not end within 3 s of weston; killed with SIGKILL";
+            if (!ends_within(child.pidfd, after_kill)) line += ", and it had not ended 5 s after that either";
+            add_line(trouble, line);
+        }
+        close(child.pidfd);
+    }
+    return trouble;
+}
+
+std::string end_weston(const Started& weston, double limit_seconds) {
+    std::string trouble;
     if (weston.compositor > 0) {
-        std::vector<int> children = weston.children, now = hold_children_of(weston.compositor);
+        std::vector<HeldChild> children = weston.children, now = hold_children_of(weston.compositor);
         children.insert(children.end(), now.begin(), now.end());
-        kill(weston.compositor, SIGTERM);
-        Clock::time_point start = Clock::now();
-        while (waitpid(weston.compositor, nullptr, WNOHANG) == 0) {
-            if (seconds_since(start) > 5) {
-                kill(weston.compositor, SIGKILL);
-                waitpid(weston.compositor, nullptr, 0);
-                break;
-            }
-            usleep(20000);
-        }
-        // weston ends what it started; whatever has not ended soon after is
-        // ended here, and has ended on return.
-        start = Clock::now();
-        for (int child : children) {
-            if (!ends_within(child, 3 - seconds_since(start))) {
-                syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
-                ends_within(child, 5);
-            }
-            close(child);
-        }
+        trouble = stop_child_process(weston.compositor, "weston", limit_seconds);
+        add_line(trouble, end_children(children));
         remove_displays_of(weston.compositor);
     }
     if (!weston.runtime_dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(weston.runtime_dir, ignored);
     }
+    return trouble;
 }
 
 void forget(pid_t compositor) {
@@ -254,7 +273,9 @@ pid_t starter = -1;  // the process that started them, not a child of it that ex
 
 void end_all_still_running() {
     if (getpid() != starter) return;
-    for (const Started& weston : still_running()) end_weston(weston);
+    // No test is left to fail: what had to be killed is said on the way out.
+    for (const Started& weston : still_running())
+        if (std::string trouble = end_weston(weston, 10); !trouble.empty()) std::fprintf(stderr, "%s\n", trouble.c_str());
     still_running().clear();
 }
 
@@ -278,7 +299,7 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
     server.compositor = start_weston(server.runtime_dir, width, height);
     if (server.compositor < 0) {
         why = "weston could not be started";
-        stop_private_xwayland(server);
+        static_cast<void>(stop_private_xwayland(server));  // its folder, and nothing started
         return server;
     }
     if (starter != getpid()) {
@@ -321,15 +342,15 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
             forget(server.compositor);
             server.compositor = -1;
         }
-        stop_private_xwayland(server);
+        why += stop_private_xwayland(server);
     }
     return server;
 }
 
-void stop_private_xwayland(PrivateXwayland& server) {
+std::string stop_private_xwayland(PrivateXwayland& server, double limit_seconds) {
     Started* known = registered(server.compositor);
     Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}};
     forget(server.compositor);
-    end_weston(weston);
     server = {};
+    return end_weston(weston, limit_seconds);
 }

@@ -48,9 +48,7 @@ public:
         return wait_until([&] { return XGetSelectionOwner(dpy_, manager) != None; });
     }
     void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        stop_helper(pid_, "xcompmgr");
         pid_ = -1;
     }
 

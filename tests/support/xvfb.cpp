@@ -58,12 +58,20 @@ XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra, in
 
 XvfbServer::~XvfbServer() { kill_server(); }
 
-void XvfbServer::kill_server() {
+void XvfbServer::kill_server(double limit_seconds) {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
     PrivateXvfb server{pid_, name_};
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server, limit_seconds));
     pid_ = -1;
+}
+
+void stop_helper(pid_t pid, const std::string& what, double limit_seconds) {
+    fail_if_killed(stop_child_process(pid, what, limit_seconds));
+}
+
+void fail_if_killed(const std::string& trouble) {
+    if (!trouble.empty()) ADD_FAILURE() << trouble;
 }
 
 ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string>& args,
