@@ -429,7 +429,10 @@ long DamageCounter::count() {
     XEvent event;
     while (XCheckTypedEvent(dpy_, event_base_ + XDamageNotify, &event)) {
         // One painting may come as several rectangles; the last has more unset.
-        if (!reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++paintings_;
+        const auto& report = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+        if (report.more) continue;
+        ++paintings_;
+        painted_at_.push_back(report.timestamp);
     }
     return paintings_;
 }

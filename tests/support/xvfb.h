@@ -146,12 +146,17 @@ public:
     DamageCounter(const DamageCounter&) = delete;
     DamageCounter& operator=(const DamageCounter&) = delete;
     long count();
+    // The server's time (ms) of each painting count() has taken in, in
+    // order: a rate read from them is the server's, whenever the test got
+    // to read the reports.
+    const std::vector<unsigned long>& painted_at() const { return painted_at_; }
 
 private:
     Display* dpy_;
     unsigned long damage_ = 0;
     int event_base_ = 0;
     long paintings_ = 0;
+    std::vector<unsigned long> painted_at_;
 };
 // Waits until the window has shown that many more frames; false when the
 // limit passes first.
