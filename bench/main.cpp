@@ -161,12 +161,25 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& dis
     return pid;
 }
 
-// Ends a program this benchmark started; returns its peak RSS in kB.
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Ends a program this benchmark started; returns its peak RSS in kB. One
+// that does not end within a limit of SIGTERM is killed, and that fails.
 long end_program(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const double limit = 10, start = wall_seconds();
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 && wall_seconds() - start < limit) usleep(10000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        fail("the program (pid " + std::to_string(pid) + ") did not end within 10 s of SIGTERM; killed with SIGKILL");
+    }
     return usage.ru_maxrss;
 }
 

@@ -168,7 +168,7 @@ void refreshes_of(const Timing& t, const SizedServer& screen, std::vector<std::s
     if (!came_up(name, shown, t.fail)) return;
     Completions r;
     bool counted = count_refreshes(screen.dpy, shown.canvas, t.settle, t.frames, r);
-    bool alive = waitpid(shown.pid, nullptr, WNOHANG) == 0;
+    bool alive = still_running(shown.pid);
     end_program(shown.pid);
     if (!alive) t.fail(name + ": the program ended early");
     if (!counted)

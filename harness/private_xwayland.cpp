@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,10 +177,17 @@ bool window_manager_ready(Display* dpy, double limit) {
 
 // weston holds its X display by a lock file with its pid, /tmp/.XN-lock,
 // beside the socket /tmp/.X11-unix/XN, and removes both when it ends as
-// asked. Where it could not (it was killed), what still holds its pid goes
-// here; a display taken by another server since holds that one's pid and
-// stays.
-void remove_displays_of(pid_t compositor) {
+// asked; killed, it leaves them. Its displays are found by its pid while it
+// has not been waited for, so that the number is still its own (numbers
+// wrap within minutes on a busy machine), and each lock is known by its
+// file as well.
+struct HeldDisplay {
+    std::string number;
+    ino_t lock;
+};
+
+std::vector<HeldDisplay> displays_of(pid_t compositor) {
+    std::vector<HeldDisplay> held;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
         const std::string file = entry.path().filename().string();
@@ -189,10 +197,23 @@ void remove_displays_of(pid_t compositor) {
             continue;
         std::ifstream lock(entry.path());
         pid_t holder = -1;
-        if (!(lock >> holder) || holder != compositor) continue;
-        const std::string number = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
-        std::filesystem::remove(entry.path(), ignored);
+        struct stat file_stat {};
+        if (!(lock >> holder) || holder != compositor || stat(entry.path().c_str(), &file_stat) != 0) continue;
+        held.push_back({file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()), file_stat.st_ino});
+    }
+    return held;
+}
+
+// Once weston has ended, what it left: a server that took the number since
+// has made a lock file of its own, and its display stays.
+void remove_displays(const std::vector<HeldDisplay>& displays) {
+    std::error_code ignored;
+    for (const HeldDisplay& display : displays) {
+        const std::string lock = "/tmp/.X" + display.number + "-lock";
+        struct stat file_stat {};
+        if (stat(lock.c_str(), &file_stat) != 0 || file_stat.st_ino != display.lock) continue;
+        std::filesystem::remove("/tmp/.X11-unix/X" + display.number, ignored);
+        std::filesystem::remove(lock, ignored);
     }
 }
 
@@ -254,9 +275,10 @@ std::string end_weston(const Started& weston, double limit_seconds) {
     if (weston.compositor > 0) {
         std::vector<HeldChild> children = weston.children, now = hold_children_of(weston.compositor);
         children.insert(children.end(), now.begin(), now.end());
+        const std::vector<HeldDisplay> displays = displays_of(weston.compositor);
         trouble = stop_child_process(weston.compositor, "weston", limit_seconds);
         add_line(trouble, end_children(children));
-        remove_displays_of(weston.compositor);
+        remove_displays(displays);
     }
     if (!weston.runtime_dir.empty()) {
         std::error_code ignored;
@@ -337,8 +359,9 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
                              : "XWayland on " + name + " did not start, or weston's window manager with it";
         why += "; the end of weston's log:\n" + last_lines(log, 8);
         if (exited) {
-            // Reaped already: its number may be another process's by now.
-            remove_displays_of(server.compositor);
+            // Reaped already: its number may be another process's by now, so
+            // a lock it left is not looked for by it. The next server to want
+            // the display finds the lock's process gone and takes it over.
             forget(server.compositor);
             server.compositor = -1;
         }

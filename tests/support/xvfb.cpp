@@ -121,7 +121,11 @@ ProgramRun::~ProgramRun() {
     unlink(err_path_.c_str());
 }
 
-void ProgramRun::signal(int sig) { kill(pid_, sig); }
+void ProgramRun::signal(int sig) {
+    // Once waited for, its number may be another process's: another suite's
+    // server, on a machine whose numbers wrap within minutes.
+    if (!result_ && pid_ > 0) kill(pid_, sig);
+}
 
 bool ProgramRun::running() {
     if (result_) return false;
