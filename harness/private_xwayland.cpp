@@ -180,11 +180,17 @@ bool window_manager_ready(Display* dpy, double limit) {
 // asked; killed, it leaves them. Its displays are found by its pid while it
 // has not been waited for, so that the number is still its own (numbers
 // wrap within minutes on a busy machine), and each lock is known by its
-// file as well.
+// file as well: its inode and the moment it was made, since a file made
+// after it may be given the same inode.
 struct HeldDisplay {
     std::string number;
-    ino_t lock;
+    struct stat lock;
 };
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 std::vector<HeldDisplay> displays_of(pid_t compositor) {
     std::vector<HeldDisplay> held;
@@ -199,7 +205,7 @@ std::vector<HeldDisplay> displays_of(pid_t compositor) {
         pid_t holder = -1;
         struct stat file_stat {};
         if (!(lock >> holder) || holder != compositor || stat(entry.path().c_str(), &file_stat) != 0) continue;
-        held.push_back({file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()), file_stat.st_ino});
+        held.push_back({file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()), file_stat});
     }
     return held;
 }
@@ -211,7 +217,7 @@ void remove_displays(const std::vector<HeldDisplay>& displays) {
     for (const HeldDisplay& display : displays) {
         const std::string lock = "/tmp/.X" + display.number + "-lock";
         struct stat file_stat {};
-        if (stat(lock.c_str(), &file_stat) != 0 || file_stat.st_ino != display.lock) continue;
+        if (stat(lock.c_str(), &file_stat) != 0 || !same_file(file_stat, display.lock)) continue;
         std::filesystem::remove("/tmp/.X11-unix/X" + display.number, ignored);
         std::filesystem::remove(lock, ignored);
     }
@@ -228,6 +234,8 @@ struct Started {
     // Xwayland and weston's own clients, as soon as the server is up: a
     // weston that is killed leaves them to the system, no longer its children.
     std::vector<HeldChild> children;
+    // Its display's lock, as it made it, once the server is up.
+    std::vector<HeldDisplay> displays;
 };
 
 std::vector<Started>& still_running() {
@@ -275,7 +283,8 @@ std::string end_weston(const Started& weston, double limit_seconds) {
     if (weston.compositor > 0) {
         std::vector<HeldChild> children = weston.children, now = hold_children_of(weston.compositor);
         children.insert(children.end(), now.begin(), now.end());
-        const std::vector<HeldDisplay> displays = displays_of(weston.compositor);
+        const std::vector<HeldDisplay> displays =
+            weston.displays.empty() ? displays_of(weston.compositor) : weston.displays;
         trouble = stop_child_process(weston.compositor, "weston", limit_seconds);
         add_line(trouble, end_children(children));
         remove_displays(displays);
@@ -328,7 +337,7 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
         starter = getpid();
         std::atexit(end_all_still_running);
     }
-    still_running().push_back({server.compositor, server.runtime_dir, {}});
+    still_running().push_back({server.compositor, server.runtime_dir, {}, {}});
     // Generous limits: on a loaded machine weston and Xwayland take their time.
     const double limit = 30;
     const std::string log = server.runtime_dir + "/weston.log";
@@ -349,7 +358,10 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
             dpy, [](Display*, void*) {}, nullptr);
         server.pid = child_named(server.compositor, "Xwayland");
         if (server.pid > 0 && window_manager_ready(dpy, limit)) server.name = name;
-        if (Started* weston = registered(server.compositor)) weston->children = hold_children_of(server.compositor);
+        if (Started* weston = registered(server.compositor)) {
+            weston->children = hold_children_of(server.compositor);
+            weston->displays = displays_of(server.compositor);
+        }
         XCloseDisplay(dpy);
     }
     XSetIOErrorHandler(previous);
@@ -372,7 +384,7 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
 
 std::string stop_private_xwayland(PrivateXwayland& server, double limit_seconds) {
     Started* known = registered(server.compositor);
-    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}};
+    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}, {}};
     forget(server.compositor);
     server = {};
     return end_weston(weston, limit_seconds);

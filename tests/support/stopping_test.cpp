@@ -126,3 +126,33 @@ TEST(ServerStop, OneThatEndsOnTermIsWaitedForAndNotReported) {
     stop_helper(helper.pid, "xcompmgr", limit);
     EXPECT_TRUE(helper.ended());
 }
+
+// weston killed leaves its display's lock and socket, which its stop
+// removes; a lock made since is another server's, though it holds the same
+// pid (numbers wrap within minutes on a busy machine), and stays with its
+// socket.
+TEST(ServerStop, WestonsDisplayTakenSinceItWasKilledStays) {
+    if (std::string missing = xwayland_not_installed(); !missing.empty()) GTEST_SKIP() << missing;
+    std::string why;
+    PrivateXwayland server = start_private_xwayland(640, 480, why);
+    ASSERT_FALSE(server.name.empty()) << why;
+    const std::string number = server.name.substr(1);
+    const std::string lock = "/tmp/.X" + number + "-lock", socket = "/tmp/.X11-unix/X" + number;
+    const std::string held = read_file(lock);
+    ASSERT_FALSE(held.empty());
+    const int xwayland = int(syscall(SYS_pidfd_open, server.pid, 0));
+    ASSERT_GE(xwayland, 0);
+    kill(server.compositor, SIGKILL);
+    // Xwayland goes with weston's connection.
+    EXPECT_TRUE(wait_until([&] { pollfd ended{xwayland, POLLIN, 0}; return poll(&ended, 1, 0) == 1; }, 20));
+    close(xwayland);
+    // As another server takes over a stale lock: a file of its own.
+    unlink(lock.c_str());
+    write_file(lock, held);
+    write_file(socket, "");
+    EXPECT_EQ(stop_private_xwayland(server), "");
+    EXPECT_EQ(read_file(lock), held) << "the newer lock is left";
+    EXPECT_TRUE(exists(socket)) << "and its display's socket";
+    unlink(lock.c_str());
+    unlink(socket.c_str());
+}
