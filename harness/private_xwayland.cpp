@@ -306,7 +306,8 @@ void end_all_still_running() {
     if (getpid() != starter) return;
     // No test is left to fail: what had to be killed is said on the way out.
     for (const Started& weston : still_running())
-        if (std::string trouble = end_weston(weston, 10); !trouble.empty()) std::fprintf(stderr, "%s\n", trouble.c_str());
+        if (std::string trouble = end_weston(weston, 10); !trouble.empty())
+            std::fprintf(stderr, "%s\n", trouble.c_str());
     still_running().clear();
 }
 
