@@ -26,7 +26,8 @@ double process_cpu_seconds(pid_t pid);
 // A private Xvfb on a display number of its own choosing (-displayfd), no TCP.
 using Server = PrivateXvfb;
 Server start_server(int width, int height, const std::vector<std::string>& extra = {});
-void stop_server(Server& server);
+// Ends it within a limit; a server that had to be killed is told through fail.
+void stop_server(Server& server, const std::function<void(const std::string&)>& fail);
 
 // The median of the rounds' figures, and as text with their range.
 double median(std::vector<double> v);
@@ -60,6 +61,10 @@ int run_startup_process(int argc, char** argv);
 pid_t spawn_program(const std::vector<std::string>& args, const std::string& display = "",
                     const std::string& binary = "");
 long end_program(pid_t pid);
+// Whether it still runs. One that has ended is left to end_program to wait
+// for: until then its number is not handed to another process, which
+// end_program's SIGTERM would reach instead.
+bool still_running(pid_t pid);
 
 // The frame pacing of the real binary, seen from outside (pacing.cpp): prints
 // its tables, saves the -fps readout's corner in picture_dir (not in a smoke

@@ -161,12 +161,25 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::string& dis
     return pid;
 }
 
-// Ends a program this benchmark started; returns its peak RSS in kB.
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Ends a program this benchmark started; returns its peak RSS in kB. One
+// that does not end within a limit of SIGTERM is killed, and that fails.
 long end_program(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const double limit = 10, start = wall_seconds();
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 && wall_seconds() - start < limit) usleep(10000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        fail("the program (pid " + std::to_string(pid) + ") did not end within 10 s of SIGTERM; killed with SIGKILL");
+    }
     return usage.ru_maxrss;
 }
 
@@ -743,7 +756,7 @@ Display* open_server() {
     Display* dpy = XOpenDisplay(server.name.c_str());
     if (!dpy) {
         std::fprintf(stderr, "xprismoire-bench: cannot connect to %s\n", server.name.c_str());
-        stop_server(server);
+        stop_server(server, fail);
         return nullptr;
     }
     XSetErrorHandler(ignore_errors);
@@ -753,7 +766,7 @@ Display* open_server() {
 // The exit status: 1 if any check failed.
 int close_down(Display* dpy) {
     XCloseDisplay(dpy);
-    stop_server(server);
+    stop_server(server, fail);
     if (failures) std::printf("\n%d check(s) failed\n", failures);
     return failures ? 1 : 0;
 }

@@ -63,8 +63,13 @@ bool open_xvfb(PacedServer& screen, const std::vector<std::string>& extra, const
     screen.dpy = XOpenDisplay(screen.server.name.c_str());
     if (screen.dpy) return true;
     fail("paced: cannot connect to the Xvfb of " + screen.size());
-    stop_server(screen.server);
+    stop_server(screen.server, fail);
     return false;
+}
+
+// weston and its XWayland ended within a limit; what had to be killed is told.
+void stop_weston(PrivateXwayland& nested, const Fail& fail) {
+    if (std::string trouble = stop_private_xwayland(nested); !trouble.empty()) fail("paced: " + trouble);
 }
 
 bool open_weston(PacedServer& screen, const Fail& fail) {
@@ -80,17 +85,17 @@ bool open_weston(PacedServer& screen, const Fail& fail) {
     screen.dpy = XOpenDisplay(screen.server.name.c_str());
     if (screen.dpy) return true;
     fail("paced: cannot connect to XWayland on " + screen.server.name);
-    stop_private_xwayland(screen.nested);
+    stop_weston(screen.nested, fail);
     return false;
 }
 
-void close_screen(PacedServer& screen) {
+void close_screen(PacedServer& screen, const Fail& fail) {
     if (screen.dpy) XCloseDisplay(screen.dpy);
     screen.dpy = nullptr;
     if (screen.under_weston)
-        stop_private_xwayland(screen.nested);
+        stop_weston(screen.nested, fail);
     else
-        stop_server(screen.server);
+        stop_server(screen.server, fail);
 }
 
 // What a row is set beside at its size: the floor of an exact frame and
@@ -353,7 +358,7 @@ void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail) {
     Plan plan = make_plan(smoke, fail);
     for (int round = 0; round < t.rounds; ++round) run_round(t, plan, floor, round, fail);
     print_table(t, plan);
-    for (PacedServer& screen : plan.screens) close_screen(screen);
+    for (PacedServer& screen : plan.screens) close_screen(screen, fail);
 }
 
 #endif  // XPRISMOIRE_BENCH_DAMAGE

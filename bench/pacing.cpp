@@ -193,7 +193,7 @@ Span measure(FrameCounter* counter, pid_t pid, pid_t server_pid, double seconds,
     span.server = s1 - s0;
     span.compositor = w1 - w0;
     span.frames = f1 - f0;
-    span.alive = c0 >= 0 && c1 >= 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+    span.alive = c0 >= 0 && c1 >= 0 && still_running(pid);
     return span;
 }
 

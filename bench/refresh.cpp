@@ -168,7 +168,7 @@ void refreshes_of(const Timing& t, const SizedServer& screen, std::vector<std::s
     if (!came_up(name, shown, t.fail)) return;
     Completions r;
     bool counted = count_refreshes(screen.dpy, shown.canvas, t.settle, t.frames, r);
-    bool alive = waitpid(shown.pid, nullptr, WNOHANG) == 0;
+    bool alive = still_running(shown.pid);
     end_program(shown.pid);
     if (!alive) t.fail(name + ": the program ended early");
     if (!counted)
@@ -214,7 +214,7 @@ std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const
         screen.dpy = XOpenDisplay(screen.server.name.c_str());
         if (!screen.dpy) {
             fail("refresh: cannot connect to the Xvfb of " + screen.size());
-            stop_server(screen.server);
+            stop_server(screen.server, fail);
             continue;
         }
         screen.runs.resize(variants().size());
@@ -241,7 +241,7 @@ void run_refresh(bool smoke, int rounds, const std::function<void(const std::str
     print_refreshes(t, rows);
     for (SizedServer& screen : screens) {
         XCloseDisplay(screen.dpy);
-        stop_server(screen.server);
+        stop_server(screen.server, fail);
     }
 }
 

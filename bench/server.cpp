@@ -43,4 +43,6 @@ Server start_server(int width, int height, const std::vector<std::string>& extra
     return start_private_xvfb(width, height, 24, extra);
 }
 
-void stop_server(Server& server) { stop_private_xvfb(server); }
+void stop_server(Server& server, const std::function<void(const std::string&)>& fail) {
+    if (std::string trouble = stop_private_xvfb(server); !trouble.empty()) fail(trouble);
+}

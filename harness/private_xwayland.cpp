@@ -1,4 +1,5 @@
 #include "harness/private_xwayland.h"
+#include "harness/private_xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -7,12 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,11 +72,17 @@ pid_t child_named(pid_t parent_pid, const std::string& wanted) {
     return -1;
 }
 
-// weston's children, each held by a pidfd: unlike its number, which the
+// A process weston started, held by a pidfd: unlike its number, which the
 // system hands to another process once it has ended, a pidfd names the one
-// process for as long as it is held.
-std::vector<int> hold_children_of(pid_t compositor) {
-    std::vector<int> held;
+// process for as long as it is held. The number and name are for messages.
+struct HeldChild {
+    int pidfd;
+    pid_t pid;
+    std::string name;
+};
+
+std::vector<HeldChild> hold_children_of(pid_t compositor) {
+    std::vector<HeldChild> held;
     for (const auto& [pid, name] : named_children_of(compositor)) {
         // The system call itself: Debian 12's C library declares its wrapper
         // without C linkage.
@@ -84,7 +93,7 @@ std::vector<int> hold_children_of(pid_t compositor) {
         pid_t parent = 0;
         char state = 0;
         if (name_and_parent(pid, now_named, parent, state) && parent == compositor)
-            held.push_back(pidfd);
+            held.push_back({pidfd, pid, name});
         else
             close(pidfd);
     }
@@ -168,10 +177,23 @@ bool window_manager_ready(Display* dpy, double limit) {
 
 // weston holds its X display by a lock file with its pid, /tmp/.XN-lock,
 // beside the socket /tmp/.X11-unix/XN, and removes both when it ends as
-// asked. Where it could not (it was killed), what still holds its pid goes
-// here; a display taken by another server since holds that one's pid and
-// stays.
-void remove_displays_of(pid_t compositor) {
+// asked; killed, it leaves them. Its displays are found by its pid while it
+// has not been waited for, so that the number is still its own (numbers
+// wrap within minutes on a busy machine), and each lock is known by its
+// file as well: its inode and the moment it was made, since a file made
+// after it may be given the same inode.
+struct HeldDisplay {
+    std::string number;
+    struct stat lock;
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::vector<HeldDisplay> displays_of(pid_t compositor) {
+    std::vector<HeldDisplay> held;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
         const std::string file = entry.path().filename().string();
@@ -181,10 +203,23 @@ void remove_displays_of(pid_t compositor) {
             continue;
         std::ifstream lock(entry.path());
         pid_t holder = -1;
-        if (!(lock >> holder) || holder != compositor) continue;
-        const std::string number = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
-        std::filesystem::remove(entry.path(), ignored);
+        struct stat file_stat {};
+        if (!(lock >> holder) || holder != compositor || stat(entry.path().c_str(), &file_stat) != 0) continue;
+        held.push_back({file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()), file_stat});
+    }
+    return held;
+}
+
+// Once weston has ended, what it left: a server that took the number since
+// has made a lock file of its own, and its display stays.
+void remove_displays(const std::vector<HeldDisplay>& displays) {
+    std::error_code ignored;
+    for (const HeldDisplay& display : displays) {
+        const std::string lock = "/tmp/.X" + display.number + "-lock";
+        struct stat file_stat {};
+        if (stat(lock.c_str(), &file_stat) != 0 || !same_file(file_stat, display.lock)) continue;
+        std::filesystem::remove("/tmp/.X11-unix/X" + display.number, ignored);
+        std::filesystem::remove(lock, ignored);
     }
 }
 
@@ -198,7 +233,9 @@ struct Started {
     std::string runtime_dir;
     // Xwayland and weston's own clients, as soon as the server is up: a
     // weston that is killed leaves them to the system, no longer its children.
-    std::vector<int> children;
+    std::vector<HeldChild> children;
+    // Its display's lock, as it made it, once the server is up.
+    std::vector<HeldDisplay> displays;
 };
 
 std::vector<Started>& still_running() {
@@ -214,36 +251,49 @@ Started* registered(pid_t compositor) {
     return nullptr;
 }
 
-void end_weston(const Started& weston) {
+void add_line(std::string& trouble, const std::string& line) {
+    if (!line.empty()) trouble += (trouble.empty() ? "" : "\n") + line;
+}
+
+// weston ends what it started; whatever has not ended soon after is killed
+// here through its pidfd, and said. Each is closed on return.
+std::string end_children(std::vector<HeldChild> children) {
+    std::sort(children.begin(), children.end(), [](const HeldChild& a, const HeldChild& b) { return a.pid < b.pid; });
+    std::string trouble;
+    const double limit = 3, after_kill = 5;
+    Clock::time_point start = Clock::now();
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        const HeldChild& child = children[k];
+        // The same process, held once at start and again at the stop.
+        const bool again = k > 0 && children[k - 1].pid == child.pid;
+        if (!again && !ends_within(child.pidfd, limit - seconds_since(start))) {
+            syscall(SYS_pidfd_send_signal, child.pidfd, SIGKILL, nullptr, 0);
+            std::string line = "weston's " + child.name + " (pid " + std::to_string(child.pid) +
+                               ") did not end within 3 s of weston; killed with SIGKILL";
+            if (!ends_within(child.pidfd, after_kill)) line += ", and it had not ended 5 s after that either";
+            add_line(trouble, line);
+        }
+        close(child.pidfd);
+    }
+    return trouble;
+}
+
+std::string end_weston(const Started& weston, double limit_seconds) {
+    std::string trouble;
     if (weston.compositor > 0) {
-        std::vector<int> children = weston.children, now = hold_children_of(weston.compositor);
+        std::vector<HeldChild> children = weston.children, now = hold_children_of(weston.compositor);
         children.insert(children.end(), now.begin(), now.end());
-        kill(weston.compositor, SIGTERM);
-        Clock::time_point start = Clock::now();
-        while (waitpid(weston.compositor, nullptr, WNOHANG) == 0) {
-            if (seconds_since(start) > 5) {
-                kill(weston.compositor, SIGKILL);
-                waitpid(weston.compositor, nullptr, 0);
-                break;
-            }
-            usleep(20000);
-        }
-        // weston ends what it started; whatever has not ended soon after is
-        // ended here, and has ended on return.
-        start = Clock::now();
-        for (int child : children) {
-            if (!ends_within(child, 3 - seconds_since(start))) {
-                syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
-                ends_within(child, 5);
-            }
-            close(child);
-        }
-        remove_displays_of(weston.compositor);
+        const std::vector<HeldDisplay> displays =
+            weston.displays.empty() ? displays_of(weston.compositor) : weston.displays;
+        trouble = stop_child_process(weston.compositor, "weston", limit_seconds);
+        add_line(trouble, end_children(children));
+        remove_displays(displays);
     }
     if (!weston.runtime_dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(weston.runtime_dir, ignored);
     }
+    return trouble;
 }
 
 void forget(pid_t compositor) {
@@ -254,7 +304,10 @@ pid_t starter = -1;  // the process that started them, not a child of it that ex
 
 void end_all_still_running() {
     if (getpid() != starter) return;
-    for (const Started& weston : still_running()) end_weston(weston);
+    // No test is left to fail: what had to be killed is said on the way out.
+    for (const Started& weston : still_running())
+        if (std::string trouble = end_weston(weston, 10); !trouble.empty())
+            std::fprintf(stderr, "%s\n", trouble.c_str());
     still_running().clear();
 }
 
@@ -278,14 +331,14 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
     server.compositor = start_weston(server.runtime_dir, width, height);
     if (server.compositor < 0) {
         why = "weston could not be started";
-        stop_private_xwayland(server);
+        static_cast<void>(stop_private_xwayland(server));  // its folder, and nothing started
         return server;
     }
     if (starter != getpid()) {
         starter = getpid();
         std::atexit(end_all_still_running);
     }
-    still_running().push_back({server.compositor, server.runtime_dir, {}});
+    still_running().push_back({server.compositor, server.runtime_dir, {}, {}});
     // Generous limits: on a loaded machine weston and Xwayland take their time.
     const double limit = 30;
     const std::string log = server.runtime_dir + "/weston.log";
@@ -306,7 +359,10 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
             dpy, [](Display*, void*) {}, nullptr);
         server.pid = child_named(server.compositor, "Xwayland");
         if (server.pid > 0 && window_manager_ready(dpy, limit)) server.name = name;
-        if (Started* weston = registered(server.compositor)) weston->children = hold_children_of(server.compositor);
+        if (Started* weston = registered(server.compositor)) {
+            weston->children = hold_children_of(server.compositor);
+            weston->displays = displays_of(server.compositor);
+        }
         XCloseDisplay(dpy);
     }
     XSetIOErrorHandler(previous);
@@ -316,20 +372,21 @@ PrivateXwayland start_private_xwayland(int width, int height, std::string& why) 
                              : "XWayland on " + name + " did not start, or weston's window manager with it";
         why += "; the end of weston's log:\n" + last_lines(log, 8);
         if (exited) {
-            // Reaped already: its number may be another process's by now.
-            remove_displays_of(server.compositor);
+            // Reaped already: its number may be another process's by now, so
+            // a lock it left is not looked for by it. The next server to want
+            // the display finds the lock's process gone and takes it over.
             forget(server.compositor);
             server.compositor = -1;
         }
-        stop_private_xwayland(server);
+        why += stop_private_xwayland(server);
     }
     return server;
 }
 
-void stop_private_xwayland(PrivateXwayland& server) {
+std::string stop_private_xwayland(PrivateXwayland& server, double limit_seconds) {
     Started* known = registered(server.compositor);
-    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}};
+    Started weston = known ? std::move(*known) : Started{server.compositor, server.runtime_dir, {}, {}};
     forget(server.compositor);
-    end_weston(weston);
     server = {};
+    return end_weston(weston, limit_seconds);
 }

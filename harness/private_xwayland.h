@@ -28,5 +28,9 @@ std::vector<std::string> xwayland_missing();
 // parent process.
 PrivateXwayland start_private_xwayland(int width, int height, std::string& why);
 // weston, its Xwayland and every other process of its ended and waited for;
-// the display's socket and lock file and weston's folder removed.
-void stop_private_xwayland(PrivateXwayland& server);
+// the display's socket and lock file and weston's folder removed. weston
+// has the limit to end after SIGTERM, what it started 3 s more, and
+// whatever is still running then is killed with SIGKILL. Returns a line
+// for each that had to be killed, naming it and its pid; "" when all ended
+// as asked.
+std::string stop_private_xwayland(PrivateXwayland& server, double limit_seconds = 10);

@@ -270,16 +270,15 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
 
 namespace {
 
-// Frames a second seen from outside through X Damage over a couple of
-// seconds, once the frames have begun.
-double frames_per_second(Display* dpy, Window canvas, double seconds = 2.0) {
-    DamageCounter frames(dpy, canvas);
-    if (!wait_for_frames(frames, 3)) return 0;
-    long first = frames.count();
-    auto start = std::chrono::steady_clock::now();
-    wait_until([] { return false; }, seconds);
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(frames.count() - first) / elapsed;
+// The fewest milliseconds, by the server's clock, that any `frames`
+// frames in a row took from the painting before them; none: -1.
+long shortest_span_ms(const std::vector<unsigned long>& painted_at, std::size_t frames) {
+    long shortest = -1;
+    for (std::size_t k = frames; k < painted_at.size(); ++k) {
+        const long span = static_cast<long>(painted_at[k] - painted_at[k - frames]);
+        if (shortest < 0 || span < shortest) shortest = span;
+    }
+    return shortest;
 }
 
 // The refresh of each frame completed so far, in the order they came.
@@ -319,7 +318,9 @@ struct RateCase {
 // them, not by how many come in a second: a frame that misses its refresh
 // on a busy machine makes the program take a longer step for a while, so
 // the test waits until it has shown a run of frames at the step, and
-// checks that no more frames came than the step allows.
+// checks that no more frames came than the step allows. -novsync's frames,
+// which nothing presents, are timed by the server's clock on X Damage's
+// reports, waited for until a run of them has come faster than a refresh.
 TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
     const RateCase cases[] = {
         {"the default", {}, 1},
@@ -360,7 +361,18 @@ TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
                 << "frames shown between refreshes " << shown.front() << " and " << shown.back()
                 << "; the steps: " << steps_text(shown);
         } else {
-            EXPECT_GE(frames_per_second(dpy, canvas), 90) << "faster than the 60 refreshes a second";
+            // Faster than the 60 refreshes a second could show them: a run of
+            // frames that came, by the server's clock, quicker than 90 a
+            // second. A busy machine slows some stretches, not every one.
+            DamageCounter frames(dpy, canvas);
+            constexpr std::size_t run = 30;
+            constexpr long most_ms = 1000 * static_cast<long>(run) / 90;
+            EXPECT_TRUE(wait_until([&] {
+                frames.count();
+                const long shortest = shortest_span_ms(frames.painted_at(), run);
+                return shortest >= 0 && shortest < most_ms;
+            }, 30)) << run << " frames within " << most_ms << " ms; the quickest took "
+                    << shortest_span_ms(frames.painted_at(), run) << " ms, of " << frames.count() << " frames";
             EXPECT_TRUE(refreshes_of(completions).empty()) << "nothing presented";
         }
         program.signal(SIGINT);

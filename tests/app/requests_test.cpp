@@ -31,6 +31,7 @@
 
 #include "harness/private_xvfb.h"
 #include "support/request_stream.h"
+#include "support/xvfb.h"
 
 #include <X11/Xlib.h>
 
@@ -121,7 +122,7 @@ Sent run_pinned(const Pinned& c) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) sent.failure = "child failed: " + std::to_string(status);
     return sent;
 }

@@ -265,7 +265,7 @@ TEST_P(ComposerPixels, ShowsTheServerComposersPixels) {
     Shown presented = run_composer(server.name, with({"-compose", "server", "-vsync"}), c.frames);
     SCOPED_TRACE("server composer, presented");
     expect_same_frames(expected, presented, c.frames);
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server));
 }
 
 // auto, and client asked for by name, take the client composer where the
@@ -288,7 +288,7 @@ TEST(ComposerChoice, TheRingComposerTakesOverWhereNoMemoryIsShared) {
                 EXPECT_EQ(got.composer, s.taken);
                 expect_same_frames(expected, got, 3);
             }
-        stop_private_xvfb(server);
+        fail_if_killed(stop_private_xvfb(server));
     }
 }
 

@@ -155,7 +155,7 @@ Outcome run_cut(const CutCase& c) {
     if (server.name.empty()) return {{}, {}, "no server"};
     int fds[2];
     if (!set_monitors(server.name, c.monitors) || pipe(fds) != 0) {
-        stop_private_xvfb(server);
+        fail_if_killed(stop_private_xvfb(server));
         return {{}, {}, "no monitors or no pipe"};
     }
     pid_t child = fork();
@@ -171,7 +171,7 @@ Outcome run_cut(const CutCase& c) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) outcome.failure = "child failed: " + std::to_string(status);
     std::int32_t count = 0;
     if (bytes.size() < sizeof count) return outcome;

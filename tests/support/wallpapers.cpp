@@ -89,7 +89,7 @@ bool set_solid_wallpaper(const std::string& display, const char* colour) {
 }
 
 Compositor::Compositor(const std::string& display, Display* dpy, const std::vector<std::string>& command)
-    : dpy_(dpy), pid_(start_on(display, command)) {}
+    : dpy_(dpy), name_(command.empty() ? "" : command.front()), pid_(start_on(display, command)) {}
 
 bool Compositor::runs() {
     Atom manager = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
@@ -98,7 +98,6 @@ bool Compositor::runs() {
 
 void Compositor::stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    stop_helper(pid_, name_);
     pid_ = -1;
 }

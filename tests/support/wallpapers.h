@@ -40,5 +40,6 @@ public:
 
 private:
     Display* dpy_;
+    std::string name_;  // the command's program, named if it has to be killed
     pid_t pid_ = -1;
 };

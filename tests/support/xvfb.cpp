@@ -58,12 +58,20 @@ XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra, in
 
 XvfbServer::~XvfbServer() { kill_server(); }
 
-void XvfbServer::kill_server() {
+void XvfbServer::kill_server(double limit_seconds) {
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
     PrivateXvfb server{pid_, name_};
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server, limit_seconds));
     pid_ = -1;
+}
+
+void stop_helper(pid_t pid, const std::string& what, double limit_seconds) {
+    fail_if_killed(stop_child_process(pid, what, limit_seconds));
+}
+
+void fail_if_killed(const std::string& trouble) {
+    if (!trouble.empty()) ADD_FAILURE() << trouble;
 }
 
 ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string>& args,
@@ -113,7 +121,11 @@ ProgramRun::~ProgramRun() {
     unlink(err_path_.c_str());
 }
 
-void ProgramRun::signal(int sig) { kill(pid_, sig); }
+void ProgramRun::signal(int sig) {
+    // Once waited for, its number may be another process's: another suite's
+    // server, on a machine whose numbers wrap within minutes.
+    if (!result_ && pid_ > 0) kill(pid_, sig);
+}
 
 bool ProgramRun::running() {
     if (result_) return false;
@@ -421,7 +433,10 @@ long DamageCounter::count() {
     XEvent event;
     while (XCheckTypedEvent(dpy_, event_base_ + XDamageNotify, &event)) {
         // One painting may come as several rectangles; the last has more unset.
-        if (!reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++paintings_;
+        const auto& report = *reinterpret_cast<XDamageNotifyEvent*>(&event);
+        if (report.more) continue;
+        ++paintings_;
+        painted_at_.push_back(report.timestamp);
     }
     return paintings_;
 }

@@ -27,7 +27,9 @@ public:
     const std::string& name() const { return name_; }  // ":N"
     Display* connection() const { return display_; }   // the test's own client
     pid_t pid() const { return pid_; }
-    void kill_server();
+    // Ends the server (SIGTERM, then SIGKILL once the limit has passed); a
+    // server that had to be killed fails the test, named.
+    void kill_server(double limit_seconds = 10);
 
 private:
     pid_t pid_ = -1;
@@ -74,6 +76,14 @@ private:
 RunResult run_program(const std::string& display, const std::vector<std::string>& args,
                       double limit_seconds = 20, const std::string& workdir = "",
                       const std::vector<std::string>& env = {});
+
+// Ends a helper the test started and has not waited for (a compositor, a
+// window manager) as stop_child_process does; a helper that had to be
+// killed fails the test, named as `what`.
+void stop_helper(pid_t pid, const std::string& what, double limit_seconds = 10);
+// What a stop of the harness said (stop_private_xvfb, stop_private_xwayland),
+// as a failure of the test; nothing when it is "".
+void fail_if_killed(const std::string& trouble);
 
 // Polls until the condition holds or the limit passes; returns whether it held.
 bool wait_until(const std::function<bool()>& condition, double limit_seconds = 10);
@@ -136,12 +146,17 @@ public:
     DamageCounter(const DamageCounter&) = delete;
     DamageCounter& operator=(const DamageCounter&) = delete;
     long count();
+    // The server's time (ms) of each painting count() has taken in, in
+    // order: a rate read from them is the server's, whenever the test got
+    // to read the reports.
+    const std::vector<unsigned long>& painted_at() const { return painted_at_; }
 
 private:
     Display* dpy_;
     unsigned long damage_ = 0;
     int event_base_ = 0;
     long paintings_ = 0;
+    std::vector<unsigned long> painted_at_;
 };
 // Waits until the window has shown that many more frames; false when the
 // limit passes first.

@@ -1,4 +1,8 @@
+// gtest before the X headers: X defines None, which gtest uses as a name.
+#include <gtest/gtest.h>
+
 #include "support/xwayland.h"
+#include "support/xvfb.h"
 
 #include <stdexcept>
 #include <vector>
@@ -9,14 +13,15 @@ XWaylandServer::XWaylandServer(int width, int height) {
     if (server_.name.empty()) throw std::runtime_error(why);
     display_ = XOpenDisplay(server_.name.c_str());
     if (!display_) {
-        stop_private_xwayland(server_);
-        throw std::runtime_error("cannot connect to XWayland on " + server_.name);
+        std::string why_not = "cannot connect to XWayland on " + server_.name;
+        if (std::string trouble = stop_private_xwayland(server_); !trouble.empty()) why_not += "\n" + trouble;
+        throw std::runtime_error(why_not);
     }
 }
 
 XWaylandServer::~XWaylandServer() {
     XCloseDisplay(display_);
-    stop_private_xwayland(server_);
+    fail_if_killed(stop_private_xwayland(server_));
 }
 
 std::string xwayland_not_installed() {
