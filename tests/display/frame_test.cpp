@@ -74,7 +74,10 @@ TEST(Frame, BackgroundColourFillsTheCell) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(grab(dpy, DefaultRootWindow(dpy), 1024, 768).count(red), 1024u * 768u);
     }
-    ProgramRun program(server.name(), {"-bg", "red"});
+    // Few elements, so that the background is the most common colour of
+    // every frame: fifty lines drawn six-fold cover about as much as the
+    // cell, and a colour many of them share could outnumber it.
+    ProgramRun program(server.name(), {"-bg", "red", "-lines", "5", "-circles", "5"});
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     EXPECT_EQ(most_common(grab_window(dpy, canvas)), red);
