@@ -177,7 +177,8 @@ static GeometrySides geometry_sides(const std::string& text) {
         std::size_t from = ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         end = digits_from(i);
-        if (end > i) sides.height = text.substr(from, end - from);
+        // A sign alone is a height of 0 to the toolkit.
+        if (end > from) sides.height = text.substr(from, end - from);
     }
     return sides;
 }

@@ -123,6 +123,7 @@ std::vector<Case> geometry_cases() {
     return {refused({g, "0x0"}, rule("-geometry 0x0")),
             refused({g, "640x0+0+0"}, rule("-geometry 640x0+0+0")),
             refused({g, "65536x100"}, rule("-geometry 65536x100")),
+            refused({g, "x-"}, rule("-geometry x-")),
             refused({"-geom", huge + "x1"}, rule("-geometry " + huge + "x1")),
             refused({"-xrm", "*geometry: 0x0"}, rule("resource geometry 0x0")),
             runs({"-xrm", "*geometry: 0x0", g, "320x200"}),

@@ -284,6 +284,9 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
         {"-geometry", "640x0", "xprismoire: -geometry 640x0: the width and height must be from 1 to 65535"},
         {"-geometry", "0x300+0+0", "xprismoire: -geometry 0x300+0+0: the width and height must be from 1 to 65535"},
         {"-geometry", "x-5", "xprismoire: -geometry x-5: the width and height must be from 1 to 65535"},
+        // A sign with no digits after it is a height of 0 to the toolkit.
+        {"-geometry", "x-", "xprismoire: -geometry x-: the width and height must be from 1 to 65535"},
+        {"-geometry", "10x+", "xprismoire: -geometry 10x+: the width and height must be from 1 to 65535"},
         {"-geometry", "65536x100", "xprismoire: -geometry 65536x100: the width and height must be from 1 to 65535"},
         {"-geometry", "100X4294967297",
          "xprismoire: -geometry 100X4294967297: the width and height must be from 1 to 65535"},
