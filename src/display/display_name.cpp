@@ -11,8 +11,9 @@
 namespace {
 
 // A row of the table below; the parser takes its texts without const.
-constexpr XrmOptionDescRec option(const char* word, const char* specifier, XrmOptionKind kind, const char* value = nullptr) {
-    return {const_cast<char*>(word), const_cast<char*>(specifier), kind, const_cast<char*>(value)};
+constexpr XrmOptionDescRec option(const char* word, const char* resource, XrmOptionKind kind,
+                                  const char* value = nullptr) {
+    return {const_cast<char*>(word), const_cast<char*>(resource), kind, const_cast<char*>(value)};
 }
 
 // The toolkit's own options, as its manual lists them, in the byte order

@@ -572,7 +572,8 @@ TEST_F(AnimationStore, AReadThatFailsRefusesTheFile) {
     // at its first byte.
     scratch::CapturedStream again(2, stderr, scratch::test_dir() / "stderr-mem.txt");
     AnimationSearch search = load_animations(st, "/proc/self/mem", "/nonexistent-data-dir");
-    EXPECT_EQ(again.text(), "xprismoire: animation file /proc/self/mem refused: it cannot be read: Input/output error\n");
+    EXPECT_EQ(again.text(),
+              "xprismoire: animation file /proc/self/mem refused: it cannot be read: Input/output error\n");
     EXPECT_EQ(st.animations_number, 0);
     EXPECT_EQ(no_file_line(search), "") << "said once, by the refusal";
 }

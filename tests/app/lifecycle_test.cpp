@@ -151,7 +151,8 @@ TEST(NoServer, TheDisplayTriedIsNamedInOneLine) {
     };
     const std::vector<Case> cases = {
         {"", {}, {}, "xprismoire: cannot open a display: DISPLAY is unset; name one with -display or DISPLAY\n"},
-        {"", {}, {"DISPLAY="}, "xprismoire: cannot open a display: DISPLAY is empty; name one with -display or DISPLAY\n"},
+        {"", {}, {"DISPLAY="},
+         "xprismoire: cannot open a display: DISPLAY is empty; name one with -display or DISPLAY\n"},
         {held.name, {"stray"}, {}, line},
         {"", {"-display", held.name}, {}, line},
         {"", {"-d", held.name, "-size", "0"}, {}, line},

@@ -154,7 +154,8 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
         {{"-wait", "2147483648"}, "xprismoire: -wait 2147483648: the value must be from 0 to 2147483647", {}},
         {{"-wait", "-99999999999999999999"}, "xprismoire: -wait -99999999999999999999: the value must be at least 0",
          {}},
-        {{"-window-id"}, "xprismoire: -window-id with no value: the value must be a decimal or 0x hexadecimal window id",
+        {{"-window-id"},
+         "xprismoire: -window-id with no value: the value must be a decimal or 0x hexadecimal window id",
          {}},
         // A value holding line breaks or other controls stays on the line.
         {{"-size", "1\n2"}, "xprismoire: -size 1\\n2: the value must be from 1 to 12443", {}},
