@@ -14,6 +14,7 @@
 
 #include "animation/tokens.h"
 #include "base/memory.h"
+#include "base/one_line.h"
 
 #ifndef XPRISMOIRE_DATA_DIR
 #define XPRISMOIRE_DATA_DIR "/usr/local/lib/X11/XPrismoire/"
@@ -24,11 +25,22 @@ const char* const animation_data_dir = XPRISMOIRE_DATA_DIR;
 namespace {
 
 // Where the numbers come from: the file or a byte block, through the one
-// integer configuration of the token reader.
+// integer configuration of the token reader. A file whose read fails is
+// read no further: every number after is 0, and the failure is kept for
+// the file's refusal.
 struct NumberSource {
     void* handle;
     int kind;
-    int next() { return read_integer(handle, kind); }
+    int read_error = 0;  // errno of the failed read; 0 while none failed
+    int next(std::string* written = nullptr) {
+        if (read_error == 0) {
+            int value = read_integer(handle, kind, written);
+            if (kind != file_source || !std::ferror(static_cast<std::FILE*>(handle))) return value;
+            read_error = errno != 0 ? errno : EIO;
+        }
+        if (written) written->assign(1, '0');
+        return 0;
+    }
 };
 
 // Bytes the file may still make us allocate. Every record and value array is
@@ -58,8 +70,8 @@ std::string budget_text(std::size_t budget) {
 
 void refuse(Store& st, const char* name, const std::string& why) {
     free_animations(st);
-    std::fprintf(stderr, "xprismoire: animation file %s%srefused: %s\n",
-                 name ? name : "", name ? " " : "", why.c_str());
+    std::string shown = name ? on_one_line(name) + " " : "";
+    std::fprintf(stderr, "xprismoire: animation file %srefused: %s\n", shown.c_str(), why.c_str());
 }
 
 std::string at(int i, int j) {
@@ -87,55 +99,53 @@ bool read_values(NumberSource& in, Budget& budget, int& number, int per_element,
     return true;
 }
 
+// An animation's pictures, or the refusal of the file ("" when read). Each
+// count too large for the budget is named as the file writes it, so that
+// one beyond int is not told as INT_MAX.
+std::string read_pictures(NumberSource& in, Budget& budget, Animation& animation, int i,
+                          const std::string& budget_words) {
+    std::string written;
+    animation.pictures_number = in.next(&written);
+    if (animation.pictures_number <= 0) return "";
+    if (!budget.charge(animation.pictures_number, sizeof(Picture)))
+        return "animation " + std::to_string(i) + " with " + written + " pictures takes it past " + budget_words;
+    animation.pictures = allocate_array<Picture>(animation.pictures_number, "pictures");
+    for (int j = 0; j < animation.pictures_number && in.read_error == 0; ++j) {
+        Picture& picture = animation.pictures[j];
+        std::string lines_written, circles_written;
+        picture.hold_seconds = in.next();
+        picture.lines_number = in.next(&lines_written);
+        picture.circles_number = in.next(&circles_written);
+        if (in.read_error != 0) break;
+        if (!read_values(in, budget, picture.lines_number, 4, picture.line_data))
+            return at(i, j) + " with " + lines_written + " lines takes it past " + budget_words;
+        if (!read_values(in, budget, picture.circles_number, 2, picture.circle_data))
+            return at(i, j) + " with " + circles_written + " circles takes it past " + budget_words;
+    }
+    return "";
+}
+
 void read_store(Store& st, NumberSource in, const char* name) {
     free_animations(st);
     Budget budget(st.memory_budget);
     const std::string budget_words = budget_text(st.memory_budget);
 
-    int number = in.next();
-    if (number <= 0) {
+    std::string written;
+    int number = in.next(&written);
+    std::string problem;
+    if (number > 0 && !budget.charge(number, sizeof(Animation))) {
+        problem = "its " + written + " animations need more than " + budget_words;
+    } else if (number > 0) {
+        st.animations = allocate_array<Animation>(number, "animations");
+        st.animations_number = number;
+        for (int i = 0; i < number && problem.empty() && in.read_error == 0; ++i)
+            problem = read_pictures(in, budget, st.animations[i], i, budget_words);
+    } else {
         st.animations_number = number;  // kept as read; nothing below it
-        return;
     }
-    if (!budget.charge(number, sizeof(Animation))) {
-        refuse(st, name, "its " + std::to_string(number) + " animations need more than " +
-                         budget_words);
-        return;
-    }
-    st.animations = allocate_array<Animation>(number, "animations");
-    st.animations_number = number;
-
-    for (int i = 0; i < number; ++i) {
-        Animation& animation = st.animations[i];
-        animation.pictures_number = in.next();
-        if (animation.pictures_number <= 0) continue;
-        if (!budget.charge(animation.pictures_number, sizeof(Picture))) {
-            refuse(st, name, "animation " + std::to_string(i) + " with " +
-                             std::to_string(animation.pictures_number) +
-                             " pictures takes it past " + budget_words);
-            return;
-        }
-        animation.pictures = allocate_array<Picture>(animation.pictures_number, "pictures");
-
-        for (int j = 0; j < animation.pictures_number; ++j) {
-            Picture& picture = animation.pictures[j];
-            picture.hold_seconds = in.next();
-            picture.lines_number = in.next();
-            picture.circles_number = in.next();
-            if (!read_values(in, budget, picture.lines_number, 4, picture.line_data)) {
-                refuse(st, name, at(i, j) + " with " + std::to_string(picture.lines_number) +
-                                 " lines takes it past " + budget_words);
-                return;
-            }
-            if (!read_values(in, budget, picture.circles_number, 2, picture.circle_data)) {
-                refuse(st, name, at(i, j) + " with " + std::to_string(picture.circles_number) +
-                                 " circles takes it past " + budget_words);
-                return;
-            }
-        }
-    }
+    if (in.read_error != 0) problem = std::string("it cannot be read: ") + std::strerror(in.read_error);
+    if (!problem.empty()) refuse(st, name, problem);
 }
-
 }  // namespace
 
 std::uint64_t animation_block_cost(std::uint64_t bytes) {
@@ -279,7 +289,7 @@ AnimationSearch load_animations(Store& st, const char* name, const char* data_di
         OpenedFile opened = open_animation_file(candidate, st.memory_budget);
         if (opened.missing) continue;
         if (!opened.file) {
-            search.refused = "xprismoire: animation file " + candidate + " refused: " + opened.why;
+            search.refused = "xprismoire: animation file " + on_one_line(candidate) + " refused: " + opened.why;
             break;
         }
         read_animations(st, opened.file, candidate.c_str());
@@ -295,7 +305,7 @@ std::string no_file_line(const AnimationSearch& search) {
     if (search.found) return "";
     if (!search.refused.empty()) return search.refused;
     std::string line = "xprismoire: no animation file found (tried:";
-    for (std::size_t k = 0; k < search.tried.size(); ++k) line += (k ? ", " : " ") + search.tried[k];
+    for (std::size_t k = 0; k < search.tried.size(); ++k) line += (k ? ", " : " ") + on_one_line(search.tried[k]);
     return line + ")";
 }
 

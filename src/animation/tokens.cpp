@@ -101,10 +101,11 @@ int read_token(void* source, int kind, char* buffer, int buffer_size,
     return n;
 }
 
-int read_integer(void* source, int kind) {
+int read_integer(void* source, int kind, std::string* written) {
     char buffer[number_buffer_size];
     read_token(source, kind, buffer, number_buffer_size, number_separators,
                number_comment_starts, number_comment_ends, number_quotes);
+    if (written) *written = number_as_written(buffer);
     return token_value(buffer);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "base/numbers.h"
 
@@ -46,5 +47,7 @@ constexpr int number_buffer_size = 128;
 
 // The next token of the file as an int (0 for no digits and at end of input).
 int read_integer(std::FILE* file);
-// The same over any kind of source.
-int read_integer(void* source, int kind);
+// The same over any kind of source; where `written` is given, it gets the
+// number as the token writes it (number_as_written), which tells a count
+// beyond int from one that is INT_MAX.
+int read_integer(void* source, int kind, std::string* written = nullptr);

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/one_line.h"
 #include "base/resources.h"
+#include "base/window_ids.h"
 
 // The text without the blanks around it, as a number and a word are taken.
 static std::string without_blanks(const std::string& text) {
@@ -17,23 +19,34 @@ static std::string without_blanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool whole_number(const std::string& given, long long* out) {
+NumberText number_text(const std::string& given, long long* out) {
     const std::string text = without_blanks(given);
     std::size_t i = 0, end = text.size();
     bool negative = i < end && text[i] == '-';
     if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
-    if (i == end) return false;
+    if (i == end) return NumberText::not_a_number;
+    for (std::size_t k = i; k < end; ++k)
+        if (text[k] < '0' || text[k] > '9') return NumberText::not_a_number;
     // The magnitude in unsigned arithmetic: LLONG_MIN's is one more than
     // LLONG_MAX's.
     const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
     unsigned long long magnitude = 0;
     for (; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
         unsigned digit = static_cast<unsigned>(text[i] - '0');
-        if (magnitude > (limit - digit) / 10) return false;
+        if (magnitude > (limit - digit) / 10) {
+            *out = negative ? LLONG_MIN : LLONG_MAX;
+            return NumberText::beyond;
+        }
         magnitude = magnitude * 10 + digit;
     }
     *out = static_cast<long long>(negative ? 0 - magnitude : magnitude);
+    return NumberText::whole;
+}
+
+bool whole_number(const std::string& given, long long* out) {
+    long long number = 0;
+    if (number_text(given, &number) != NumberText::whole) return false;
+    *out = number;
     return true;
 }
 
@@ -53,7 +66,7 @@ static std::string given_as(const std::string& word, const std::string& resource
     std::string where = value.by == GivenBy::resource ? "resource " + resource : word;
     if (!value.has_text) return where + " with no value";
     constexpr std::size_t shown = 80;
-    std::string text = value.text.empty() ? "\"\"" : value.text.substr(0, shown);
+    std::string text = value.text.empty() ? "\"\"" : on_one_line(value.text.substr(0, shown));
     if (value.text.size() > shown) text += "...";
     return where + " " + text;
 }
@@ -62,14 +75,19 @@ static std::string refusal(const OptionRow& row, const GivenValue& value, const 
     return "xprismoire: " + given_as(row.name, resource_name(row), value) + ": the value must be " + rule;
 }
 
-static std::string number_rule(const OptionRow& row) {
+// The values a number row takes. A bound that is int's own goes unsaid
+// ("a whole number", "at least 0") unless the value is past it, which only
+// the whole range then tells.
+static std::string number_rule(const OptionRow& row, bool past_unsaid_bound) {
     char rule[96];
-    if (row.minimum == no_minimum && row.maximum == no_maximum)
-        std::snprintf(rule, sizeof rule, "a whole number");
-    else if (row.maximum == no_maximum)
-        std::snprintf(rule, sizeof rule, "at least %lld", row.minimum);
-    else
+    if (past_unsaid_bound || (row.minimum != no_minimum && row.maximum != no_maximum))
         std::snprintf(rule, sizeof rule, "from %lld to %lld", row.minimum, row.maximum);
+    else if (row.minimum != no_minimum)
+        std::snprintf(rule, sizeof rule, "at least %lld", row.minimum);
+    else if (row.maximum != no_maximum)
+        std::snprintf(rule, sizeof rule, "at most %lld", row.maximum);
+    else
+        std::snprintf(rule, sizeof rule, "a whole number");
     return rule;
 }
 
@@ -82,16 +100,22 @@ static std::string one_of(const std::vector<std::string>& words) {
     return list;
 }
 
-// Either kind of number; the row's range fits its field.
+// Either kind of number; the row's range fits its field. A number beyond
+// long long stands at its end, past the row's bound on its side.
 static std::string settle_number(Settings& s, const OptionRow& row, const GivenValue& value) {
     long long number = 0;
-    if (!value.has_text || !whole_number(value.text, &number) || number < row.minimum || number > row.maximum)
-        return refusal(row, value, number_rule(row));
-    if (row.number)
-        s.*row.number = static_cast<int>(number);
-    else
-        s.*row.optional_number = static_cast<std::uint32_t>(number);
-    return "";
+    NumberText text = value.has_text ? number_text(value.text, &number) : NumberText::not_a_number;
+    if (text == NumberText::whole && number >= row.minimum && number <= row.maximum) {
+        if (row.number)
+            s.*row.number = static_cast<int>(number);
+        else
+            s.*row.optional_number = static_cast<std::uint32_t>(number);
+        return "";
+    }
+    bool past_unsaid_bound = text != NumberText::not_a_number &&
+                             ((number > row.maximum && row.maximum == no_maximum) ||
+                              (number < row.minimum && row.minimum == no_minimum));
+    return refusal(row, value, number_rule(row, past_unsaid_bound));
 }
 
 // A flag from the command line is the row's own; from a resource it is a
@@ -114,10 +138,17 @@ static std::vector<std::string> words_of(const OptionRow& row, const std::vector
     return {};
 }
 
+// What a text option with no value is told it takes.
+static std::string text_rule(const OptionRow& row, const std::vector<std::string>& words) {
+    if (!words.empty()) return one_of(words);
+    if (row.text == &Settings::window_id) return window_id_rule;
+    return "a name";
+}
+
 static std::string settle_text(Settings& s, const OptionRow& row, const GivenValue& value,
                                const std::vector<std::string>& compose_words) {
     std::vector<std::string> words = words_of(row, compose_words);
-    if (!value.has_text) return refusal(row, value, words.empty() ? "a name" : one_of(words));
+    if (!value.has_text) return refusal(row, value, text_rule(row, words));
     if (!words.empty() && std::find(words.begin(), words.end(), value.text) == words.end())
         return refusal(row, value, one_of(words));
     s.*row.text = value.text;
@@ -146,7 +177,8 @@ static GeometrySides geometry_sides(const std::string& text) {
         std::size_t from = ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         end = digits_from(i);
-        if (end > i) sides.height = text.substr(from, end - from);
+        // A sign alone is a height of 0 to the toolkit.
+        if (end > from) sides.height = text.substr(from, end - from);
     }
     return sides;
 }

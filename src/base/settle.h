@@ -11,8 +11,13 @@
 #include "base/settings.h"
 
 // A whole number as the options take it: an optional sign and decimal
-// digits, blanks around them allowed, nothing else; false for anything
-// else or a value beyond long long (each row bounds it far tighter).
+// digits, blanks around them allowed, nothing else. One beyond long long
+// is still written as a whole number: it is given as LLONG_MIN or
+// LLONG_MAX, by its sign, so that it is past every row's bound on its side.
+enum class NumberText { whole, beyond, not_a_number };
+NumberText number_text(const std::string& text, long long* out);
+// True only for a whole number within long long (each row bounds it far
+// tighter).
 bool whole_number(const std::string& text, long long* out);
 
 // The words a boolean resource takes, as the toolkit's own: true, on, yes,

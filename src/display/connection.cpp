@@ -1,16 +1,20 @@
 #include "display/connection.h"
 
+#include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Label.h>
 #include <X11/Xresource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/dpi.h"
 #include "base/memory.h"
 #include "base/window_ids.h"
+#include "display/display_name.h"
 #include "display/embed.h"
 #include "display/x_memory.h"
 
@@ -21,14 +25,38 @@ void read_shell_size(Surface& sf) {
     sf.windows.height = h;
 }
 
-void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv) {
-    Arg size_args[2];
-    XtSetArg(size_args[0], XtNwidth, s.width);
-    XtSetArg(size_args[1], XtNheight, s.height);
-    end_when_x_memory_runs_out();
-    sf.windows.shell_widget =
-        XtAppInitialize(&sf.connection.app_context, "XPrismoire", nullptr, 0, &argc, argv, nullptr, size_args, 2);
+// The toolkit opened in the steps its one call to open an application
+// takes, so that a display that does not open is the program's to say:
+// the toolkit's own report names no program and, without DISPLAY, no
+// display. The shell is made as that call makes it: the size asked for,
+// the display's default screen, and the command line as it was before the
+// toolkit took its options out, which the shell keeps for WM_COMMAND.
+static Widget open_application_shell(Surface& sf, const Settings& s, int& argc, char** argv) {
+    XtToolkitInitialize();
+    sf.connection.app_context = XtCreateApplicationContext();
     end_when_toolkit_memory_runs_out(sf.connection.app_context);
+    const int given_argc = argc;
+    std::vector<char*> given_argv(argv, argv + argc + 1);
+    Display* display =
+        XtOpenDisplay(sf.connection.app_context, nullptr, nullptr, "XPrismoire", nullptr, 0, &argc, argv);
+    if (!display) {
+        std::string line = unopened_display_line(toolkit_display_name(given_argc, given_argv.data()),
+                                                 std::getenv("DISPLAY"));
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::exit(1);
+    }
+    Arg args[5];
+    XtSetArg(args[0], XtNwidth, s.width);
+    XtSetArg(args[1], XtNheight, s.height);
+    XtSetArg(args[2], XtNscreen, DefaultScreenOfDisplay(display));
+    XtSetArg(args[3], XtNargc, given_argc);
+    XtSetArg(args[4], XtNargv, given_argv.data());
+    return XtAppCreateShell(nullptr, "XPrismoire", applicationShellWidgetClass, display, args, XtNumber(args));
+}
+
+void open_toolkit(Surface& sf, const Settings& s, int& argc, char** argv) {
+    end_when_x_memory_runs_out();
+    sf.windows.shell_widget = open_application_shell(sf, s, argc, argv);
     sf.connection.display = XtDisplay(sf.windows.shell_widget);
     sf.connection.screen_number = DefaultScreen(sf.connection.display);
     sf.connection.colormap = DefaultColormap(sf.connection.display, sf.connection.screen_number);

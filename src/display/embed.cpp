@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/one_line.h"
 #include "base/window_ids.h"
 
 // What the X error handler below must reach, which is called by the X
@@ -31,24 +32,21 @@ static bool query_window(Display* display, Window window, XWindowAttributes* att
     return ok && !window_refused;
 }
 
+[[noreturn]] static void refuse_window(const std::string& shown_id, const std::string& why) {
+    std::fprintf(stderr, "xprismoire: window id %s: %s\n", shown_id.c_str(), why.c_str());
+    std::exit(2);
+}
+
 void open_embed_window(Surface& sf, const std::string& text) {
     unsigned long window = None;
     XWindowAttributes attributes;
-    if (!parse_window_id(text.c_str(), &window)) {
-        std::fprintf(stderr, "xprismoire: window id \"%s\": expected a decimal or 0x hexadecimal window id\n",
-                     text.c_str());
-        std::exit(2);
-    }
-    if (!query_window(sf.connection.display, window, &attributes)) {
-        std::fprintf(stderr, "xprismoire: window id %s: no such window on this display\n", text.c_str());
-        std::exit(2);
-    }
+    if (!parse_window_id(text.c_str(), &window))
+        refuse_window("\"" + on_one_line(text) + "\"", window_id_problem(text));
+    // The text is digits from here on.
+    if (!query_window(sf.connection.display, window, &attributes))
+        refuse_window(text, "no such window on this display");
     // A window that only takes input has nothing to draw on.
-    if (attributes.c_class == InputOnly) {
-        std::fprintf(stderr, "xprismoire: window id %s: an input-only window, which cannot be drawn in\n",
-                     text.c_str());
-        std::exit(2);
-    }
+    if (attributes.c_class == InputOnly) refuse_window(text, "an input-only window, which cannot be drawn in");
     // Everything else behaves as on the root window.
     sf.windows.embed_window = sf.windows.top_window = sf.windows.canvas_window = window;
     sf.connection.screen_depth = attributes.depth;

@@ -6,7 +6,11 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -481,8 +485,18 @@ const std::vector<RefusalCase> refusal_cases = {
     {"huge number of circles", "1 1 5 1 2147483647 1 2 3 4",
      "animation 0, picture 0 with 2147483647 circles takes it past 64 MiB"},
     {"many pictures read on zeros past the end", "1 2000000", "takes it past 64 MiB"},
+    // A count beyond int is named as the file writes it, not as the
+    // INT_MAX it was read as.
     {"a megabyte of digits as the count", big_digits(),
-     "2147483647 animations need more than 64 MiB"},
+     "its 99999999999999999999... animations need more than 64 MiB"},
+    {"ten to the 32 animations", "100000000000000000000000000000000",
+     "its 10000000000000000000... animations need more than 64 MiB"},
+    {"pictures beyond int", "1 +0002147483648",
+     "animation 0 with 2147483648 pictures takes it past 64 MiB"},
+    {"lines beyond int", "1 1 5 99999999999 1",
+     "animation 0, picture 0 with 99999999999 lines takes it past 64 MiB"},
+    {"circles beyond int", "1 1 5 1 3000000000x 1 2 3 4",
+     "animation 0, picture 0 with 3000000000 circles takes it past 64 MiB"},
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
@@ -517,6 +531,71 @@ TEST_F(AnimationStore, RefusalThroughLoadNamesTheFile) {
                               " refused: animation 0, picture 0 with 100000000 lines takes "
                               "it past 64 MiB\n");
     EXPECT_EQ(st.animations_number, 0);
+}
+
+// A read that fails refuses the file, as a file that cannot be opened is
+// refused: one line naming it and the failure, no animations, and the run
+// goes on. Reading stops at the failure.
+TEST_F(AnimationStore, AReadThatFailsRefusesTheFile) {
+    // Two animations read, then the file fails: what came before is not kept.
+    struct FailingFile {
+        std::string text;
+        std::size_t position = 0;
+        int reads_after_failure = 0;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* into, std::size_t size) -> ssize_t {
+        auto& file = *static_cast<FailingFile*>(cookie);
+        if (file.position == file.text.size()) {
+            ++file.reads_after_failure;
+            errno = EIO;
+            return -1;
+        }
+        std::size_t n = std::min(size, file.text.size() - file.position);
+        std::memcpy(into, file.text.data() + file.position, n);
+        file.position += n;
+        return static_cast<ssize_t>(n);
+    };
+    FailingFile failing{"2000000 1 1 1 1 1 1 1 1 1 1 1 1 "};
+    std::FILE* file = fopencookie(&failing, "r", io);
+    ASSERT_NE(file, nullptr);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+    read_animations(st, file, "failing.dat");
+    std::fclose(file);
+    EXPECT_EQ(err.text(), "xprismoire: animation file failing.dat refused: it cannot be read: Input/output error\n");
+    EXPECT_EQ(st.animations_number, 0);
+    EXPECT_EQ(st.animations, nullptr);
+    EXPECT_EQ(failing.reads_after_failure, 1) << "the rest is not read on zeros";
+
+    // The kernel's own: a process's memory reads as a regular file that fails
+    // at its first byte.
+    scratch::CapturedStream again(2, stderr, scratch::test_dir() / "stderr-mem.txt");
+    AnimationSearch search = load_animations(st, "/proc/self/mem", "/nonexistent-data-dir");
+    EXPECT_EQ(again.text(),
+              "xprismoire: animation file /proc/self/mem refused: it cannot be read: Input/output error\n");
+    EXPECT_EQ(st.animations_number, 0);
+    EXPECT_EQ(no_file_line(search), "") << "said once, by the refusal";
+}
+
+// Names from outside stay on the line, whichever line names them.
+TEST_F(AnimationStore, NamesWithLineBreaksStayOnTheLine) {
+    const std::string name = (scratch::test_dir() / "two\nlines\x1b.dat").string();
+    const std::string shown = (scratch::test_dir() / "two\\nlines\\x1b.dat").string();
+    EXPECT_EQ(no_file_line(load_animations(st, name.c_str(), "/nonexistent-data-dir")),
+              "xprismoire: no animation file found (tried: " + shown + ")");
+    scratch::write_file(name, "3");
+    std::filesystem::permissions(name, std::filesystem::perms::owner_write);
+    if (geteuid() != 0) {
+        EXPECT_EQ(no_file_line(load_animations(st, name.c_str(), "/nonexistent-data-dir")),
+                  "xprismoire: animation file " + shown + " refused: permission denied");
+    }
+    scratch::write_file(name, "2147483647");
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read);
+    scratch::CapturedStream err(2, stderr, scratch::test_dir() / "stderr.txt");
+    load_animations(st, name.c_str(), "/nonexistent-data-dir");
+    EXPECT_EQ(err.text(), "xprismoire: animation file " + shown +
+                              " refused: its 2147483647 animations need more than 64 MiB\n");
 }
 
 TEST_F(AnimationStore, BudgetCountsEveryRecordAndValueExactly) {

@@ -259,4 +259,31 @@ TEST(AnimationTokenValue, ConvertsLikeAtoiAndSaturates) {
     EXPECT_EQ(token_value(nullptr), 0);
 }
 
+// What a saturated value stood for, as the file writes it, for its refusal.
+TEST(Tokens, NumbersAsWrittenTellABeyondIntFromIntMax) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"2147483647", "2147483647"},
+        {"2147483648", "2147483648"},
+        {"  +0002147483648x", "2147483648"},
+        {"-99999999999", "-99999999999"},
+        {"-0", "0"},
+        {"000", "0"},
+        {"abc", "0"},
+        {"", "0"},
+        {"100000000000000000000000000000000", "10000000000000000000..."},
+        {"12345678901234567890", "12345678901234567890"},
+    };
+    for (const auto& [text, written] : cases) EXPECT_EQ(number_as_written(text), written) << text;
+    EXPECT_EQ(number_as_written(nullptr), "0");
+
+    std::string text = "2147483647 2147483648 7";
+    ByteSource block{reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0};
+    std::string written;
+    EXPECT_EQ(read_integer(&block, buffer_source, &written), INT_MAX);
+    EXPECT_EQ(written, "2147483647");
+    EXPECT_EQ(read_integer(&block, buffer_source, &written), INT_MAX);
+    EXPECT_EQ(written, "2147483648");
+    EXPECT_EQ(read_integer(&block, buffer_source), 7);
+}
+
 }  // namespace

@@ -87,11 +87,17 @@ std::vector<Case> bound_cases(const std::string& o) {
             refused({o, "65537"}, range(o, "65537", rule))};
 }
 
+// A whole number past int is told int's range, not that it is no number.
+const char* const int_range = "from -2147483648 to 2147483647";
+
 // Values that any int will do for.
 std::vector<Case> free_cases(const std::string& o) {
     const char* rule = "a whole number";
     return {refused({o, "junk"}, range(o, "junk", rule)), refused({o}, no_value(o, rule)),
-            refused({o, huge}, range(o, huge, rule)), refused({o, minus_huge}, range(o, minus_huge, rule)),
+            refused({o, huge}, range(o, huge, int_range)), refused({o, minus_huge}, range(o, minus_huge, int_range)),
+            refused({o, "-2147483649"}, range(o, "-2147483649", int_range)),
+            refused({o, "2147483648"}, range(o, "2147483648", int_range)),
+            refused({o, "9223372036854775808"}, range(o, "9223372036854775808", int_range)),
             runs({o, "-7"}), runs({o, "0"}), runs({o, "-2147483648"})};
 }
 
@@ -100,9 +106,11 @@ std::string fix_rule(const std::string& value) {
            ": must be -1 (a random animation) or an animation index from 0 to 1";
 }
 
-std::string window_rule(const std::string& value) {
-    return "window id \"" + value + "\": expected a decimal or 0x hexadecimal window id";
+std::string window_rule(const std::string& value, const char* why = "expected a decimal or 0x hexadecimal window id") {
+    return "window id \"" + value + "\": " + why;
 }
+const char* const no_window = "0 is no window; expected a window id from 1 to 0x1fffffff";
+const char* const past_ids = "too large for an X id; expected a window id from 1 to 0x1fffffff";
 
 const char* const compose_words = "server, client, ring or auto";
 const char* const seed_rule = "from 0 to 4294967295";
@@ -115,6 +123,7 @@ std::vector<Case> geometry_cases() {
     return {refused({g, "0x0"}, rule("-geometry 0x0")),
             refused({g, "640x0+0+0"}, rule("-geometry 640x0+0+0")),
             refused({g, "65536x100"}, rule("-geometry 65536x100")),
+            refused({g, "x-"}, rule("-geometry x-")),
             refused({"-geom", huge + "x1"}, rule("-geometry " + huge + "x1")),
             refused({"-xrm", "*geometry: 0x0"}, rule("resource geometry 0x0")),
             runs({"-xrm", "*geometry: 0x0", g, "320x200"}),
@@ -144,13 +153,15 @@ std::vector<OptionCases> option_cases() {
         {"Change", free_cases("-change")},
         {"Wait",
          {refused({w, "junk"}, range(w, "junk", "at least 0")), refused({w}, no_value(w, "at least 0")),
-          refused({w, huge}, range(w, huge, "at least 0")),
+          refused({w, huge}, range(w, huge, "from 0 to 2147483647")),
+          refused({w, "2147483648"}, range(w, "2147483648", "from 0 to 2147483647")),
           refused({w, minus_huge}, range(w, minus_huge, "at least 0")),
           refused({w, "-7"}, range(w, "-7", "at least 0")), runs({w, "0"}), pauses({w, "2147483647"})}},
         {"AnimationFix",
          {refused({"-animation-file", file, f, "junk"}, range(f, "junk", "a whole number")),
           refused({"-animation-file", file, f}, no_value(f, "a whole number")),
-          refused({"-animation-file", file, f, huge}, range(f, huge, "a whole number")),
+          refused({"-animation-file", file, f, huge}, range(f, huge, int_range)),
+          refused({"-animation-file", file, f, "-2147483649"}, range(f, "-2147483649", int_range)),
           refused({"-animation-file", file, f, "2147483647"}, fix_rule("2147483647")),
           refused({"-animation-file", file, f, "-2147483648"}, fix_rule("-2147483648")),
           refused({"-animation-file", file, f, "-7"}, fix_rule("-7")),
@@ -165,14 +176,19 @@ std::vector<OptionCases> option_cases() {
           // There, but no file to read: one line, and the run goes on.
           runs({"-animation-file", "."}, "xprismoire: animation file . refused: a folder, not a file\n"),
           runs({"-animation-file", "/dev/null"}, "xprismoire: animation file /dev/null refused: not a regular file\n"),
+          // A regular file whose read fails (EIO at its first byte).
+          runs({"-animation-file", "/proc/self/mem"},
+               "xprismoire: animation file /proc/self/mem refused: it cannot be read: Input/output error\n"),
           // -lines takes its word out first, and has no value left.
           refused({"-animation-file", "-lines"}, no_value("-lines", "from 0 to 10000"))}},
         {"WindowId",
          {refused({"-window-id", "junk"}, window_rule("junk")),
-          refused({"-window-id"}, no_value("-window-id", "a name")),
-          refused({"-window-id", huge}, window_rule(huge)),
+          refused({"-window-id"}, no_value("-window-id", "a decimal or 0x hexadecimal window id")),
+          refused({"-window-id", huge}, window_rule(huge, past_ids)),
           refused({"-window-id", "-7"}, window_rule("-7")),
-          refused({"-window-id", "0"}, window_rule("0")),
+          refused({"-window-id", "0"}, window_rule("0", no_window)),
+          refused({"-window-id", "0x0"}, window_rule("0x0", no_window)),
+          refused({"-window-id", "0xffffffff"}, window_rule("0xffffffff", past_ids)),
           refused({"-window-id", "0x1fffffff"}, "window id 0x1fffffff: no such window on this display")}},
         {"Compose",
          {refused({c, "junk"}, range(c, "junk", compose_words)), refused({c}, no_value(c, compose_words)),
@@ -189,6 +205,15 @@ std::vector<OptionCases> option_cases() {
           refused({"-seed", "4294967296"}, range("-seed", "4294967296", seed_rule)),
           refused({"-seed", "42x"}, range("-seed", "42x", seed_rule)), runs({"-seed", "0"}),
           runs({"-seed", "4294967295"})}},
+        // A value holding a line break or another control is shown escaped,
+        // so that its line stays one line, from a resource too.
+        {"LineBreaks",
+         {refused({s, "1\n2"}, "-size 1\\n2: the value must be from 1 to 12443"),
+          refused({"-xrm", "*size: 1\\n2"}, "resource size 1\\n2: the value must be from 1 to 12443"),
+          refused({c, "ring\r\x1b[2J"}, "-compose ring\\r\\x1b[2J: the value must be " + std::string(compose_words)),
+          refused({"-window-id", "0x1\n"}, window_rule("0x1\\n")),
+          refused({"-geometry", "0x0\n"}, "-geometry 0x0\\n: the width and height must be from 1 to 65535"),
+          finds_no_file({"-animation-file", "/nonexistent/a\nb"}, "/nonexistent/a\\nb")}},
         {"FlagsWithStrayValues",
          {runs({"-root", "junk"}, "ERROR : Unknown Parameter : junk\n"),
           runs({"-noroot", huge}, "ERROR : Unknown Parameter : " + huge + "\n"),

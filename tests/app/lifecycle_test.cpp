@@ -134,3 +134,66 @@ TEST(NoServer, UnknownWordsAreNotReportedWhenTheDisplayCannotBeOpened) {
     EXPECT_EQ(run.err.find("Unknown Parameter"), std::string::npos);
     EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
 }
+
+// A display that does not open is said in one line of the program's,
+// naming the display tried (as the toolkit takes it: -display, any
+// abbreviation of it, a display resource of -xrm, else DISPLAY) or that
+// none was named; status 1.
+TEST(NoServer, TheDisplayTriedIsNamedInOneLine) {
+    HeldDisplayNumber held;
+    ASSERT_FALSE(held.name.empty());
+    const std::string line = "xprismoire: cannot open display " + held.name + "\n";
+    struct Case {
+        std::string display;  // "" for no DISPLAY
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, {}, "xprismoire: cannot open a display: DISPLAY is unset; name one with -display or DISPLAY\n"},
+        {"", {}, {"DISPLAY="},
+         "xprismoire: cannot open a display: DISPLAY is empty; name one with -display or DISPLAY\n"},
+        {held.name, {"stray"}, {}, line},
+        {"", {"-display", held.name}, {}, line},
+        {"", {"-d", held.name, "-size", "0"}, {}, line},
+        {"", {"-xrm", "*display: " + held.name}, {}, line},
+        {held.name + "\n2", {}, {}, "xprismoire: cannot open display " + held.name + "\\n2\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program(c.display, c.args, 20, "", c.env);
+        EXPECT_EQ(run.status, 1) << c.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+namespace {
+
+// An authority file with one cookie, as xauth writes it: a server started
+// with it refuses every client that does not send the cookie.
+void write_cookie_file(const std::string& path) {
+    auto field = [](const std::string& bytes) {
+        return std::string{char(bytes.size() >> 8), char(bytes.size() & 0xff)} + bytes;
+    };
+    std::string entry = std::string{'\x01', '\x00'} + field("") + field("") + field("MIT-MAGIC-COOKIE-1") +
+                        field(std::string(16, '\x5a'));
+    write_file(path, entry);
+}
+
+}  // namespace
+
+// The server's refusal is written by the X library's connection (XCB)
+// itself, straight to standard error; the program's line comes last.
+TEST(Refusal, AConnectionTheServerRefusesEndsWithTheProgramsLine) {
+    const std::string cookies = temp_dir("refusing-server") + "/cookies";
+    write_cookie_file(cookies);
+    PrivateXvfb server = start_private_xvfb(320, 240, 24, {"-auth", cookies});
+    ASSERT_FALSE(server.name.empty());
+    const std::string line = "xprismoire: cannot open display " + server.name + "\n";
+    RunResult run = run_program(server.name, {"-quit"}, 20, "", {"XAUTHORITY=/nonexistent"});
+    stop_private_xvfb(server);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_GE(run.err.size(), line.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - line.size()), line) << run.err;
+    EXPECT_NE(run.err.find("Authorization required"), std::string::npos) << "the server's own reason: " << run.err;
+    EXPECT_EQ(run.err.find("Error:"), std::string::npos) << "no report of the toolkit's: " << run.err;
+}

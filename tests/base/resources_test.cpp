@@ -140,6 +140,11 @@ TEST(Resources, AValueThatCannotBeUsedIsRefusedWithOneLine) {
         {{{"Geometry", "100x70000+0+0"}},
          "xprismoire: resource geometry 100x70000+0+0: the width and height must be from 1 to 65535"},
         {{{"Seed", "4294967296"}}, "xprismoire: resource seed 4294967296: the value must be from 0 to 4294967295"},
+        {{{"change", "99999999999999999999"}},
+         "xprismoire: resource change 99999999999999999999: the value must be from -2147483648 to 2147483647"},
+        // A resource's line breaks (\n in a resource file) stay on the line.
+        {{{"size", "1\n2"}}, "xprismoire: resource size 1\\n2: the value must be from 1 to 12443"},
+        {{{"root", "maybe\n"}}, "xprismoire: resource root maybe\\n: the value must be true or false"},
         {{{"fps", "off"}, {"quit", "yes"}, {"size", " 40 "}}, ""},
         {{{"fps", "true "}, {"quit", " on"}, {"vsync", "\tNo "}, {"geometry", "640x300+0+0"}}, ""},
     };

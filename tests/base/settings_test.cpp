@@ -139,7 +139,30 @@ TEST(SettingsParse, WordsThatAreNoUsableValueAreRefused) {
         {{"-size", "-"}, "xprismoire: -size -: the value must be from 1 to 12443", {}},
         {{"-lines", "99999999999999999999"},
          "xprismoire: -lines 99999999999999999999: the value must be from 0 to 10000", {}},
-        {{"-change", "2147483648"}, "xprismoire: -change 2147483648: the value must be a whole number", {}},
+        // A whole number past int is told int's range, not that it is no
+        // whole number; beyond long long as well.
+        {{"-change", "2147483648"}, "xprismoire: -change 2147483648: the value must be from -2147483648 to 2147483647",
+         {}},
+        {{"-change", "-2147483649"},
+         "xprismoire: -change -2147483649: the value must be from -2147483648 to 2147483647", {}},
+        {{"-speed", "9223372036854775808"},
+         "xprismoire: -speed 9223372036854775808: the value must be from -2147483648 to 2147483647", {}},
+        {{"-speed", "-99999999999999999999"},
+         "xprismoire: -speed -99999999999999999999: the value must be from -2147483648 to 2147483647", {}},
+        {{"-animation-fix", "-2147483649"},
+         "xprismoire: -animation-fix -2147483649: the value must be from -2147483648 to 2147483647", {}},
+        {{"-wait", "2147483648"}, "xprismoire: -wait 2147483648: the value must be from 0 to 2147483647", {}},
+        {{"-wait", "-99999999999999999999"}, "xprismoire: -wait -99999999999999999999: the value must be at least 0",
+         {}},
+        {{"-window-id"},
+         "xprismoire: -window-id with no value: the value must be a decimal or 0x hexadecimal window id",
+         {}},
+        // A value holding line breaks or other controls stays on the line.
+        {{"-size", "1\n2"}, "xprismoire: -size 1\\n2: the value must be from 1 to 12443", {}},
+        {{"-compose", "\r\tring\x1b[2J"},
+         "xprismoire: -compose \\r\\tring\\x1b[2J: the value must be server, client, ring or auto", {}},
+        {{"-geometry", "0x0\n"}, "xprismoire: -geometry 0x0\\n: the width and height must be from 1 to 65535",
+         {"-geometry", "0x0\n"}},
         {{"-max-fps", "fast"}, "xprismoire: -max-fps fast: the value must be from 0 to 1000", {}},
         {{"-animation-file"}, "xprismoire: -animation-file with no value: the value must be a name", {}},
         {{"-compose"}, "xprismoire: -compose with no value: the value must be server, client, ring or auto",
@@ -185,6 +208,31 @@ TEST(SettingsParse, WholeNumbers) {
         if (c.whole) {
             EXPECT_EQ(value, c.value) << '"' << c.text << '"';
         }
+    }
+}
+
+// A number too large for long long is still a number, at the end of long
+// long on its side, so that its refusal tells the range, not the form.
+TEST(SettingsParse, NumbersBeyondLongLongStandAtItsEnds) {
+    struct TextCase {
+        const char* text;
+        NumberText kind;
+        long long value;
+    };
+    const std::vector<TextCase> cases = {
+        {"9223372036854775807", NumberText::whole, LLONG_MAX},
+        {"9223372036854775808", NumberText::beyond, LLONG_MAX},
+        {" +99999999999999999999 ", NumberText::beyond, LLONG_MAX},
+        {"-9223372036854775809", NumberText::beyond, LLONG_MIN},
+        {"-99999999999999999999999999999999", NumberText::beyond, LLONG_MIN},
+        {"99999999999999999999x", NumberText::not_a_number, 0},
+        {"1e30", NumberText::not_a_number, 0},
+        {"-", NumberText::not_a_number, 0},
+    };
+    for (const TextCase& c : cases) {
+        long long value = 0;
+        EXPECT_EQ(number_text(c.text, &value), c.kind) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
     }
 }
 
@@ -237,6 +285,9 @@ TEST(SettingsRanges, RefusedValuesNameOptionValueAndRange) {
         {"-geometry", "640x0", "xprismoire: -geometry 640x0: the width and height must be from 1 to 65535"},
         {"-geometry", "0x300+0+0", "xprismoire: -geometry 0x300+0+0: the width and height must be from 1 to 65535"},
         {"-geometry", "x-5", "xprismoire: -geometry x-5: the width and height must be from 1 to 65535"},
+        // A sign with no digits after it is a height of 0 to the toolkit.
+        {"-geometry", "x-", "xprismoire: -geometry x-: the width and height must be from 1 to 65535"},
+        {"-geometry", "10x+", "xprismoire: -geometry 10x+: the width and height must be from 1 to 65535"},
         {"-geometry", "65536x100", "xprismoire: -geometry 65536x100: the width and height must be from 1 to 65535"},
         {"-geometry", "100X4294967297",
          "xprismoire: -geometry 100X4294967297: the width and height must be from 1 to 65535"},
