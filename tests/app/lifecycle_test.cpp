@@ -190,7 +190,7 @@ TEST(Refusal, AConnectionTheServerRefusesEndsWithTheProgramsLine) {
     ASSERT_FALSE(server.name.empty());
     const std::string line = "xprismoire: cannot open display " + server.name + "\n";
     RunResult run = run_program(server.name, {"-quit"}, 20, "", {"XAUTHORITY=/nonexistent"});
-    stop_private_xvfb(server);
+    fail_if_killed(stop_private_xvfb(server));
     EXPECT_EQ(run.status, 1);
     ASSERT_GE(run.err.size(), line.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - line.size()), line) << run.err;
