@@ -9,14 +9,12 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <optional>
 
+#include "support/compositing.h"
 #include "support/observe.h"
 #include "support/xvfb.h"
 
@@ -25,59 +23,6 @@ namespace {
 const std::string covered_line =
     "xprismoire: a compositing manager covers the root window; drawing in a desktop window instead\n";
 const std::string gone_line = "xprismoire: the compositing manager has gone; drawing on the root window again\n";
-
-// The compositor, until it is stopped or the test ends; it owns the
-// manager's selection once it runs.
-class Compositor {
-public:
-    Compositor(const std::string& display, Display* dpy) : dpy_(dpy) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            setenv("DISPLAY", display.c_str(), 1);
-            execlp("xcompmgr", "xcompmgr", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Compositor() { stop(); }
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
-
-    bool runs() {
-        Atom manager = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
-        return wait_until([&] { return XGetSelectionOwner(dpy_, manager) != None; });
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    Display* dpy_;
-    pid_t pid_ = -1;
-};
-
-bool screen_moves(Display* dpy, double limit_seconds) {
-    return wait_until([&] {
-        Pixels before = grab_window(dpy, DefaultRootWindow(dpy));
-        wait_until([] { return false; }, 0.2);
-        return grab_window(dpy, DefaultRootWindow(dpy)).values != before.values;
-    }, limit_seconds);
-}
-
-bool has_root_pixmap(Display* dpy) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP,
-                       &type, &format, &items, &after, &data);
-    bool found = data && type == XA_PIXMAP && items == 1;
-    if (data) XFree(data);
-    return found;
-}
 
 long occurrences(const std::string& text, const std::string& line) {
     long n = 0;
