@@ -1,31 +1,89 @@
 #include "display/window_watch.h"
 
+#include <optional>
+
 // What the X error handler below must reach: it is called by the X library
 // with nothing of the program's but the display, so this is kept at file
 // scope. The window named when it goes, the window inside it that shows the
 // frames (the same one where it was handed over), what the program does,
-// and the handler that was in place before.
+// the desktop window the frames left and whether it has gone since, an
+// error held while the program's own window is being made, and the handler
+// that was in place before.
 namespace {
 struct {
     Window named = None, inner = None;
     WindowGone gone = nullptr;
+    Window left_named = None, left_inner = None;
+    bool left_gone = false;
+    bool making = false;
+    std::optional<XErrorEvent> held;
 } watch;
 XErrorHandler default_error_handler = nullptr;
 }  // namespace
 
 static bool watched(Window window) { return window != None && (window == watch.named || window == watch.inner); }
 
-// A request that names the window after it went, before its DestroyNotify
-// is read, fails with one of these errors.
-void pass_on_window_error(const XErrorEvent& error) {
-    if (watched(error.resourceid) && (error.error_code == BadWindow || error.error_code == BadDrawable))
-        watch.gone(watch.named);
+static bool left(Window window) {
+    return window != None && (window == watch.left_named || window == watch.left_inner);
 }
+
+static void end_for_watched() {
+    if (watch.gone) watch.gone(watch.named);
+}
+
+// A request that names the window after it went, before its DestroyNotify
+// is read, fails with one of these errors. True when the error was about
+// one of the program's windows and has been taken care of: the window
+// drawn in is gone, the one left behind may go as it likes, and one whose
+// id is not known yet is told by its id once it is.
+static bool take_window_error(const XErrorEvent& error) {
+    if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
+    if (watched(error.resourceid)) {
+        end_for_watched();
+        return watch.gone != nullptr;
+    }
+    if (left(error.resourceid)) {
+        watch.left_gone = true;
+        return true;
+    }
+    if (!watch.making) return false;
+    if (!watch.held) watch.held = error;
+    return true;
+}
+
+void pass_on_window_error(const XErrorEvent& error) { take_window_error(error); }
 
 // Any other error is reported as the X library always does.
 static int on_error(Display* display, XErrorEvent* error) {
-    pass_on_window_error(*error);
+    if (take_window_error(*error)) return 0;
     return default_error_handler(display, error);
+}
+
+static void install_handler() {
+    if (!default_error_handler) default_error_handler = XSetErrorHandler(on_error);
+}
+
+void watch_windows_with(WindowGone gone) {
+    watch.gone = gone;
+    install_handler();
+}
+
+void begin_own_window() {
+    install_handler();
+    watch.making = true;
+    watch.held.reset();
+}
+
+void watch_own_window(Window top, Window inner) {
+    watch.making = false;
+    watch.named = top;
+    watch.inner = inner;
+    // The window left before, taken again: its going is the run's end again.
+    if (left(top)) watch.left_named = watch.left_inner = None;
+    if (!watch.held) return;
+    XErrorEvent error = *watch.held;
+    watch.held.reset();
+    if (!take_window_error(error)) default_error_handler(error.display, &error);
 }
 
 void watch_window_drawn_in(const Surface& sf, WindowGone gone) {
@@ -34,9 +92,25 @@ void watch_window_drawn_in(const Surface& sf, WindowGone gone) {
     watch.named = root ? None : w.top_window;
     watch.inner = root ? None : w.canvas_window;
     watch.gone = gone;
-    if (!default_error_handler) default_error_handler = XSetErrorHandler(on_error);
+    install_handler();
+}
+
+void leave_window_watched() {
+    watch.left_named = watch.named;
+    watch.left_inner = watch.inner;
+    watch.left_gone = false;
+    watch.named = watch.inner = None;
+}
+
+bool left_window_gone(Display* display, Window top) {
+    if (top == None || top != watch.left_named) return false;
+    XWindowAttributes attributes;
+    // Asked of the server: an error about it is noted by the handler.
+    if (!watch.left_gone && !XGetWindowAttributes(display, watch.left_named, &attributes)) watch.left_gone = true;
+    return watch.left_gone;
 }
 
 void note_window_destroyed(Window window) {
-    if (watched(window)) watch.gone(watch.named);
+    if (watched(window)) end_for_watched();
+    if (left(window)) watch.left_gone = true;
 }
