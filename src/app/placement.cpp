@@ -58,6 +58,7 @@ static void compositor_changed(void* data) {
 
 void place_root_frames(Program& p) {
     if (!follows(p)) return;
+    defer_window_errors(p.surface.connection.app_context);
     p.compositor.changed = compositor_changed;
     p.compositor.data = &p;
     watch_compositor(p.compositor, p.surface);

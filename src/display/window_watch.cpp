@@ -1,5 +1,7 @@
 #include "display/window_watch.h"
 
+#include <X11/Intrinsic.h>
+
 #include <optional>
 
 // What the X error handler below must reach: it is called by the X library
@@ -7,8 +9,9 @@
 // scope. The window named when it goes, the window inside it that shows the
 // frames (the same one where it was handed over), what the program does,
 // the desktop window the frames left and whether it has gone since, an
-// error held while the program's own window is being made, and the handler
-// that was in place before.
+// error held while the program's own window is being made, where an error
+// about the window waits for the events read before it and which window
+// it was about, and the handler that was in place before.
 namespace {
 struct {
     Window named = None, inner = None;
@@ -17,6 +20,8 @@ struct {
     bool left_gone = false;
     bool making = false;
     std::optional<XErrorEvent> held;
+    XtAppContext deferring = nullptr;
+    Window deferred = None;
 } watch;
 XErrorHandler default_error_handler = nullptr;
 }  // namespace
@@ -31,6 +36,26 @@ static void end_for_watched() {
     if (watch.gone) watch.gone(watch.named);
 }
 
+// Called by the toolkit once the events read before the error have been
+// handled (it calls a work procedure only with none queued): the window's
+// going, unless the frames have left it meanwhile. Should frames back to
+// back keep the toolkit from it, the window's DestroyNotify, which follows
+// the error, ends the run the same way.
+static Boolean end_if_still_watched(XtPointer) {
+    Window window = watch.deferred;
+    watch.deferred = None;
+    if (watched(window)) end_for_watched();
+    if (left(window)) watch.left_gone = true;
+    return True;
+}
+
+static void end_for_watched_error() {
+    if (!watch.deferring) return end_for_watched();
+    if (watch.deferred != None) return;
+    watch.deferred = watch.named;
+    XtAppAddWorkProc(watch.deferring, end_if_still_watched, nullptr);
+}
+
 // A request that names the window after it went, before its DestroyNotify
 // is read, fails with one of these errors. True when the error was about
 // one of the program's windows and has been taken care of: the window
@@ -39,7 +64,7 @@ static void end_for_watched() {
 static bool take_window_error(const XErrorEvent& error) {
     if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
     if (watched(error.resourceid)) {
-        end_for_watched();
+        end_for_watched_error();
         return watch.gone != nullptr;
     }
     if (left(error.resourceid)) {
@@ -67,6 +92,8 @@ void watch_windows_with(WindowGone gone) {
     watch.gone = gone;
     install_handler();
 }
+
+void defer_window_errors(XtAppContext app) { watch.deferring = app; }
 
 void begin_own_window() {
     install_handler();

@@ -13,6 +13,7 @@
 // the next desktop window is a fresh one.
 #pragma once
 
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
 #include "display/surface.h"
@@ -30,6 +31,13 @@ void watch_windows_with(WindowGone gone);
 // watched from then on, before the frames go there.
 void begin_own_window();
 void watch_own_window(Window top, Window inner);
+// An animated root that follows the compositor: a window manager that is
+// the compositor too and takes the desktop window along when it ends has
+// the compositor's going read first, but an error about the window may be
+// read while that event still waits in the queue. Such an error then waits
+// until the events read before it have been handled, and is the window's
+// going only if the frames are still there.
+void defer_window_errors(XtAppContext app);
 // From now on the window the surface draws in is the one watched; called
 // again whenever the frames move to another window.
 void watch_window_drawn_in(const Surface& sf, WindowGone gone);

@@ -78,14 +78,18 @@ struct Tally {
 namespace {
 
 // One run of an animated root whose desktop window the manager held: what
-// went wrong, or "".
-std::string outlive_the_manager(const XvfbServer& server, const std::vector<std::string>& clock) {
+// went wrong, or "". The manager killed, or ending while it holds the
+// server: then the errors about the window that the program's requests
+// meet come in the same read as the selection's going, before the program
+// has handled it.
+std::string outlive_the_manager(const XvfbServer& server, const std::vector<std::string>& clock, bool holding) {
     Display* dpy = server.connection();
     std::optional<FramingWindowManager> manager(server.name());
     if (!manager->ready()) return "the manager did not start";
     ProgramRun program(server.name(), fast_with(clock));
     Window shell = framed_window_drawn(dpy);
     if (shell == None) return "no frames in the framed window: " + program.err_so_far();
+    if (holding) manager->end_holding_the_server();
     manager.reset();
     if (!wait_until([&] { return !window_exists(dpy, shell); })) return "the window outlived its frame";
     if (!wait_until([&] { return program.err_so_far().find(gone_line) != std::string::npos; }) || !screen_moves(dpy) ||
@@ -116,12 +120,16 @@ std::string outlive_the_manager(const XvfbServer& server, const std::vector<std:
 // compositor comes, and ends as usual.
 TEST(WindowsTaken, AnAnimatedRootOutlivesTheWindowManagerThatHeldItsWindow) {
     XvfbServer server(640, 480);
-    const std::vector<std::vector<std::string>> clocks = {{"-root"}, {"-root", "-compose", "server", "-novsync"}};
+    const std::vector<std::vector<std::string>> clocks = {
+        {"-root"}, {"-root", "-compose", "server", "-novsync", "-max-fps", "0"}};
     for (const auto& clock : clocks) {
-        SCOPED_TRACE(clock.size() > 1 ? "back to back" : "Present");
-        Tally tally;
-        for (int round = 0; round < 4; ++round) tally.add(outlive_the_manager(server, clock));
-        EXPECT_EQ(tally.wrong, 0) << "of " << tally.rounds << " rounds; the first: " << tally.first;
+        for (bool holding : {false, true}) {
+            SCOPED_TRACE(clock.size() > 1 ? "back to back" : "Present");
+            SCOPED_TRACE(holding ? "ending while it holds the server" : "killed");
+            Tally tally;
+            for (int round = 0; round < 4; ++round) tally.add(outlive_the_manager(server, clock, holding));
+            EXPECT_EQ(tally.wrong, 0) << "of " << tally.rounds << " rounds; the first: " << tally.first;
+        }
     }
 }
 

@@ -29,25 +29,48 @@ void say_ready(Display* dpy, int ready_fd) {
     (void)ignored;
 }
 
-// Each window put in a frame of the manager's own, both mapped, and never
-// added to the save-set; its configure requests granted as asked.
-void frame_windows(Display* dpy, int ready_fd, XID) {
+// A window put in a frame of the manager's own, both mapped, and never
+// added to the save-set.
+void frame_window(Display* dpy, Window window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, window, &a)) return;
+    Window frame = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), a.x, a.y, a.width, a.height, 0, 0, 0);
+    XReparentWindow(dpy, window, frame, 0, 0);
+    XMapWindow(dpy, window);
+    XMapWindow(dpy, frame);
+}
+
+// Ends its connection, where told so holding the server a moment first:
+// the program's requests wait meanwhile, and are answered only after the
+// server has taken the manager's selection and frames away.
+[[noreturn]] void end_as_told(Display* dpy, char how) {
+    if (how == 'g') {
+        XGrabServer(dpy);
+        XSync(dpy, False);
+        usleep(300000);
+    }
+    _exit(0);
+}
+
+// Each window it is asked to map framed, its configure requests granted as
+// asked, until it is told to end.
+void frame_windows(Display* dpy, int ready_fd, int told_fd, XID) {
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureRedirectMask);
     Window owner = XCreateSimpleWindow(dpy, root, -1, -1, 1, 1, 0, 0, 0);
     XSetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False), owner, CurrentTime);
     say_ready(dpy, ready_fd);
-    for (XEvent event;;) {
-        XNextEvent(dpy, &event);
-        if (event.type == MapRequest) {
-            Window window = event.xmaprequest.window;
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(dpy, window, &a)) continue;
-            Window frame = XCreateSimpleWindow(dpy, root, a.x, a.y, a.width, a.height, 0, 0, 0);
-            XReparentWindow(dpy, window, frame, 0, 0);
-            XMapWindow(dpy, window);
-            XMapWindow(dpy, frame);
-        } else if (event.type == ConfigureRequest) {
+    for (;;) {
+        pollfd ready[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {told_fd, POLLIN, 0}};
+        if (XPending(dpy) == 0 && poll(ready, 2, -1) > 0 && ready[1].revents) {
+            char how = 0;
+            end_as_told(dpy, read(told_fd, &how, 1) == 1 ? how : 0);
+        }
+        while (XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == MapRequest) frame_window(dpy, event.xmaprequest.window);
+            if (event.type != ConfigureRequest) continue;
             const XConfigureRequestEvent& asked = event.xconfigurerequest;
             XWindowChanges changes{asked.x, asked.y, asked.width, asked.height, asked.border_width, None, Above};
             XConfigureWindow(dpy, asked.window, static_cast<unsigned>(asked.value_mask & ~(CWSibling | CWStackMode)),
@@ -82,7 +105,7 @@ Clients clients_now(Display* dpy) {
 
 // Every new child of the root that is the target's, destroyed as soon as
 // its creation is heard of.
-void destroy_windows(Display* dpy, int ready_fd, XID target) {
+void destroy_windows(Display* dpy, int ready_fd, int, XID target) {
     Window root = DefaultRootWindow(dpy);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     const Clients before = clients_now(dpy);
@@ -100,19 +123,27 @@ void destroy_windows(Display* dpy, int ready_fd, XID target) {
 
 }  // namespace
 
-void RivalClient::start(const std::string& display, void (*work)(Display*, int, XID), XID target) {
-    int ready[2];
+void RivalClient::start(const std::string& display, void (*work)(Display*, int, int, XID), XID target) {
+    int ready[2], told[2];
     if (pipe(ready) != 0) return;
+    if (pipe(told) != 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(ready[0]);
+        close(told[1]);
         XSetErrorHandler(ignore_error);
         XSetIOErrorHandler(leave_at_once);
-        if (Display* dpy = XOpenDisplay(display.c_str())) work(dpy, ready[1], target);
+        if (Display* dpy = XOpenDisplay(display.c_str())) work(dpy, ready[1], told[0], target);
         _exit(1);
     }
     close(ready[1]);
+    close(told[0]);
+    told_fd_ = told[1];
     pollfd said{ready[0], POLLIN, 0};
     char byte = 0;
     ready_ = pid_ > 0 && poll(&said, 1, 20000) == 1 && read(ready[0], &byte, 1) == 1;
@@ -120,6 +151,8 @@ void RivalClient::start(const std::string& display, void (*work)(Display*, int, 
 }
 
 void RivalClient::stop() {
+    if (told_fd_ >= 0) close(told_fd_);
+    told_fd_ = -1;
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
@@ -127,7 +160,18 @@ void RivalClient::stop() {
     ready_ = false;
 }
 
+void RivalClient::tell(char what) {
+    if (told_fd_ < 0 || pid_ <= 0) return;
+    ssize_t ignored = write(told_fd_, &what, 1);
+    (void)ignored;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    ready_ = false;
+}
+
 FramingWindowManager::FramingWindowManager(const std::string& display) { start(display, frame_windows, None); }
+
+void FramingWindowManager::end_holding_the_server() { tell('g'); }
 
 WindowDestroyer::WindowDestroyer(const std::string& display, XID target) { start(display, destroy_windows, target); }
 

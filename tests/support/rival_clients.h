@@ -26,17 +26,26 @@ public:
 protected:
     RivalClient() = default;
     // Runs `work` in a new process that has its own connection to the
-    // display; `work` writes a byte to the descriptor once it watches.
-    void start(const std::string& display, void (*work)(Display* dpy, int ready_fd, XID target), XID target);
+    // display; `work` writes a byte to `ready_fd` once it watches, and
+    // reads what it is told from `told_fd`.
+    void start(const std::string& display, void (*work)(Display* dpy, int ready_fd, int told_fd, XID target),
+               XID target);
+    // Tells the process a byte, then waits until it has ended.
+    void tell(char what);
 
 private:
     pid_t pid_ = -1;
+    int told_fd_ = -1;
     bool ready_ = false;
 };
 
 class FramingWindowManager : public RivalClient {
 public:
     explicit FramingWindowManager(const std::string& display);
+    // Grabs the server and ends a moment later, as a manager that fails
+    // while it holds the server: what the program asked meanwhile is
+    // answered only after its frames and selection are gone.
+    void end_holding_the_server();
 };
 
 class WindowDestroyer : public RivalClient {
