@@ -22,6 +22,7 @@ struct {
     std::optional<XErrorEvent> held;
     XtAppContext deferring = nullptr;
     Window deferred = None;
+    Display* deferred_display = nullptr;
 } watch;
 XErrorHandler default_error_handler = nullptr;
 }  // namespace
@@ -38,10 +39,12 @@ static void end_for_watched() {
 
 // Called by the toolkit once the events read before the error have been
 // handled (it calls a work procedure only with none queued): the window's
-// going, unless the frames have left it meanwhile. Should frames back to
-// back keep the toolkit from it, the window's DestroyNotify, which follows
-// the error, ends the run the same way.
+// going, unless the frames have left it meanwhile. The errors of what was
+// asked until now are read first, while still taken as the window's
+// doing. Should frames back to back keep the toolkit from it, the window's
+// DestroyNotify, which follows the error, ends the run the same way.
 static Boolean end_if_still_watched(XtPointer) {
+    XSync(watch.deferred_display, False);
     Window window = watch.deferred;
     watch.deferred = None;
     if (watched(window)) end_for_watched();
@@ -49,22 +52,26 @@ static Boolean end_if_still_watched(XtPointer) {
     return True;
 }
 
-static void end_for_watched_error() {
+static void end_for_watched_error(Display* display) {
     if (!watch.deferring) return end_for_watched();
-    if (watch.deferred != None) return;
     watch.deferred = watch.named;
+    watch.deferred_display = display;
     XtAppAddWorkProc(watch.deferring, end_if_still_watched, nullptr);
 }
 
 // A request that names the window after it went, before its DestroyNotify
 // is read, fails with one of these errors. True when the error was about
 // one of the program's windows and has been taken care of: the window
-// drawn in is gone, the one left behind may go as it likes, and one whose
-// id is not known yet is told by its id once it is.
+// drawn in is gone (or, where it waits, any error until then), the one
+// left behind may go as it likes, and one whose id is not known yet is
+// told by its id once it is.
 static bool take_window_error(const XErrorEvent& error) {
+    // While its going waits, what was made on the window, or named it, is
+    // refused in turn: a pixmap never made, a graphics context on it.
+    if (watch.deferred != None) return true;
     if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
     if (watched(error.resourceid)) {
-        end_for_watched_error();
+        end_for_watched_error(error.display);
         return watch.gone != nullptr;
     }
     if (left(error.resourceid)) {
