@@ -83,7 +83,11 @@ static bool take_window_error(const XErrorEvent& error) {
     return true;
 }
 
-void pass_on_window_error(const XErrorEvent& error) { take_window_error(error); }
+bool pass_on_window_error(const XErrorEvent& error) {
+    bool drawn_in = (error.error_code == BadWindow || error.error_code == BadDrawable) && watched(error.resourceid);
+    take_window_error(error);
+    return drawn_in;
+}
 
 // Any other error is reported as the X library always does.
 static int on_error(Display* display, XErrorEvent* error) {

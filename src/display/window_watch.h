@@ -51,5 +51,7 @@ bool left_window_gone(Display* display, Window top);
 void note_window_destroyed(Window window);
 // A trap of its own around a few requests (the first frame presented, a
 // segment attached) hands each error it catches here first: one about the
-// window drawn in is its going, as it would be without the trap.
-void pass_on_window_error(const XErrorEvent& error);
+// window drawn in is its going, as it would be without the trap. True when
+// the error was about that window: where its going waits, the trap's
+// caller goes on as if nothing was refused.
+bool pass_on_window_error(const XErrorEvent& error);

@@ -194,10 +194,11 @@ TEST(WindowsTaken, AnAnimatedRootOnXWaylandEndsWithTheServerWhenWestonStops) {
         ASSERT_NE(shell, None) << program.err_so_far();
         kill(server.compositor, SIGTERM);
         RunResult run = program.wait();
-        const std::string lost = "X connection to " + server.name + " broken";
+        // The X library words it one of two ways, by what the read found.
+        const bool lost = run.err.find("X connection to " + server.name + " broken") != std::string::npos ||
+                          run.err.find("fatal IO error") != std::string::npos;
         stop_private_xwayland(server);
-        const bool well = run.status == 1 && run.err.find("X Error of failed request") == std::string::npos &&
-                          run.err.find(lost) != std::string::npos;
+        const bool well = run.status == 1 && run.err.find("X Error of failed request") == std::string::npos && lost;
         tally.add(well ? "" : "ended with " + std::to_string(run.status) + ": " + run.err);
     }
     EXPECT_EQ(tally.wrong, 0) << "of " << tally.rounds << " rounds; the first: " << tally.first;
