@@ -19,6 +19,7 @@
 #include "display/draw.h"
 #include "display/events.h"
 #include "display/readout.h"
+#include "display/window_watch.h"
 #include "display/wm.h"
 #include "display/xwayland.h"
 
@@ -108,6 +109,8 @@ Program& start_up(int& argc, char** argv, const StartUp& how) {
     // to the end, the X library's records of the graphics contexts among it.
     Program& p = *new Program(std::move(settings), surface);
     if (how.clock) p.clock = *how.clock;
+    // The program's own window may be destroyed the moment it is made.
+    watch_windows_with(end_for_window_gone);
     open_windows(p.surface, p.settings, argc, argv);
     place_root_frames(p);
     prepare_ending(p);

@@ -6,6 +6,7 @@
 #include "base/placement.h"
 #include "display/connection.h"
 #include "display/events.h"
+#include "display/window_watch.h"
 #include "display/wm.h"
 
 static bool follows(const Program& p) {
@@ -36,6 +37,9 @@ static void to_desktop_window(Program& p) {
 
 static void to_root_window(Program& p) {
     std::fprintf(stderr, "xprismoire: the compositing manager has gone; drawing on the root window again\n");
+    // The window may have gone with the compositor, a window manager's
+    // frame taking it along: whatever the requests below meet, it is no end.
+    leave_window_watched();
     // Its unmapping and anything else still queued for it go unanswered.
     remove_own_window_handlers(p.events);
     leave_desktop_window(p.surface);
@@ -54,6 +58,7 @@ static void compositor_changed(void* data) {
 
 void place_root_frames(Program& p) {
     if (!follows(p)) return;
+    defer_window_errors(p.surface.connection.app_context);
     p.compositor.changed = compositor_changed;
     p.compositor.data = &p;
     watch_compositor(p.compositor, p.surface);

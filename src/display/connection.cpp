@@ -16,6 +16,7 @@
 #include "base/window_ids.h"
 #include "display/display_name.h"
 #include "display/embed.h"
+#include "display/window_watch.h"
 #include "display/x_memory.h"
 
 void read_shell_size(Surface& sf) {
@@ -108,9 +109,13 @@ static void open_own_window(Surface& sf, bool desktop) {
     }
     // Mapped once the window manager's properties are set (show_window).
     XtSetMappedWhenManaged(sf.windows.shell_widget, False);
+    // Another client may destroy it as soon as it exists, while the toolkit
+    // still sets its properties.
+    begin_own_window();
     XtRealizeWidget(sf.windows.shell_widget);
     sf.windows.top_window = XtWindow(sf.windows.shell_widget);
     sf.windows.canvas_window = XtWindow(sf.windows.label_widget);
+    watch_own_window(sf.windows.top_window, sf.windows.canvas_window);
     read_shell_size(sf);
 }
 
@@ -157,11 +162,17 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv) {
 }
 
 bool open_desktop_window(Surface& sf) {
-    bool made = !XtIsRealized(sf.windows.shell_widget);
-    if (made)
+    Widget shell = sf.windows.shell_widget;
+    // The window kept from before may have gone since, with the frame of a
+    // window manager that ended: a fresh one instead.
+    if (XtIsRealized(shell) && left_window_gone(sf.connection.display, XtWindow(shell))) XtUnrealizeWidget(shell);
+    bool made = !XtIsRealized(shell);
+    if (made) {
         open_own_window(sf, true);
-    else
+    } else {
+        watch_own_window(XtWindow(shell), XtWindow(sf.windows.label_widget));
         fit_desktop_to_screen(sf);
+    }
     sf.windows.top_window = XtWindow(sf.windows.shell_widget);
     sf.windows.canvas_window = XtWindow(sf.windows.label_widget);
     sf.windows.own_window = true;

@@ -12,12 +12,13 @@ void open_windows(Surface& sf, const Settings& s, int& argc, char** argv);
 // An animated root under a compositing manager: the frames go to a desktop
 // window of the screen's size instead, unmapped until show_window; true
 // when it was made now (its window manager's properties are still to be
-// set), false when the one made before is taken again.
+// set), false when the one made before is taken again. One that has gone
+// since is made afresh.
 bool open_desktop_window(Surface& sf);
 // A desktop window takes the screen's size again after the screen changed.
 void fit_desktop_to_screen(Surface& sf);
 // Back on the root window: the desktop window is withdrawn, kept for the
-// next time.
+// next time (it may be gone already).
 void leave_desktop_window(Surface& sf);
 // A resource of the program from the toolkit's database (context: the
 // Surface), or nullptr.

@@ -17,8 +17,9 @@ bool present_refused = false;
 }  // namespace
 
 static int note_refusal(Display*, XErrorEvent* error) {
-    pass_on_window_error(*error);
-    present_refused = true;
+    // The window's going is no refusal of the frame: the run ends with it,
+    // or the frames leave the window first, with the compositor.
+    if (!pass_on_window_error(*error)) present_refused = true;
     return 0;
 }
 

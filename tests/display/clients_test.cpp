@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include "support/rival_clients.h"
 #include "support/shell.h"
 #include "support/xvfb.h"
 
@@ -206,14 +207,6 @@ struct GoneCase {
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowGone : public testing::TestWithParam<GoneCase> {};
-
-// The one client that came since `before`, or None.
-XID client_since(Display* dpy, const std::vector<XID>& before) {
-    XID found = None;
-    for (XID base : client_bases(dpy))
-        if (std::find(before.begin(), before.end(), base) == before.end()) found = base;
-    return found;
-}
 
 bool client_left(Display* dpy, XID client) {
     std::vector<XID> now = client_bases(dpy);

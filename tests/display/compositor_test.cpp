@@ -16,6 +16,7 @@
 #include <csignal>
 #include <optional>
 
+#include "support/compositing.h"
 #include "support/observe.h"
 #include "support/wallpapers.h"
 #include "support/xvfb.h"
@@ -25,14 +26,6 @@ namespace {
 const std::string covered_line =
     "xprismoire: a compositing manager covers the root window; drawing in a desktop window instead\n";
 const std::string gone_line = "xprismoire: the compositing manager has gone; drawing on the root window again\n";
-
-bool screen_moves(Display* dpy, double limit_seconds) {
-    return wait_until([&] {
-        Pixels before = grab_window(dpy, DefaultRootWindow(dpy));
-        wait_until([] { return false; }, 0.2);
-        return grab_window(dpy, DefaultRootWindow(dpy)).values != before.values;
-    }, limit_seconds);
-}
 
 long occurrences(const std::string& text, const std::string& line) {
     long n = 0;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "display/wallpaper.h"
+#include "support/compositing.h"
 #include "support/wallpapers.h"
 #include "support/xvfb.h"
 

@@ -27,11 +27,8 @@ std::optional<Pixmap> root_pixmap(Display* dpy, const char* name) {
     return value;
 }
 
-namespace {
-int ignore(Display*, XErrorEvent*) { return 0; }
+static int ignore(Display*, XErrorEvent*) { return 0; }
 
-// The command's process on the private server: the test's child, ended
-// with the test should the test end first.
 pid_t start_on(const std::string& display, const std::vector<std::string>& command) {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -43,7 +40,6 @@ pid_t start_on(const std::string& display, const std::vector<std::string>& comma
     execvp(argv[0], argv.data());
     _exit(127);
 }
-}  // namespace
 
 bool pixmap_exists(Display* dpy, Pixmap pixmap) {
     XSync(dpy, False);
@@ -86,18 +82,4 @@ bool set_solid_wallpaper(const std::string& display, const char* colour) {
     pid_t pid = start_on(display, {"hsetroot", "-solid", colour});
     int raw = 0;
     return pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
-}
-
-Compositor::Compositor(const std::string& display, Display* dpy, const std::vector<std::string>& command)
-    : dpy_(dpy), name_(command.empty() ? "" : command.front()), pid_(start_on(display, command)) {}
-
-bool Compositor::runs() {
-    Atom manager = XInternAtom(dpy_, "_NET_WM_CM_S0", False);
-    return wait_until([&] { return XGetSelectionOwner(dpy_, manager) != None; });
-}
-
-void Compositor::stop() {
-    if (pid_ <= 0) return;
-    stop_helper(pid_, name_);
-    pid_ = -1;
 }

@@ -1,7 +1,7 @@
 // Test support: the desktop's wallpaper as other programs see it, the
 // pixmap the root's _XROOTPMAP_ID and ESETROOT_PMAP_ID name and whether its
-// keeper still holds it, and the real programs that set it or show it
-// (hsetroot, a compositing manager) run on the private server.
+// keeper still holds it, and the real program that sets it (hsetroot) run
+// on the private server.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,25 +21,9 @@ int kept_clients_with_pixmaps(Display* dpy);
 
 // Whether a program of that name is on PATH.
 bool installed(const char* program);
+// The command's process on the private server: the test's child, ended
+// with the test should the test end first.
+pid_t start_on(const std::string& display, const std::vector<std::string>& command);
 // hsetroot's solid colour on the root, published as the wallpaper, as a
 // user sets one before and after an animated root; false where it failed.
 bool set_solid_wallpaper(const std::string& display, const char* colour);
-
-// A compositing manager, xcompmgr unless another command is given, until
-// it is stopped or the test ends; it owns the manager's selection once it
-// runs.
-class Compositor {
-public:
-    Compositor(const std::string& display, Display* dpy, const std::vector<std::string>& command = {"xcompmgr"});
-    ~Compositor() { stop(); }
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
-
-    bool runs();
-    void stop();
-
-private:
-    Display* dpy_;
-    std::string name_;  // the command's program, named if it has to be killed
-    pid_t pid_ = -1;
-};
