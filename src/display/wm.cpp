@@ -150,7 +150,9 @@ void set_wm_properties(Surface& sf) {
     XSetWMProtocols(sf.connection.display, sf.windows.top_window, &sf.connection.wm_delete_window_atom, 1);
     XStoreName(sf.connection.display, sf.windows.top_window, name);
     XSetIconName(sf.connection.display, sf.windows.top_window, name);
-    sf.windows.icon_pixmap = create_icon_pixmap(sf);
+    // Made on the root, it outlives a desktop window destroyed with its
+    // window manager: the fresh window made after it takes the same one.
+    if (sf.windows.icon_pixmap == None) sf.windows.icon_pixmap = create_icon_pixmap(sf);
     set_hints(sf, sf.windows.icon_pixmap);
     set_net_wm_icon(sf);
     set_extended_names(sf, name);

@@ -8,6 +8,8 @@
 // X library's error report.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <signal.h>
 
@@ -77,6 +79,14 @@ struct Tally {
 
 namespace {
 
+// The icon pixmap the window's WM_HINTS name, or None.
+Pixmap icon_of(Display* dpy, Window window) {
+    XWMHints* hints = XGetWMHints(dpy, window);
+    Pixmap icon = hints && (hints->flags & IconPixmapHint) ? hints->icon_pixmap : None;
+    if (hints) XFree(hints);
+    return icon;
+}
+
 // One run of an animated root whose desktop window the manager held: what
 // went wrong, or "". The manager killed, or ending while it holds the
 // server: then the errors about the window that the program's requests
@@ -89,6 +99,7 @@ std::string outlive_the_manager(const XvfbServer& server, const std::vector<std:
     ProgramRun program(server.name(), fast_with(clock));
     Window shell = framed_window_drawn(dpy);
     if (shell == None) return "no frames in the framed window: " + program.err_so_far();
+    const Pixmap icon = icon_of(dpy, shell);
     if (holding) manager->end_holding_the_server();
     manager.reset();
     if (!wait_until([&] { return !window_exists(dpy, shell); })) return "the window outlived its frame";
@@ -105,6 +116,7 @@ std::string outlive_the_manager(const XvfbServer& server, const std::vector<std:
     if (!shown || fresh == shell) return "no fresh desktop window: " + program.err_so_far();
     DamageCounter frames(dpy, first_child(dpy, fresh));
     if (!wait_for_frames(frames, 3)) return "no frames in the fresh window: " + program.err_so_far();
+    if (icon_of(dpy, fresh) != icon) return "a second icon made for the fresh window";
     program.signal(SIGINT);
     RunResult run = program.wait();
     if (run.status != 0 || run.err != covered_line + gone_line + covered_line)
