@@ -40,10 +40,11 @@ std::set<std::string> writable_objects(const std::string& binary) {
 
 // What the C and C++ runtimes, the sanitizers and the libraries put there
 // (copies of library objects the program names, such as the label
-// widget's class).
+// widget's and the application shell's classes).
 bool from_elsewhere(const std::string& name) {
     return name.empty() || name[0] == '_' || name[0] == '.' || name.find('@') != std::string::npos ||
-           name.rfind("completed.", 0) == 0 || name.rfind("DW.ref.", 0) == 0 || name == "labelWidgetClass";
+           name.rfind("completed.", 0) == 0 || name.rfind("DW.ref.", 0) == 0 || name == "labelWidgetClass" ||
+           name == "applicationShellWidgetClass";
 }
 
 }  // namespace
