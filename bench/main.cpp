@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "display/composer.h"
+#include "x11/compose/composer.h"
 
 namespace {
 

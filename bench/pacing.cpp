@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench.h"
-#include "display/composer.h"
+#include "x11/compose/composer.h"
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 

@@ -1,4 +1,4 @@
-// Writes the program's window-manager icon (display/icon_xpm) as a PNG file,
+// Writes the program's window-manager icon (x11/windows/icon_xpm) as a PNG file,
 // so that the icon installed for desktops is made from the same data as the
 // one the program shows, and cannot drift from it.
 //
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/icon_xpm.h"
+#include "x11/windows/icon_xpm.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <ctime>
 
 #include "app/planning.h"
-#include "display/draw.h"
-#include "display/wallpaper.h"
-#include "display/window_watch.h"
+#include "x11/compose/draw.h"
+#include "x11/show/wallpaper.h"
+#include "x11/windows/window_watch.h"
 
 // What the deadline's handler and the signals' handler reach, which they
 // find only at file scope: the deadline's timer, whether the end has been

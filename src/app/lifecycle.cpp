@@ -15,13 +15,13 @@
 #include "base/dpi.h"
 #include "base/resources.h"
 #include "base/settle.h"
-#include "display/connection.h"
-#include "display/draw.h"
-#include "display/events.h"
-#include "display/readout.h"
-#include "display/window_watch.h"
-#include "display/wm.h"
-#include "display/xwayland.h"
+#include "x11/windows/connection.h"
+#include "x11/compose/draw.h"
+#include "x11/windows/events.h"
+#include "x11/show/readout.h"
+#include "x11/windows/window_watch.h"
+#include "x11/windows/wm.h"
+#include "x11/windows/xwayland.h"
 
 static Program& program_of(void* data) { return *static_cast<Program*>(data); }
 

@@ -22,8 +22,8 @@
 //
 // Where to read on: src/app/lifecycle.cpp for start-up, src/app/frames.cpp
 // for the frame step, src/app/planning.cpp for the pictures and their
-// composers, src/display/showing.h for how a frame reaches the window and
-// src/display/frame.cpp for the requests of a frame; src/geometry for the
+// composers, src/x11/show/showing.h for how a frame reaches the window and
+// src/x11/compose/frame.cpp for the requests of a frame; src/geometry for the
 // plan, the masks and the copy positions; src/elements for what is drawn and
 // how it moves; src/animation for the file and playback; src/base for the
 // settings and the option table. Nothing in src/base, src/geometry,

@@ -4,10 +4,10 @@
 
 #include "app/frames.h"
 #include "base/placement.h"
-#include "display/connection.h"
-#include "display/events.h"
-#include "display/window_watch.h"
-#include "display/wm.h"
+#include "x11/windows/connection.h"
+#include "x11/windows/events.h"
+#include "x11/windows/window_watch.h"
+#include "x11/windows/wm.h"
 
 static bool follows(const Program& p) {
     return follows_compositor(p.settings.root, p.settings.quit, p.surface.windows.embed_window != None);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "display/icon_xpm.h"
+#include "x11/windows/icon_xpm.h"
 #include "support/shell.h"
 
 TEST(DesktopEntry, PassesTheValidatorWithoutAHint) {

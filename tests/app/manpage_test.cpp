@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/composer.h"
+#include "x11/compose/composer.h"
 #include "support/shell.h"
 #include "support/xvfb.h"
 

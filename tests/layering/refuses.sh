@@ -16,7 +16,7 @@ expect() {
     status=1
   fi
 }
-expect upward "includes display/window.h, a layer above base"
+expect upward "includes x11/windows/window.h, a layer above base"
 expect cycle "its modules include each other in a cycle"
 expect xheader "the core includes an X header"
 [ "$status" -eq 0 ] && echo "the layering check refuses each broken rule"

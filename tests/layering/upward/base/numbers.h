@@ -1,4 +1,4 @@
 // A core module that reaches up into the front end.
 #pragma once
 
-#include "display/window.h"
+#include "x11/windows/window.h"

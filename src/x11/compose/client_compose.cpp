@@ -1,0 +1,399 @@
+// The client composer: the server still draws the cell (level 0), which the
+// program reads back, masks and copies through every stage in its own memory
+// (geometry/pooled_raster, the same pixels as the server's), and puts the
+// frame on the window in one request: a large window then costs the server
+// one plain copy instead of hundreds of OR-copies.
+//
+// The buffers are shared memory (display/shared_memory). Where the server has
+// shared pixmaps each frame buffer is also one, which the frame is copied or
+// presented from and the readout drawn into; elsewhere a frame that must be a
+// pixmap is put into the last level's first.
+//
+// A large frame's copies and pixel conversions (display/pixel_formats) are
+// shared by rows between a few threads (base/worker_pool), which never touch
+// the connection. The pool is made and joined with the buffers; on an exit
+// without close() its threads are idle, and end with the process.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/memory.h"
+#include "base/worker_pool.h"
+#include "x11/compose/composer.h"
+#include "x11/compose/frame.h"
+#include "x11/compose/pixel_formats.h"
+#include "x11/compose/shared_memory.h"
+#include "geometry/pooled_raster.h"
+
+namespace {
+
+// Two frames: while the server puts one on the screen, the next is
+// composed in the other.
+constexpr int frame_buffers_number = 2;
+
+struct ClientFrames {
+    bool open = false;
+    SharedImage cell;                          // level 0, read back from its pixmap
+    SharedImage next_cell;                     // the next frame's, drawn ahead
+    SharedImage frames[frame_buffers_number];  // whole frames, put on the window
+    int pending = -1;  // composed and not yet put, or -1
+    int shown = -1;    // put last, or -1
+    int in_last_level = -1;  // the frame put into the last level's pixmap to be one, or -1
+    GC put_gc = None;
+    PooledLevels levels;
+    bool frames_in_place = false;  // the last level is composed in a frame's shared memory
+    FrameLayout layout;
+    std::unique_ptr<WorkerPool> pool;
+    bool paced = false;  // frames with time to spare: one thread, rows streamed where they do not stay cached
+    std::string why_not;  // why the buffers could not be had, when they could not
+};
+
+void release_all(ClientFrames& client, const Surface& sf) {
+    client.pool.reset();
+    if (client.put_gc != None) XFreeGC(sf.connection.display, client.put_gc);
+    client.put_gc = None;
+    for (SharedImage& frame : client.frames) release_shared(sf.connection.display, frame);
+    release_shared(sf.connection.display, client.cell);
+    release_shared(sf.connection.display, client.next_cell);
+    client.pending = client.shown = client.in_last_level = -1;
+    client.open = false;
+}
+
+// The program's own buffers for the levels, and the pool; false where the
+// memory is not there, which the ring composer can do without.
+bool make_levels(ClientFrames& client, const Tiling& t) {
+    AllocationsMayFail may_fail;
+    try {
+        client.pool =
+            std::make_unique<WorkerPool>(pool_threads(levels_pixels(t.plan), usable_processors(), client.paced));
+        size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
+        return true;
+    } catch (const std::bad_alloc&) {
+        client.pool.reset();
+        client.levels = PooledLevels{};
+        client.why_not = "its buffers could not be had (out of memory)";
+        return false;
+    }
+}
+
+void choose_streaming(ClientFrames& client) {
+    std::size_t frames_bytes = 0;
+    for (const SharedImage& frame : client.frames) frames_bytes += frame.bytes;
+    client.levels.stream_last = client.frames_in_place && client.paced &&
+                                streams_last_level(frames_bytes, last_level_cache_bytes());
+}
+
+// Another number of threads for the frames to come: a pool of that many
+// and the levels' room for their parts. Should the memory not be there the
+// pool stays as it was.
+void share_between(ClientFrames& client, const Tiling& t, int threads) {
+    AllocationsMayFail may_fail;
+    try {
+        auto pool = std::make_unique<WorkerPool>(threads);
+        size_levels(t.plan, pool->threads(), client.levels, client.frames_in_place);
+        client.pool = std::move(pool);
+    } catch (const std::bad_alloc&) {
+        size_levels(t.plan, client.pool->threads(), client.levels, client.frames_in_place);
+    }
+    choose_streaming(client);
+}
+
+bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
+    const TileLevel& cell = t.levels.front();
+    const TileLevel& last = t.levels.back();
+    ShareFailure failure;
+    bool made = make_shared(sf, cell.w, cell.h, client.cell, failure) &&
+                make_shared(sf, cell.w, cell.h, client.next_cell, failure);
+    for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame, failure);
+    client.why_not = failure.why;
+    if (made) {
+        client.frames_in_place = in_place(client.frames[0].image);
+        made = make_levels(client, t);
+    }
+    if (!made) {
+        release_all(client, sf);
+        return false;
+    }
+    for (SharedImage& frame : client.frames) make_shared_pixmap(sf, frame);
+    XGCValues values{};
+    values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
+    client.put_gc = must(XCreateGC(sf.connection.display, last.pixmap, GCGraphicsExposures, &values));
+    choose_streaming(client);
+    client.open = true;
+    return true;
+}
+
+// From the pixmap that holds it where there is one, else from the segment.
+void put_frame(ClientFrames& client, const Surface& sf, const Tiling& t, int index) {
+    const SharedImage& frame = client.frames[index];
+    XImage* image = frame.image;
+    Pixmap from = client.in_last_level == index ? t.levels.back().pixmap : frame.pixmap;
+    if (from != None)
+        XCopyArea(sf.connection.display, from, sf.windows.canvas_window, client.put_gc, 0, 0,
+                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), 0, 0);
+    else
+        XShmPutImage(sf.connection.display, sf.windows.canvas_window, client.put_gc, image, 0, 0, 0, 0, image->width,
+                     image->height, False);
+    client.shown = index;
+}
+
+void put_pending(ClientFrames& client, const Surface& sf, const Tiling& t) {
+    if (client.pending < 0) return;
+    put_frame(client, sf, t, client.pending);
+    client.pending = -1;
+}
+
+void view_frame(ClientFrames& client, int index) {
+    XImage* frame = client.frames[index].image;
+    client.levels.levels.back().view(reinterpret_cast<std::uint32_t*>(frame->data), frame->width, frame->height,
+                                     frame->bytes_per_line / 4);
+}
+
+void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
+    std::vector<PixelBuffer>& levels = client.levels.levels;
+    XImage* frame = client.frames[index].image;
+    if (client.frames_in_place) view_frame(client, index);
+    LevelRowsHook widen = widen_hook(client.cell.image);
+    LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
+    if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
+    compose_levels_pooled(*client.pool, stages, client.levels, widen, narrow);
+    if (!narrow.call && !client.frames_in_place) buffer_to_image_by_pixel(levels.back(), frame);
+}
+
+// Only the rows of the cell that a copy can reach this frame: a cell larger
+// than the window is read back in part, and the rest of it is never read.
+// At least one row, for the reply.
+RowRange cell_rows_to_read(const StagesLayout& stages, const Tiling& t) {
+    RowRange rows = reachable_cell_rows(stages, t.plan);
+    return rows.begin < rows.end ? rows : RowRange{0, 1};
+}
+
+void read_back_cell(const Surface& sf, const Tiling& t, ClientFrames& client) {
+    RowRange rows = cell_rows_to_read(client.layout.stages, t);
+    get_shared_rows(sf.connection.display, t.levels.front().pixmap, client.cell, rows.begin, rows.end);
+}
+
+// The next frame's cell, drawn and on its way back while this frame is
+// composed: the read-back's reply is waited for only by the next frame.
+struct CellAhead {
+    bool sent = false;
+    int angle = 0;
+    xcb_shm_get_image_cookie_t cookie{};
+    FrameLayout layout;
+};
+
+void send_cell_ahead(const Surface& sf, const Tiling& t, const Elements& e, int angle, ClientFrames& client,
+                     CellAhead& ahead) {
+    lay_out_frame(t, e, angle, ahead.layout);
+    draw_cell(sf, t, e, ahead.layout.elements);
+    RowRange rows = cell_rows_to_read(ahead.layout.stages, t);
+    ahead.cookie = send_get_shared_rows(sf.connection.display, t.levels.front().pixmap, client.next_cell,
+                                        rows.begin, rows.end);
+    ahead.angle = angle;
+    ahead.sent = true;
+}
+
+void wait_for_cell_ahead(const Surface& sf, CellAhead& ahead) {
+    wait_for_shared_rows(sf.connection.display, ahead.cookie);
+    ahead.sent = false;
+}
+
+// A cell drawn ahead for this frame is taken: its buffer becomes the cell's.
+bool take_cell_ahead(const Surface& sf, int angle, ClientFrames& client, CellAhead& ahead) {
+    if (!ahead.sent) return false;
+    wait_for_cell_ahead(sf, ahead);
+    if (ahead.angle != angle) return false;
+    std::swap(client.cell, client.next_cell);
+    std::swap(client.layout, ahead.layout);
+    return true;
+}
+
+class ClientComposer : public Composer {
+public:
+    explicit ClientComposer(bool paced) { client_.paced = paced; }
+    bool open(const Surface& sf, Tiling& t) override;
+    void compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) override;
+    Pixmap frame_pixmap(const Surface& sf, const Tiling& t) override;
+    // The frame goes with the next frame's read-back, or at finish.
+    void show_composed(const Surface& sf, const Tiling& t) override {
+        if (!client_.open && on_window) show_last_level_now(sf, t);
+    }
+    void presented() override;
+    void finish(const Surface& sf, const Tiling& t) override;
+    void show(const Surface& sf, const Tiling& t) override;
+    void rebuild(const Surface& sf, Tiling& t) override;
+    void close(const Surface& sf, const Tiling& t) override;
+    bool bounds_run_ahead() const override { return client_.open; }
+    double server_wait() const override { return waited_; }
+    int threads() const override { return client_.open ? client_.pool->threads() : 0; }
+    double buffer_bytes() const override;
+    std::string why_not() const override { return client_.open ? std::string() : client_.why_not; }
+    void draw_ahead(NextFrame next) override { next_ = next; }
+
+private:
+    void forget_cell_ahead(const Surface& sf) {
+        if (ahead_.sent) wait_for_cell_ahead(sf, ahead_);
+        later_ = {};
+    }
+    // The next cell, now or once this frame is on its way.
+    void send_ahead(const Surface& sf, const Tiling& t, const Elements& e) {
+        send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
+    }
+    void send_later() {
+        if (later_.e) send_ahead(*later_.sf, *later_.t, *later_.e);
+        later_ = {};
+    }
+    void weigh_threads(const Tiling& t, double composed);
+    ClientFrames client_;
+    NextFrame next_;
+    CellAhead ahead_;
+    // This frame's, while its next cell waits for it to be on its way.
+    struct Later { const Surface* sf = nullptr; const Tiling* t = nullptr; const Elements* e = nullptr; } later_;
+    int span_frames_ = 0;
+    double span_compose_ = 0, span_wait_ = 0;
+    double waited_ = 0;  // for the last read-back's reply
+};
+
+// The server's pixmaps of the middle levels are of no use while the
+// program tiles: the cell is drawn in level 0's and the last frame is left
+// in the last level's.
+bool ClientComposer::open(const Surface& sf, Tiling& t) {
+    if (!shares_memory(sf.connection.display) || t.levels.empty() || !make_all(client_, sf, t)) return false;
+    release_middle_levels(t, sf);
+    return true;
+}
+
+// The frame is composed into the buffer that the server is not putting on
+// the screen, and put on the window, the last level's pixmap left aside,
+// only when the next frame's cell has been read back or frames pause: the
+// server shows one frame while the program composes the next.
+void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
+    if (!client_.open) return compose_frame(sf, t, e, angle, client_.layout);
+    // A reply: once it is here the server has drawn the cell and finished
+    // every earlier request, so the frame put before the last one is on the
+    // screen and its buffer may be written. It also keeps the program at
+    // most one frame ahead of the server, so the frame step need not wait.
+    double asked = monotonic_seconds();
+    if (!take_cell_ahead(sf, angle, client_, ahead_)) {
+        lay_out_frame(t, e, angle, client_.layout);
+        draw_cell(sf, t, e, client_.layout.elements);
+        read_back_cell(sf, t, client_);
+    }
+    waited_ = monotonic_seconds() - asked;
+    if (on_window) put_pending(client_, sf, t);
+    XFlush(sf.connection.display);
+    // The server puts the last frame and draws the next cell while this
+    // frame is composed; the cell's pixmap is free again, read back.
+    if (next_.move_on && !next_.after_frame) send_ahead(sf, t, e);
+    if (next_.move_on && next_.after_frame) later_ = {&sf, &t, &e};
+    int index = client_.shown == 0 ? 1 : 0;
+    if (client_.in_last_level == index) client_.in_last_level = -1;
+    double started = monotonic_seconds();
+    compose_into(client_, index, client_.layout.stages);
+    client_.pending = index;
+    if (next_.move_on && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
+}
+
+// Frames back to back: over each span of frames, the compose and the wait
+// for the server measured, and the threads that pay for themselves taken
+// for the next span.
+void ClientComposer::weigh_threads(const Tiling& t, double composed) {
+    constexpr int span = 60;
+    span_compose_ += composed;
+    span_wait_ += waited_;
+    if (++span_frames_ < span) return;
+    int now = client_.pool->threads();
+    int most = static_cast<int>(std::min(usable_processors(), 4u));
+    int next = threads_that_pay(now, most, span_compose_ / span, span_wait_ / span);
+    span_frames_ = 0;
+    span_compose_ = span_wait_ = 0;
+    if (next != now) share_between(client_, t, next);
+}
+
+Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return t.levels.back().pixmap;
+    int index = client_.pending >= 0 ? client_.pending : client_.shown;
+    if (index < 0) return None;
+    const SharedImage& frame = client_.frames[index];
+    if (frame.pixmap != None) return frame.pixmap;
+    const TileLevel& last = t.levels.back();
+    if (client_.in_last_level != index)
+        XShmPutImage(sf.connection.display, last.pixmap, client_.put_gc, frame.image, 0, 0, 0, 0, last.w, last.h,
+                     False);
+    client_.in_last_level = index;
+    return last.pixmap;
+}
+
+void ClientComposer::presented() {
+    // The last level's pixmaps change places once a frame in it is presented.
+    client_.in_last_level = -1;
+    if (client_.pending >= 0) client_.shown = client_.pending;
+    client_.pending = -1;
+    send_later();
+}
+
+void ClientComposer::finish(const Surface& sf, const Tiling& t) {
+    if (client_.open && client_.pending >= 0 && on_window) put_pending(client_, sf, t);
+    send_later();
+    XFlush(sf.connection.display);
+}
+
+// An exposure: the newest frame, or the last one again.
+void ClientComposer::show(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return show_last_level(sf, t);
+    if (client_.pending >= 0) put_pending(client_, sf, t);
+    else if (client_.shown >= 0) put_frame(client_, sf, t, client_.shown);
+    XFlush(sf.connection.display);
+}
+
+void ClientComposer::rebuild(const Surface& sf, Tiling& t) {
+    if (!client_.open) return;
+    forget_cell_ahead(sf);
+    span_frames_ = 0;
+    span_compose_ = span_wait_ = 0;
+    release_all(client_, sf);
+    // Should the server refuse now, the frames go on on the server, with
+    // the new plan's pixmaps.
+    if (make_all(client_, sf, t)) release_middle_levels(t, sf);
+}
+
+// The last frame goes into the last level's ordinary pixmap (never a shared
+// one: x11/compose/shared_memory.h), which becomes the window's background as
+// with the other composers, and where a wallpaper is taken from.
+void ClientComposer::close(const Surface& sf, const Tiling& t) {
+    if (!client_.open) return;
+    forget_cell_ahead(sf);
+    if (!on_window) return release_all(client_, sf);
+    put_pending(client_, sf, t);
+    if (client_.shown >= 0) {
+        const TileLevel& last = t.levels.back();
+        XShmPutImage(sf.connection.display, last.pixmap, client_.put_gc, client_.frames[client_.shown].image, 0, 0, 0,
+                     0, last.w, last.h, False);
+        show_last_level(sf, t);
+    }
+    release_all(client_, sf);
+}
+
+double ClientComposer::buffer_bytes() const {
+    if (!client_.open) return 0;
+    double bytes = double(client_.cell.bytes + client_.next_cell.bytes);
+    for (const SharedImage& frame : client_.frames) bytes += double(frame.bytes);
+    for (const PixelBuffer& level : client_.levels.levels) bytes += 4.0 * double(level.pixels.capacity());
+    for (const auto& rows : client_.levels.kept) bytes += double(rows.capacity() * sizeof(KeptRuns));
+    return bytes + double(client_.levels.pieces.capacity() * sizeof(RowPiece));
+}
+
+}  // namespace
+
+std::unique_ptr<Composer> make_client_composer(const ComposerSetup& setup) {
+    return std::make_unique<ClientComposer>(setup.frames_paced);
+}

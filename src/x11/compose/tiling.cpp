@@ -1,0 +1,66 @@
+#include "x11/compose/tiling.h"
+
+#include <utility>
+
+void plan_tiling(Tiling& t, const Surface& sf, int size) {
+    plan_tiling(t, sf, sf.windows.width, sf.windows.height, size);
+}
+
+void plan_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
+    make_tiling(t, sf, compute_plan(width, height, size));
+}
+
+void make_tiling(Tiling& t, const Surface& sf, const TilingPlan& plan) {
+    t.plan = plan;
+    t.stages_number = t.plan.stages_number;
+    t.levels.clear();
+    for (const LevelShape& shape : t.plan.levels) {
+        TileLevel level;
+        level.cx = static_cast<std::int16_t>(shape.cx);
+        level.cy = static_cast<std::int16_t>(shape.cy);
+        level.w = static_cast<std::int16_t>(shape.w);
+        level.h = static_cast<std::int16_t>(shape.h);
+        level.scale = shape.scale;
+        level.pixmap =
+            XCreatePixmap(sf.connection.display, sf.windows.top_window, level.w, level.h, sf.connection.screen_depth);
+        t.levels.push_back(level);
+    }
+}
+
+bool cell_holds(const TileLevel& outer, const TileLevel& inner) {
+    return outer.scale == inner.scale && outer.cx >= inner.cx && outer.cy >= inner.cy &&
+           outer.w - outer.cx >= inner.w - inner.cx && outer.h - outer.cy >= inner.h - inner.cy;
+}
+
+void swap_last_level(Tiling& t, const Surface& sf) {
+    TileLevel& last = t.levels.back();
+    if (t.spare_last == None)
+        t.spare_last = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(last.w),
+                                     static_cast<unsigned>(last.h), static_cast<unsigned>(sf.connection.screen_depth));
+    std::swap(last.pixmap, t.spare_last);
+}
+
+void free_tiling(Tiling& t, const Surface& sf) {
+    if (t.spare_last != None) XFreePixmap(sf.connection.display, t.spare_last);
+    t.spare_last = None;
+    for (const TileLevel& level : t.levels)
+        if (level.pixmap != None) XFreePixmap(sf.connection.display, level.pixmap);
+    t.levels.clear();
+    t.stages_number = -1;
+}
+
+void rebuild_tiling(Tiling& t, const Surface& sf, int size) {
+    rebuild_tiling(t, sf, sf.windows.width, sf.windows.height, size);
+}
+
+void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int size) {
+    free_tiling(t, sf);
+    plan_tiling(t, sf, width, height, size);
+}
+
+void release_middle_levels(Tiling& t, const Surface& sf) {
+    for (std::size_t i = 1; i + 1 < t.levels.size(); ++i) {
+        if (t.levels[i].pixmap != None) XFreePixmap(sf.connection.display, t.levels[i].pixmap);
+        t.levels[i].pixmap = None;
+    }
+}

@@ -1,0 +1,167 @@
+#include "x11/show/present.h"
+
+#include <X11/extensions/Xpresent.h>
+#include <poll.h>
+
+#include <algorithm>
+
+#include "base/clock.h"
+#include "base/memory.h"
+#include "x11/windows/extension_events.h"
+#include "x11/windows/window_watch.h"
+
+// The X error handler is called with the error alone, so the note of a
+// refused frame is kept at file scope.
+namespace {
+bool present_refused = false;
+}  // namespace
+
+static int note_refusal(Display*, XErrorEvent* error) {
+    // The window's going is no refusal of the frame: the run ends with it,
+    // or the frames leave the window first, with the compositor.
+    if (!pass_on_window_error(*error)) present_refused = true;
+    return 0;
+}
+
+// The server's moments are microseconds of the monotonic clock on the
+// servers known; one on another clock is taken as heard now.
+static double ust_seconds(std::uint64_t ust) {
+    double now = monotonic_seconds(), at = static_cast<double>(ust) * 1e-6;
+    return at > now - 1 && at < now + 1 ? at : now;
+}
+
+static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
+    // A frame presented on the window drawn in before is no longer waited for.
+    if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
+    // Completions are taken as they come: the pieces of a frame need not
+    // complete in the order they were presented.
+    auto awaited = std::find(p.awaited.begin(), p.awaited.end(), e.serial_number);
+    if (awaited == p.awaited.end()) return;
+    p.awaited.erase(awaited);
+    p.in_flight = static_cast<int>(p.awaited.size());
+    p.completed_serial = std::max(p.completed_serial, e.serial_number);
+    p.heard_serial = e.serial_number;
+    p.heard = true;
+    p.last_shown = e.mode != PresentCompleteModeSkip;
+    p.completed_msc = e.msc;
+    p.completed_ust = ust_seconds(e.ust);
+}
+
+static void idle(Presenting& p, const XPresentIdleNotifyEvent& e) {
+    auto at = std::find(p.busy.begin(), p.busy.end(), e.pixmap);
+    if (at != p.busy.end()) p.busy.erase(at);
+}
+
+static bool on_generic_event(XEvent* event, void* data) {
+    Presenting& p = *static_cast<Presenting*>(data);
+    XGenericEventCookie* cookie = &event->xcookie;
+    if (cookie->extension != p.opcode) return false;
+    if (XGetEventData(cookie->display, cookie)) {
+        if (cookie->evtype == PresentCompleteNotify)
+            completed(p, *static_cast<XPresentCompleteNotifyEvent*>(cookie->data));
+        else if (cookie->evtype == PresentIdleNotify)
+            idle(p, *static_cast<XPresentIdleNotifyEvent*>(cookie->data));
+        XFreeEventData(cookie->display, cookie);
+    }
+    if (p.changed) p.changed(p.data);
+    return true;
+}
+
+static void select_events(Presenting& p, Display* display, Window window) {
+    p.window = window;
+    p.events = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+}
+
+bool open_present(Presenting& p, Display* display, Window window) {
+    int event_base = 0, error_base = 0, major = 1, minor = 0;
+    if (!XPresentQueryExtension(display, &p.opcode, &event_base, &error_base)) return false;
+    if (!XPresentQueryVersion(display, &major, &minor)) return false;
+    select_events(p, display, window);
+    p.copy_gc = must(XCreateGC(display, window, 0, nullptr));
+    XSetGraphicsExposures(display, p.copy_gc, False);
+    handle_extension_events(display, GenericEvent, on_generic_event, &p);
+    p.open = true;
+    return true;
+}
+
+bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now, int x, int y,
+                    XID update) {
+    bool first = p.serial == 0;
+    XErrorHandler previous = nullptr;
+    if (first) {
+        XSync(display, False);
+        present_refused = false;
+        previous = XSetErrorHandler(note_refusal);
+    }
+    ++p.serial;
+    XPresentPixmap(display, p.window, pixmap, p.serial, None, update, x, y, None, None, None, PresentOptionCopy,
+                   target_msc, 0, 0, nullptr, 0);
+    if (first) {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (present_refused) {
+            close_present(p, display);
+            return false;
+        }
+    }
+    XFlush(display);
+    p.awaited.push_back(p.serial);
+    p.in_flight = static_cast<int>(p.awaited.size());
+    p.presented_at = now;
+    p.server_has_it = first;
+    p.busy.push_back(pixmap);
+    return true;
+}
+
+void move_present(Presenting& p, Display* display, Window window) {
+    if (!p.open || window == p.window) return;
+    XPresentFreeInput(display, p.window, p.events);
+    select_events(p, display, window);
+    // The first frame on the new window is checked as the first of all was.
+    p.serial = p.completed_serial = 0;
+    p.in_flight = 0;
+    p.awaited.clear();
+    p.busy.clear();
+}
+
+void forget_pixmaps(Presenting& p) { p.busy.clear(); }
+
+int frames_in_flight(const Presenting& p) { return (p.in_flight + p.pieces - 1) / std::max(p.pieces, 1); }
+
+std::size_t busy_pixmaps(const Presenting& p) {
+    std::vector<Pixmap> distinct = p.busy;
+    std::sort(distinct.begin(), distinct.end());
+    return static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+}
+
+void close_present(Presenting& p, Display* display) {
+    if (!p.open) return;
+    if (p.copy_gc != None) XFreeGC(display, p.copy_gc);
+    p.copy_gc = None;
+    p.open = false;
+    p.in_flight = 0;
+    p.awaited.clear();
+    p.busy.clear();
+    stop_handling(on_generic_event);
+}
+
+static Bool is_present_event(Display*, XEvent* event, XPointer data) {
+    const Presenting& p = *reinterpret_cast<const Presenting*>(data);
+    return event->type == GenericEvent && event->xcookie.extension == p.opcode;
+}
+
+void wait_for_presented(Presenting& p, Display* display, double limit) {
+    if (!p.open) return;
+    XFlush(display);
+    double until = monotonic_seconds() + limit;
+    while (p.in_flight > 0 && monotonic_seconds() < until) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, is_present_event, reinterpret_cast<XPointer>(&p))) {
+            on_generic_event(&event, &p);
+            continue;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 5);
+        XEventsQueued(display, QueuedAfterReading);
+    }
+}

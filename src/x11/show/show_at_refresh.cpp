@@ -1,0 +1,181 @@
+#include <X11/Intrinsic.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/clock.h"
+#include "x11/show/readout.h"
+#include "x11/show/showing.h"
+
+// How long a presented frame may go unshown before Present counts as
+// failed: many refreshes at any real rate.
+constexpr double present_patience = 2.0;
+
+void ShowAtRefresh::start(void (*changed)(void*), void* data) {
+    presenting_.changed = changed;
+    presenting_.data = data;
+    current_ = this;
+    // The monitor's mode is the guess until the clock has said.
+    set_least_step(parts_.pacing.targets, period(), parts_.settings.max_fps);
+    // A background of the window's own would be painted first at each
+    // exposure.
+    const Surface& sf = parts_.surface;
+    if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
+}
+
+double ShowAtRefresh::period() const { return refresh_period(parts_.pacing.present_clock, parts_.pacing.refresh_hz); }
+
+// A completion in: the clock and the step learn from it, and a frame shown
+// is the one the readout counts.
+void ShowAtRefresh::count_shown() {
+    Pacing& pacing = parts_.pacing;
+    if (!presenting_.heard) return;
+    presenting_.heard = false;
+    pacing.shown_at = monotonic_seconds();
+    hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
+    set_least_step(pacing.targets, period(), parts_.settings.max_fps);
+    // The pieces before a frame's last are no frames of their own.
+    if (!frame_completed(pacing.targets, presenting_.heard_serial, presenting_.completed_msc,
+                         presenting_.last_shown))
+        return;
+    pacing.meter.refreshes = pacing.targets.step;
+    if (presenting_.last_shown && count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
+        pacing.measure_server = true;
+}
+
+// The frames go on, shown at once, on the timer at the refresh rate.
+void ShowAtRefresh::give_up(const char* why) {
+    Pacing& pacing = parts_.pacing;
+    close_present(presenting_, parts_.surface.connection.display);
+    pacing.clock = FrameClock::refresh_timer;
+    current_ = &fallback_;
+    std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
+                 pacing.refresh_hz / pacing.refreshes);
+}
+
+// A frame waits for the last one to be shown and for every pixmap
+// presented to be idle: Present's events bring the loop back. One that
+// never comes is a Present that failed.
+bool ShowAtRefresh::allows_frame(double now) {
+    // With two in flight, the pixmap drawn into is idle: the other one.
+    const Pacing& pacing = parts_.pacing;
+    int limit = frames_in_flight_allowed(pacing.targets, pacing.present_clock);
+    if (frames_in_flight(presenting_) < limit && busy_pixmaps(presenting_) < static_cast<std::size_t>(limit))
+        return true;
+    if (now - presenting_.presented_at < present_patience) return false;
+    // A server still busy with a huge frame has not even seen the request:
+    // the patience counts from the moment it has.
+    if (!presenting_.server_has_it) {
+        XSync(parts_.surface.connection.display, False);
+        presenting_.server_has_it = true;
+        presenting_.presented_at = monotonic_seconds();
+        set_frame_timer(parts_.pacing, presenting_.presented_at + present_patience);
+        return false;
+    }
+    give_up("the server did not show a frame presented two seconds ago");
+    return true;
+}
+
+double ShowAtRefresh::frame_due(double now) {
+    const Pacing& pacing = parts_.pacing;
+    return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
+}
+
+double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
+    c.keep_off(parts_.surface, t, presenting_.busy);
+    return 0;
+}
+
+// The frame, the readout in it, handed over for its refresh. The readout's
+// milliseconds are those of a round trip once the frame's requests are
+// sent, the server's work on them, taken once a second: the completions
+// pace the frames, and a round trip every frame would cap them at one over
+// its time on a slow network.
+void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
+    const Surface& sf = parts_.surface;
+    Pacing& pacing = parts_.pacing;
+    std::vector<Composer::FramePiece> pieces = c.frame_pieces(sf, t);
+    if (readout_shown(parts_.settings)) draw_readout_in(pieces);
+    if (readout_shown(parts_.settings) && pacing.measure_server) {
+        double sent = monotonic_seconds();
+        XSync(sf.connection.display, False);
+        pacing.server_wait = monotonic_seconds() - sent;
+        pacing.measure_server = false;
+    }
+    double now = monotonic_seconds();
+    // The program's part of a frame, its slow ones taken at once.
+    pacing.frame_work = std::max(now - started, pacing.frame_work * 7 / 8 + (now - started) / 8);
+    // The frame is its last piece's serial.
+    presenting_.pieces = static_cast<int>(pieces.size());
+    std::uint32_t serial = presenting_.serial + static_cast<std::uint32_t>(pieces.size());
+    std::uint64_t target = next_target(pacing.targets, serial, pacing.present_clock, period(), now);
+    // Handed over now: the first frame waits for the server to answer.
+    for (const Composer::FramePiece& piece : pieces) {
+        if (present_pixmap(presenting_, sf.connection.display, piece.pixmap, target, now, piece.x, piece.y,
+                           piece.update))
+            continue;
+        give_up("the server refused to present a frame");
+        c.show_composed(sf, t);
+        c.finish(sf, t);
+        return;
+    }
+    c.presented();
+    // Should no event ever come, the timer still brings the loop back.
+    set_frame_timer(pacing, presenting_.presented_at + present_patience);
+}
+
+// The readout in the frame: in every monitor's corner of a frame presented
+// whole, in the corner of each picture presented for a monitor.
+void ShowAtRefresh::draw_readout_in(const std::vector<Composer::FramePiece>& pieces) {
+    if (pieces.size() == 1) return draw_readout_into(parts_, pieces.front().pixmap);
+    char text[64];
+    readout_text(parts_.pacing.meter, text, sizeof text);
+    std::vector<Pixmap> drawn;
+    for (const Composer::FramePiece& piece : pieces) {
+        if (std::find(drawn.begin(), drawn.end(), piece.pixmap) != drawn.end()) continue;
+        draw_readout(parts_.surface, piece.pixmap, 0, 0, text);
+        drawn.push_back(piece.pixmap);
+    }
+}
+
+// The newest frame composed; before the first there is none to show.
+void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
+    const Surface& sf = parts_.surface;
+    if (parts_.pacing.frames == 0) return;
+    Pixmap frame = c.frame_pixmap(sf, t);
+    if (frame == None) return;
+    XCopyArea(sf.connection.display, frame, sf.windows.canvas_window, presenting_.copy_gc, 0, 0,
+              static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height), 0, 0);
+    XFlush(sf.connection.display);
+}
+
+void ShowAtRefresh::wait_until_shown() {
+    while (presenting_.in_flight) XtAppProcessEvent(parts_.surface.connection.app_context, XtIMXEvent);
+}
+
+// No frame presented before may be shown after the last one, which is left
+// on the window at once, as its background.
+void ShowAtRefresh::before_close(Composer& c, const Tiling& t) {
+    wait_for_presented(presenting_, parts_.surface.connection.display, 0.25);
+    c.show_composed(parts_.surface, t);
+}
+
+// A frame the server presented later than it was waited for is painted
+// over by the wallpaper left.
+void ShowAtRefresh::after_last_moment() {
+    const Surface& sf = parts_.surface;
+    XClearWindow(sf.connection.display, sf.connection.root_window);
+    XSync(sf.connection.display, False);
+}
+
+// The frames are copied in whole on the new window too.
+void ShowAtRefresh::follow_window() {
+    const Surface& sf = parts_.surface;
+    move_present(presenting_, sf.connection.display, sf.windows.canvas_window);
+    // The new window's refreshes may be counted from elsewhere.
+    parts_.pacing.targets.last_target = 0;
+    if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
+}
+
+// The pixmaps presented are gone with the plan, and with them the wait.
+void ShowAtRefresh::pixmaps_gone() { forget_pixmaps(presenting_); }

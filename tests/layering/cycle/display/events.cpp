@@ -1,1 +1,0 @@
-#include "display/surface.h"

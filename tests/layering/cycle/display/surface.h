@@ -1,4 +1,0 @@
-// Two modules that need each other.
-#pragma once
-
-#include "display/events.h"

@@ -1,0 +1,4 @@
+// Two modules that need each other.
+#pragma once
+
+#include "x11/windows/events.h"
