@@ -1,5 +1,5 @@
 // The frame loop: frame_step, the toolkit's work procedure, composes one
-// frame per call and hands it to the way of showing chosen (display/showing);
+// frame per call and hands it to the way of showing chosen (x11/show/showing);
 // what brings the loop back for the next one (the way of showing's events,
 // the timer of the cap, the refresh and -wait); the note that an ending
 // signal leaves for the main thread; and the frame shown again after an

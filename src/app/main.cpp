@@ -18,7 +18,7 @@
 // The program's state is one record, Program (src/app/program.h), made by
 // start_up once the settings are settled and handed to the toolkit's
 // callbacks as their client data; each function below it takes the parts
-// it works on. How a frame reaches the window is one seam, display/showing.
+// it works on. How a frame reaches the window is one seam, x11/show/showing.
 //
 // Where to read on: src/app/lifecycle.cpp for start-up, src/app/frames.cpp
 // for the frame step, src/app/planning.cpp for the pictures and their

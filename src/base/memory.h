@@ -1,6 +1,6 @@
 // Memory the program cannot do without: heap arrays, every allocation of
 // the C++ library and what the X libraries allocate for the program (their
-// records of graphics contexts, replies, images: display/x_memory) end the
+// records of graphics contexts, replies, images: x11/windows/x_memory) end the
 // run with one clear line on standard error and exit status 1 when they
 // fail, instead of an uncaught exception's abort or a null pointer used
 // later. Memory the program can do without (a composer's buffers, which

@@ -4,12 +4,12 @@
 // frame on the window in one request: a large window then costs the server
 // one plain copy instead of hundreds of OR-copies.
 //
-// The buffers are shared memory (display/shared_memory). Where the server has
+// The buffers are shared memory (x11/compose/shared_memory). Where the server has
 // shared pixmaps each frame buffer is also one, which the frame is copied or
 // presented from and the readout drawn into; elsewhere a frame that must be a
 // pixmap is put into the last level's first.
 //
-// A large frame's copies and pixel conversions (display/pixel_formats) are
+// A large frame's copies and pixel conversions (x11/compose/pixel_formats) are
 // shared by rows between a few threads (base/worker_pool), which never touch
 // the connection. The pool is made and joined with the buffers; on an exit
 // without close() its threads are idle, and end with the process.

@@ -1,5 +1,5 @@
 // The server composer: every frame's levels masked and OR-copied on the
-// server, level by level (display/frame). It needs nothing the server may
+// server, level by level (x11/compose/frame). It needs nothing the server may
 // lack, so it is the default and the stand-in for the others.
 #include "x11/compose/composer.h"
 #include "x11/compose/frame.h"

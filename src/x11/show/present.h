@@ -4,7 +4,7 @@
 // than the display refreshes. The record keeps the extension's event
 // context on the window, the frames in flight (presented, not yet shown),
 // the last completion's refresh and moment, and the pixmaps the server has
-// not finished with. Its events reach it through display/extension_events
+// not finished with. Its events reach it through x11/windows/extension_events
 // and call `changed` after each, so the program can start the next frame.
 #pragma once
 

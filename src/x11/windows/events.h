@@ -1,7 +1,7 @@
 // What the server and the window manager tell the program between frames:
 // key presses, exposures, configure events of the window drawn in (its new
 // size), map, unmap and visibility changes, the close request, and the
-// window's destruction, which goes to display/window_watch. The handlers
+// window's destruction, which goes to x11/windows/window_watch. The handlers
 // keep the Surface up to date and hand the rest to the program's actions;
 // they decide nothing themselves.
 #pragma once

@@ -1,6 +1,6 @@
 // The program's side of the X server, in one record of three parts: the
 // connection, the windows drawn in, and the shared graphics contexts. Made
-// by display/connection, filled in by the modules that make what it holds.
+// by x11/windows/connection, filled in by the modules that make what it holds.
 #pragma once
 
 #include <X11/Intrinsic.h>
