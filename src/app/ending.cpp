@@ -16,16 +16,18 @@
 // find only at file scope: the deadline's timer, whether the end has been
 // asked for, and whether the ending still owes the root its wallpaper.
 namespace {
-timer_t ending_timer{};
-volatile std::sig_atomic_t ending_timer_made = 0;
-volatile std::sig_atomic_t ending_asked = 0;
-volatile std::sig_atomic_t wallpaper_owed = 0;
+struct {
+    timer_t timer{};
+    volatile std::sig_atomic_t timer_made = 0;
+    volatile std::sig_atomic_t asked = 0;
+    volatile std::sig_atomic_t wallpaper_owed = 0;
+} ending;
 }  // namespace
 
 // What is left is the server's to release when the connection goes. A
 // wallpaper not kept by then is said, in the one call a handler may make.
 static void on_deadline(int) {
-    if (!wallpaper_owed) _exit(0);
+    if (!ending.wallpaper_owed) _exit(0);
     static const char line[] =
         "xprismoire: the X server did not answer in time; the last frame could not be kept as the background\n";
     ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
@@ -41,30 +43,30 @@ void prepare_ending_deadline() {
     sigevent expiry{};
     expiry.sigev_notify = SIGEV_SIGNAL;
     expiry.sigev_signo = SIGALRM;
-    if (timer_create(CLOCK_MONOTONIC, &expiry, &ending_timer) == 0) ending_timer_made = 1;
+    if (timer_create(CLOCK_MONOTONIC, &expiry, &ending.timer) == 0) ending.timer_made = 1;
 }
 
 void start_ending_deadline() {
-    ending_asked = 1;
-    if (!ending_timer_made) return;
+    ending.asked = 1;
+    if (!ending.timer_made) return;
     itimerspec when{};
     when.it_value.tv_nsec = 800000000;
     when.it_value.tv_sec = 1;
     itimerspec running{};
     // Armed once: a second request does not push the end further away.
-    if (timer_gettime(ending_timer, &running) == 0 && (running.it_value.tv_sec || running.it_value.tv_nsec)) return;
-    timer_settime(ending_timer, 0, &when, nullptr);
+    if (timer_gettime(ending.timer, &running) == 0 && (running.it_value.tv_sec || running.it_value.tv_nsec)) return;
+    timer_settime(ending.timer, 0, &when, nullptr);
 }
 
 void end_for_window_gone(Window window) {
-    if (ending_asked) std::exit(0);
+    if (ending.asked) std::exit(0);
     std::fprintf(stderr, "xprismoire: the window 0x%lx is gone\n", window);
     std::exit(1);
 }
 
 void prepare_ending(const Program& p) {
     watch_window_drawn_in(p.surface, end_for_window_gone);
-    wallpaper_owed = leaves_wallpaper(p.settings, p.surface);
+    ending.wallpaper_owed = leaves_wallpaper(p.settings, p.surface);
 }
 
 void exit_program(Program& p) {
@@ -72,9 +74,9 @@ void exit_program(Program& p) {
     Composer& composer = frame_composer(p);
     p.show->before_close(composer, p.tiling);
     composer.close(p.surface, p.tiling);
-    const bool wallpaper = wallpaper_owed;
+    const bool wallpaper = ending.wallpaper_owed;
     if (wallpaper) publish_wallpaper(p.surface, composer.kept_frame(p.tiling));
-    wallpaper_owed = 0;
+    ending.wallpaper_owed = 0;
     release_views(p.pictures, p.surface);
     // The last frame stays on the screen for a moment.
     sleep(1);

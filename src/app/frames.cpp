@@ -18,16 +18,18 @@
 // scope: the note it leaves, and the pipe whose byte wakes the toolkit's
 // loop from its wait. The pipe is set up with the handler.
 namespace {
-volatile std::sig_atomic_t interrupt_requested = 0;
-int interrupt_pipe[2] = {-1, -1};
+struct {
+    volatile std::sig_atomic_t requested = 0;
+    int pipe[2] = {-1, -1};
+} interrupt;
 }  // namespace
 
 static void on_interrupt(int) {
     start_ending_deadline();
-    interrupt_requested = 1;
-    if (interrupt_pipe[1] >= 0) {
+    interrupt.requested = 1;
+    if (interrupt.pipe[1] >= 0) {
         char byte = 1;
-        ssize_t ignored = write(interrupt_pipe[1], &byte, 1);
+        ssize_t ignored = write(interrupt.pipe[1], &byte, 1);
         (void)ignored;
     }
 }
@@ -80,12 +82,12 @@ static void on_frame_due(XtPointer data, int* fd, XtInputId*) {
 }
 
 void start_frames(Program& p) {
-    if (pipe(interrupt_pipe) == 0) {
-        fcntl(interrupt_pipe[0], F_SETFL, O_NONBLOCK);
-        fcntl(interrupt_pipe[1], F_SETFL, O_NONBLOCK);
-        fcntl(interrupt_pipe[0], F_SETFD, FD_CLOEXEC);
-        fcntl(interrupt_pipe[1], F_SETFD, FD_CLOEXEC);
-        XtAppAddInput(p.surface.connection.app_context, interrupt_pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
+    if (::pipe(interrupt.pipe) == 0) {
+        fcntl(interrupt.pipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt.pipe[1], F_SETFL, O_NONBLOCK);
+        fcntl(interrupt.pipe[0], F_SETFD, FD_CLOEXEC);
+        fcntl(interrupt.pipe[1], F_SETFD, FD_CLOEXEC);
+        XtAppAddInput(p.surface.connection.app_context, interrupt.pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
                       on_interrupt_input, &p);
     }
     p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -189,7 +191,7 @@ static void let_composer_draw_ahead(Program& p, Composer& composer) {
 Boolean frame_step(XtPointer data) {
     Program& p = program_of(data);
     const Settings& s = p.settings;
-    if (interrupt_requested) last_frame_and_exit(p);
+    if (interrupt.requested) last_frame_and_exit(p);
     double now = monotonic_seconds();
     if (p.pacing.exit_after_pause) {
         exit_when_paused_enough(p, now);

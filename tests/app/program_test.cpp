@@ -50,32 +50,25 @@ bool from_elsewhere(const std::string& name) {
 }  // namespace
 
 TEST(Program, StateLivesInTheRecordAndOnlyHandlersReachFileScope) {
+    // One record for each kind of handler, which the X library, the
+    // toolkit or the system calls with nothing of the program's.
     const std::set<std::string> allowed = {
         // The SIGINT handler's note and the pipe that wakes the loop.
-        "(anonymous namespace)::interrupt_requested",
-        "(anonymous namespace)::interrupt_pipe",
-        // The X error handlers of the shared memory attach and of the
-        // window drawn in.
-        "(anonymous namespace)::attach_failed",
-        "(anonymous namespace)::window_refused",
+        "(anonymous namespace)::interrupt",
+        // The ending's deadline, armed from the signals' handler, which
+        // notes that the end was asked for; whether the deadline's handler
+        // finds the wallpaper still owed.
+        "(anonymous namespace)::ending",
+        // The X error handler of a few requests made under a trap, and the
+        // one of the window drawn in.
+        "(anonymous namespace)::trap",
         "(anonymous namespace)::watch",
-        "(anonymous namespace)::default_error_handler",
-        // Extensions' events reach the toolkit's dispatcher, and Present's
-        // refusal the error handler, with nothing of the program's.
-        "(anonymous namespace)::listed_handlers",
-        "(anonymous namespace)::earlier_dispatchers",
-        "(anonymous namespace)::present_refused",
+        // Extensions' events reach the toolkit's dispatcher with nothing
+        // of the program's.
+        "(anonymous namespace)::dispatching",
         // The handlers before the X libraries' memory handlers, which
         // those call for anything else.
-        "(anonymous namespace)::library_io_error",
-        "(anonymous namespace)::toolkit_error",
-        // The ending's deadline, armed from the signals' handler, which
-        // notes that the end was asked for; whether the deadline's
-        // handler finds the wallpaper still owed.
-        "(anonymous namespace)::ending_timer",
-        "(anonymous namespace)::ending_timer_made",
-        "(anonymous namespace)::ending_asked",
-        "(anonymous namespace)::wallpaper_owed",
+        "(anonymous namespace)::earlier",
     };
     std::set<std::string> own;
     for (const std::string& name : writable_objects(XPRISMOIRE_BINARY))

@@ -17,32 +17,19 @@
 
 #include "x11/compose/composer.h"
 #include "x11/windows/connection.h"
+#include "x11/windows/error_trap.h"
 #include "x11/windows/window_watch.h"
 #include "x11/windows/x_memory.h"
 
 namespace {
 
-// Whether the server refused to attach: the X error handler that notes it
-// is called with nothing of the program's but the display, so it is kept
-// at file scope.
-bool attach_failed = false;
-int note_attach_failure(Display*, XErrorEvent* error) {
-    pass_on_window_error(*error);
-    attach_failed = true;
-    return 0;
-}
-
 // The server attaches under a trap: a server on another machine, or one
 // that may not reach the segment, refuses with an error instead of ending
 // the program.
 bool attach_on_server(Display* d, XShmSegmentInfo& info) {
-    XSync(d, False);
-    attach_failed = false;
-    XErrorHandler previous = XSetErrorHandler(note_attach_failure);
-    Bool sent = XShmAttach(d, &info);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    return sent && !attach_failed;
+    Bool sent = False;
+    bool taken = requests_taken(d, [&] { sent = XShmAttach(d, &info); });
+    return sent && taken;
 }
 
 void drop_image(SharedImage& s) {

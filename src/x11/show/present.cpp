@@ -7,21 +7,9 @@
 
 #include "base/clock.h"
 #include "base/memory.h"
+#include "x11/windows/error_trap.h"
 #include "x11/windows/extension_events.h"
 #include "x11/windows/window_watch.h"
-
-// The X error handler is called with the error alone, so the note of a
-// refused frame is kept at file scope.
-namespace {
-bool present_refused = false;
-}  // namespace
-
-static int note_refusal(Display*, XErrorEvent* error) {
-    // The window's going is no refusal of the frame: the run ends with it,
-    // or the frames leave the window first, with the compositor.
-    if (!pass_on_window_error(*error)) present_refused = true;
-    return 0;
-}
 
 // The server's moments are microseconds of the monotonic clock on the
 // servers known; one on another clock is taken as heard now.
@@ -86,23 +74,19 @@ bool open_present(Presenting& p, Display* display, Window window) {
 
 bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_t target_msc, double now, int x, int y,
                     XID update) {
-    bool first = p.serial == 0;
-    XErrorHandler previous = nullptr;
-    if (first) {
-        XSync(display, False);
-        present_refused = false;
-        previous = XSetErrorHandler(note_refusal);
-    }
+    const bool first = p.serial == 0;
     ++p.serial;
-    XPresentPixmap(display, p.window, pixmap, p.serial, None, update, x, y, None, None, None, PresentOptionCopy,
-                   target_msc, 0, 0, nullptr, 0);
-    if (first) {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        if (present_refused) {
-            close_present(p, display);
-            return false;
-        }
+    auto present = [&] {
+        XPresentPixmap(display, p.window, pixmap, p.serial, None, update, x, y, None, None, None, PresentOptionCopy,
+                       target_msc, 0, 0, nullptr, 0);
+    };
+    // The first frame under a trap: a server that will not present to the
+    // window refuses it, and the frames are shown another way.
+    if (!first) {
+        present();
+    } else if (!requests_taken(display, present)) {
+        close_present(p, display);
+        return false;
     }
     XFlush(display);
     p.awaited.push_back(p.serial);

@@ -6,6 +6,7 @@
 
 #include "base/memory.h"
 #include "base/window_ids.h"
+#include "x11/windows/error_trap.h"
 
 bool leaves_wallpaper(const Settings&, const Surface& sf) {
     return sf.windows.embed_window == None && (!sf.windows.own_window || sf.windows.root_stand_in);
@@ -26,16 +27,10 @@ static std::optional<unsigned long> pixmap_property(Display* dpy, Window root, A
     return value;
 }
 
-static int ignore_error(Display*, XErrorEvent*) { return 0; }
-
 // The earlier setter's connection was kept only to hold its pixmap; ending
-// it frees the pixmap. A stale id must not end this program.
+// it frees the pixmap. A stale id, refused, must not end this program.
 static void release_pixmap_owner(Display* dpy, Pixmap pixmap) {
-    XSync(dpy, False);
-    XErrorHandler previous = XSetErrorHandler(ignore_error);
-    XKillClient(dpy, pixmap);
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
+    requests_taken(dpy, [&] { XKillClient(dpy, pixmap); });
 }
 
 static void set_pixmap_property(Display* dpy, Window root, Atom property, Pixmap pixmap) {

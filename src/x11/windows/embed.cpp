@@ -7,29 +7,14 @@
 
 #include "base/one_line.h"
 #include "base/window_ids.h"
-
-// What the X error handler below must reach, which is called by the X
-// library with nothing of the program's but the display: whether the window
-// asked about was refused.
-namespace {
-bool window_refused = false;
-}  // namespace
-
-static int note_refusal(Display*, XErrorEvent*) {
-    window_refused = true;
-    return 0;
-}
+#include "x11/windows/error_trap.h"
 
 // Asks for the window's attributes with errors caught, so that a wrong id
 // gets a message of its own instead of the X library's error report.
 static bool query_window(Display* display, Window window, XWindowAttributes* attributes) {
-    XSync(display, False);
-    window_refused = false;
-    XErrorHandler previous = XSetErrorHandler(note_refusal);
-    Status ok = XGetWindowAttributes(display, window, attributes);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return ok && !window_refused;
+    Status ok = 0;
+    bool taken = requests_taken(display, [&] { ok = XGetWindowAttributes(display, window, attributes); });
+    return ok && taken;
 }
 
 [[noreturn]] static void refuse_window(const std::string& shown_id, const std::string& why) {

@@ -23,8 +23,8 @@ struct {
     XtAppContext deferring = nullptr;
     Window deferred = None;
     Display* deferred_display = nullptr;
+    XErrorHandler earlier_handler = nullptr;
 } watch;
-XErrorHandler default_error_handler = nullptr;
 }  // namespace
 
 static bool watched(Window window) { return window != None && (window == watch.named || window == watch.inner); }
@@ -92,11 +92,11 @@ bool pass_on_window_error(const XErrorEvent& error) {
 // Any other error is reported as the X library always does.
 static int on_error(Display* display, XErrorEvent* error) {
     if (take_window_error(*error)) return 0;
-    return default_error_handler(display, error);
+    return watch.earlier_handler(display, error);
 }
 
 static void install_handler() {
-    if (!default_error_handler) default_error_handler = XSetErrorHandler(on_error);
+    if (!watch.earlier_handler) watch.earlier_handler = XSetErrorHandler(on_error);
 }
 
 void watch_windows_with(WindowGone gone) {
@@ -121,7 +121,7 @@ void watch_own_window(Window top, Window inner) {
     if (!watch.held) return;
     XErrorEvent error = *watch.held;
     watch.held.reset();
-    if (!take_window_error(error)) default_error_handler(error.display, &error);
+    if (!take_window_error(error)) watch.earlier_handler(error.display, &error);
 }
 
 void watch_window_drawn_in(const Surface& sf, WindowGone gone) {

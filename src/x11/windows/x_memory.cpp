@@ -9,11 +9,14 @@
 
 #include "base/memory.h"
 
-// The handlers that were in place before: the X library and the toolkit
-// call theirs with nothing of the program's, so they are kept at file scope.
+// The handlers that were in place before, which the program's call for
+// anything else: the X library and the toolkit call theirs with nothing of
+// the program's, so they are kept at file scope.
 namespace {
-XIOErrorHandler library_io_error = nullptr;
-XtErrorMsgHandler toolkit_error = nullptr;
+struct {
+    XIOErrorHandler library_io = nullptr;
+    XtErrorMsgHandler toolkit = nullptr;
+} earlier;
 }  // namespace
 
 // Whether the server's end of the connection is still open: a connection
@@ -45,14 +48,14 @@ static int on_broken_connection(Display* d) {
     int error_number = errno;
     if (out_of_memory(d, error_number)) end_out_of_memory();
     errno = error_number;
-    if (library_io_error) return library_io_error(d);
+    if (earlier.library_io) return earlier.library_io(d);
     std::exit(1);
 }
 
 [[noreturn]] static void on_toolkit_error(String name, String type, String class_name, String default_text,
                                           String* params, Cardinal* params_number) {
     if (name && std::strcmp(name, "allocError") == 0) end_out_of_memory();
-    if (toolkit_error) toolkit_error(name, type, class_name, default_text, params, params_number);
+    if (earlier.toolkit) earlier.toolkit(name, type, class_name, default_text, params, params_number);
     // The toolkit's handler never returns; should another, the run ends
     // as the toolkit says an error handler must end it.
     std::exit(1);
@@ -60,12 +63,12 @@ static int on_broken_connection(Display* d) {
 
 void end_when_x_memory_runs_out() {
     XIOErrorHandler before = XSetIOErrorHandler(on_broken_connection);
-    if (before != on_broken_connection) library_io_error = before;
+    if (before != on_broken_connection) earlier.library_io = before;
 }
 
 void end_when_toolkit_memory_runs_out(XtAppContext app) {
     XtErrorMsgHandler before = XtAppSetErrorMsgHandler(app, on_toolkit_error);
-    if (before != on_toolkit_error) toolkit_error = before;
+    if (before != on_toolkit_error) earlier.toolkit = before;
 }
 
 void check_connection_memory(Display* d) {
