@@ -87,8 +87,8 @@ void start_frames(Program& p) {
         fcntl(interrupt.pipe[1], F_SETFL, O_NONBLOCK);
         fcntl(interrupt.pipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(interrupt.pipe[1], F_SETFD, FD_CLOEXEC);
-        XtAppAddInput(p.surface.connection.app_context, interrupt.pipe[0], reinterpret_cast<XtPointer>(XtInputReadMask),
-                      on_interrupt_input, &p);
+        XtAppAddInput(p.surface.connection.app_context, interrupt.pipe[0],
+                      reinterpret_cast<XtPointer>(XtInputReadMask), on_interrupt_input, &p);
     }
     p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (p.pacing.timer_fd >= 0)

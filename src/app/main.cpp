@@ -4,16 +4,21 @@
 // command line, the display (toolkit, windows, shared graphics contexts), the
 // tiling plan for the window's size, the elements (which seed the random
 // sequence), the animation file, the event handlers and the window manager's
-// properties. Then the toolkit's main loop calls frame_step whenever no event
-// is pending: one frame is composed in off-screen pixmaps and shown as the
-// window's background, the elements drift (or are pulled towards an
-// animation's picture), the picture turns a little and the animation clock
-// ticks. Events are handled between two frames, never during one. With a
-// frame-rate cap, or while nobody can see the window, the frame step leaves
-// the loop, which sleeps on the connection until a timeout or an event
-// brings it back. Every normal ending goes through exit_program; SIGINT only
-// leaves a note (and a byte on a pipe that wakes the loop) that the main
-// thread acts on.
+// properties. Then the toolkit's main loop runs frame_step, a work
+// procedure registered whenever a frame is wanted: one frame is composed by
+// the composer chosen (in the program's own memory, shared with the server,
+// or by the server in off-screen pixmaps), then shown the way chosen, at the
+// display's next refresh through Present or at once as the window's
+// background; the elements drift (or are pulled towards an animation's
+// picture), the picture turns a little and the animation clock ticks.
+// Events are handled between two frames, never during one. Where the next
+// frame must wait (for Present's word that a frame was shown, for a
+// frame-rate cap, or while nobody can see the window), the frame step takes
+// itself off the loop, which sleeps on the connection, the frame timer's
+// descriptor and the signals' pipe until one of them brings it back. Every
+// normal ending goes through exit_program; the ending signals only leave a
+// note (and a byte on the pipe that wakes the loop) that the main thread
+// acts on.
 //
 // The program's state is one record, Program (src/app/program.h), made by
 // start_up once the settings are settled and handed to the toolkit's
