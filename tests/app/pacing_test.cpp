@@ -41,9 +41,12 @@ long cpu_ticks(pid_t pid) {
 void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     XSync(dpy, False);
     frames.count();
-    wait_until([] { return false; }, 0.3);  // what was under way arrives
+    // A settle, not a condition: reports of frames drawn before the window
+    // went out of sight may still be on their way, and none marks the last.
+    wait_until([] { return false; }, 0.3);
     long shown = frames.count();
     long ticks = cpu_ticks(program.pid());
+    // Measures that nothing happens: no frame and no CPU over this time.
     wait_until([] { return false; }, 1.5);
     EXPECT_EQ(frames.count(), shown) << "no frame while nobody can see it";
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
@@ -113,8 +116,11 @@ TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
         return set;
     })) << "start-up is over";
     EXPECT_EQ(attributes_of(dpy, shell).map_state, IsUnmapped);
-    wait_until([] { return false; }, 0.3);  // the first frame, and what was under way
+    // A settle, not a condition: the first frame, and what was under way,
+    // may still be drawing, and nothing tells from outside when it is done.
+    wait_until([] { return false; }, 0.3);
     long ticks = cpu_ticks(program.pid());
+    // Measures that nothing happens: no CPU spent on frames over this time.
     wait_until([] { return false; }, 1.5);
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not drawing unseen frames";
     XMapWindow(dpy, shell);

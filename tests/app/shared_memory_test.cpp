@@ -300,16 +300,17 @@ TEST(SharedMemory, TheLineSaysWhyMemoryIsNotShared) {
     }
 }
 
-// Ending signals at random moments, most in the first instants of start-up
-// (before the program's handlers are set, where a signal ends the process
-// at once, and where the first buffers are made), others while frames run,
-// some during a storm of resizes that rebuilds the shared buffers again and
-// again: no run leaves a segment, whichever way memory is shared. A hundred
-// runs, four at a time.
+// Ending signals at moments spread by a seeded generator, the same from run
+// to run so that a failure comes again: most in the first instants of
+// start-up (before the program's handlers are set, where a signal ends the
+// process at once, and where the first buffers are made), others while
+// frames run, some during a storm of resizes that rebuilds the shared
+// buffers again and again: no run leaves a segment, whichever way memory is
+// shared. A hundred runs, four at a time.
 TEST(SharedMemory, SignalsAtAnyMomentLeaveNoSegment) {
     XvfbServer server(1024, 768);
     Display* dpy = server.connection();
-    std::mt19937 random(11);
+    std::mt19937 random(11);  // seeded: each run of the test waits the same delays
     std::vector<pid_t> runs;
     for (int batch = 0; batch < 25; ++batch) {
         std::vector<std::unique_ptr<ProgramRun>> programs;
