@@ -113,6 +113,15 @@ RunResult run_program(const std::string& display, const std::vector<std::string>
     return program.wait(limit_seconds);
 }
 
+RunResult end_with_sigint(ProgramRun& program, double limit_seconds, std::source_location where) {
+    program.signal(SIGINT);
+    RunResult run = program.wait(limit_seconds);
+    if (run.status != 0)
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "ended with status " << run.status << " after SIGINT, not 0: " << run.err;
+    return run;
+}
+
 long process_status_kb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line, prefix = std::string(field) + ":";

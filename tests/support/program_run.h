@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ private:
 RunResult run_program(const std::string& display, const std::vector<std::string>& args,
                       double limit_seconds = 20, const std::string& workdir = "",
                       const std::vector<std::string>& env = {});
+
+// The usual end of a run that the test has done with: SIGINT, then the
+// wait; a status other than 0 fails the test at the caller's line, with
+// what the program said on standard error. The run as it ended.
+RunResult end_with_sigint(ProgramRun& program, double limit_seconds = 20,
+                          std::source_location where = std::source_location::current());
 
 // A figure of the process from /proc/PID/status in kB ("VmRSS", "VmHWM"),
 // or -1 once the process is gone.
