@@ -59,6 +59,11 @@ inline std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The example animation file of the manual, whole.
+inline std::string example_animation_file() {
+    return read_file(XPRISMOIRE_SOURCE_DIR "/tests/animation/example.dat");
+}
+
 // Sends one of the process's standard streams (fd 1 or 2) to a file for the
 // object's lifetime; text() gives what was written so far.
 class CapturedStream {

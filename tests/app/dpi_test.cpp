@@ -26,9 +26,7 @@ void set_desktop_resources(Display* dpy, const std::string& database) {
 }
 
 void end_run(Display* dpy, ProgramRun& program) {
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0) << run.err;
+    RunResult run = end_with_sigint(program);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(wait_until([&] { return find_program_window(dpy) == None; }, 10));
 }

@@ -282,7 +282,10 @@ TEST(EndingSignals, TheEndIsBoundedWhileTheServerIsBusy) {
         Display* dpy = server.connection();
         ProgramRun program(server.name(), huge);
         ASSERT_NE(wait_for_program_window(dpy, 60), None);
-        // The frames are under way: the server is busy with them.
+        // The frames are under way: the server is busy with them. A pause,
+        // not a condition: what is tested is an end asked for while huge
+        // frames are still queued in the server, and only time piles them
+        // up; a frame shown would tell that one is done, not that more wait.
         wait_until([] { return false; }, 2.0);
         double signalled = program.seconds_since_start();
         program.signal(c.first);

@@ -61,30 +61,35 @@ std::string no_value(const std::string& option, const char* rule) {
     return option + " with no value: the value must be " + rule;
 }
 
-// The same table for the two element counts.
-std::vector<Case> count_cases(const std::string& o) {
-    const char* rule = "from 0 to 10000";
-    return {refused({o, "junk"}, range(o, "junk", rule)),
-            refused({o}, no_value(o, rule)),
-            refused({o, huge}, range(o, huge, rule)),
-            refused({o, minus_huge}, range(o, minus_huge, rule)),
-            refused({o, "-7"}, range(o, "-7", rule)),
-            refused({o, "12abc"}, range(o, "12abc", rule)),
-            runs({o, "0"}),
-            refused({o, "2147483647"}, range(o, "2147483647", rule))};
+// A value at or near an end of an option's range (or a number with junk
+// after it): the program runs with it, or refuses it with the range's rule.
+struct EndValue {
+    const char* value;
+    bool runs;
+};
+
+// The table for an option with a range of whole numbers: what no range
+// takes (junk, no value at all, past any number, a negative), then the
+// values at its ends.
+std::vector<Case> ranged_cases(const std::string& o, const char* rule, const std::vector<EndValue>& ends) {
+    std::vector<Case> cases = {refused({o, "junk"}, range(o, "junk", rule)),
+                               refused({o}, no_value(o, rule)),
+                               refused({o, huge}, range(o, huge, rule)),
+                               refused({o, minus_huge}, range(o, minus_huge, rule)),
+                               refused({o, "-7"}, range(o, "-7", rule))};
+    for (const EndValue& end : ends)
+        cases.push_back(end.runs ? runs({o, end.value}) : refused({o, end.value}, range(o, end.value, rule)));
+    return cases;
 }
 
-// The same for the two bounds of random draws.
+// The two element counts.
+std::vector<Case> count_cases(const std::string& o) {
+    return ranged_cases(o, "from 0 to 10000", {{"12abc", false}, {"0", true}, {"2147483647", false}});
+}
+
+// The two bounds of random draws.
 std::vector<Case> bound_cases(const std::string& o) {
-    const char* rule = "from 1 to 65536";
-    return {refused({o, "junk"}, range(o, "junk", rule)),
-            refused({o}, no_value(o, rule)),
-            refused({o, huge}, range(o, huge, rule)),
-            refused({o, minus_huge}, range(o, minus_huge, rule)),
-            refused({o, "-7"}, range(o, "-7", rule)),
-            refused({o, "0"}, range(o, "0", rule)),
-            runs({o, "65536"}),
-            refused({o, "65537"}, range(o, "65537", rule))};
+    return ranged_cases(o, "from 1 to 65536", {{"0", false}, {"65536", true}, {"65537", false}});
 }
 
 // A whole number past int is told int's range, not that it is no number.
@@ -142,13 +147,7 @@ std::vector<OptionCases> option_cases() {
         {"Circles", count_cases("-circles")},
         {"LineThickness", bound_cases("-line-thickness")},
         {"CircleSize", bound_cases("-circle-size")},
-        {"Size",
-         {refused({s, "junk"}, range(s, "junk", "from 1 to 12443")),
-          refused({s}, no_value(s, "from 1 to 12443")),
-          refused({s, huge}, range(s, huge, "from 1 to 12443")),
-          refused({s, minus_huge}, range(s, minus_huge, "from 1 to 12443")),
-          refused({s, "-7"}, range(s, "-7", "from 1 to 12443")),
-          refused({s, "0"}, range(s, "0", "from 1 to 12443")), runs({s, "1"})}},
+        {"Size", ranged_cases(s, "from 1 to 12443", {{"0", false}, {"1", true}})},
         {"Speed", free_cases("-speed")},
         {"Change", free_cases("-change")},
         {"Wait",

@@ -76,9 +76,7 @@ TEST_F(OnServer, InterruptShowsOneMoreFrameAndEndsASecondLater) {
     ProgramRun program(server.name(), {});
     ASSERT_NE(wait_for_canvas(server.connection()), None);
     double sent = program.seconds_since_start();
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0) << run.err;
+    RunResult run = end_with_sigint(program);
     EXPECT_GE(run.seconds - sent, 1.0);
     EXPECT_LT(run.seconds - sent, 8.0);
 }
@@ -93,8 +91,7 @@ TEST_F(OnServer, UnknownWordsReportedInOrderWhileRunningOn) {
               "ERROR : Unknown Parameter : -ROOT\n"
               "ERROR : Unknown Parameter : 5\n");
     EXPECT_TRUE(program.running());
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 }
 
 namespace {

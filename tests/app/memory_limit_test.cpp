@@ -97,9 +97,7 @@ TEST(MemoryLimit, TheRingComposerTakesOverWhereTheClientsBuffersCannotBeHad) {
         }
         long before = frames.count();
         EXPECT_TRUE(wait_until([&] { return frames.count() >= before + 3; }, 30)) << "frames go on";
-        program.signal(SIGINT);
-        RunResult run = program.wait(10);
-        EXPECT_EQ(run.status, 0) << run.err;
+        RunResult run = end_with_sigint(program, 10);
         EXPECT_EQ(run.err.rfind("xprismoire: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find("could not be "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("; the ring composer takes over\n"), std::string::npos) << run.err;

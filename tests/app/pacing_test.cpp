@@ -41,9 +41,12 @@ long cpu_ticks(pid_t pid) {
 void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     XSync(dpy, False);
     frames.count();
-    wait_until([] { return false; }, 0.3);  // what was under way arrives
+    // A settle, not a condition: reports of frames drawn before the window
+    // went out of sight may still be on their way, and none marks the last.
+    wait_until([] { return false; }, 0.3);
     long shown = frames.count();
     long ticks = cpu_ticks(program.pid());
+    // Measures that nothing happens: no frame and no CPU over this time.
     wait_until([] { return false; }, 1.5);
     EXPECT_EQ(frames.count(), shown) << "no frame while nobody can see it";
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
@@ -88,9 +91,7 @@ TEST(Pause, NoFramesWhileTheWindowIsUnmappedOrCovered) {
     // Keys still act while paused.
     XUnmapWindow(dpy, shell);
     XSync(dpy, False);
-    program.signal(SIGINT);
-    RunResult run = program.wait(10);
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program, 10);
     EXPECT_EQ(run.err, "");
 }
 
@@ -113,8 +114,11 @@ TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
         return set;
     })) << "start-up is over";
     EXPECT_EQ(attributes_of(dpy, shell).map_state, IsUnmapped);
-    wait_until([] { return false; }, 0.3);  // the first frame, and what was under way
+    // A settle, not a condition: the first frame, and what was under way,
+    // may still be drawing, and nothing tells from outside when it is done.
+    wait_until([] { return false; }, 0.3);
     long ticks = cpu_ticks(program.pid());
+    // Measures that nothing happens: no CPU spent on frames over this time.
     wait_until([] { return false; }, 1.5);
     EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not drawing unseen frames";
     XMapWindow(dpy, shell);
@@ -122,8 +126,7 @@ TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
     Window canvas = first_child(dpy, shell);
     DamageCounter frames(dpy, canvas);
     EXPECT_TRUE(wait_for_frames(frames, 20)) << "frames start on the map";
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 }
 
 TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
@@ -137,8 +140,7 @@ TEST(Pause, AWindowDrawnInStopsTheFramesWhileUnmapped) {
     DamageCounter frames(dpy, target);
     ASSERT_TRUE(wait_for_frames(frames, 20));
     expect_paused_while_unmapped(program, frames, dpy, target);
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 
     // The first frame is drawn whatever: -quit ends after it, unmapped or not.
     XUnmapWindow(dpy, target);
@@ -163,9 +165,7 @@ TEST(Cap, KeysAndInterruptsAreHandledDuringTheCapsPause) {
 
     ASSERT_TRUE(wait_for_frames(frames, 1, 5));
     double signalled = program.seconds_since_start();
-    program.signal(SIGINT);
-    RunResult run = program.wait(10);
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program, 10);
     // One last frame, then the closing second; not the cap's second first.
     EXPECT_LT(run.seconds - signalled, 1.6);
 }
@@ -184,8 +184,7 @@ TEST(Wait, TheNextFrameComesOnlyOnceThePauseIsOver) {
     auto changed = [&] { return grab_window(dpy, canvas).values != first.values; };
     EXPECT_FALSE(wait_until(changed, 2.0)) << "a frame during the pause after the first";
     EXPECT_TRUE(wait_until(changed, 20)) << "the next frame once the pause is over";
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 }
 
 // The readout is in the frame that is shown, so that no screenshot misses
@@ -223,8 +222,7 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
     EXPECT_GT(right, 10);
     EXPECT_LT(right, 200) << "one short line";
     EXPECT_LT(bottom, 40) << "in the top left corner";
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 
     // Uncapped, presented or back to back, with each composer: in every
     // screenshot once the first frame is shown.
@@ -244,8 +242,7 @@ TEST(Readout, TheFrameRateIsInEveryFrameShownAndNeverInTheStill) {
                 without += p.count(blue) == p.values.size();
             }
             EXPECT_EQ(without, 0) << "screenshots without the readout";
-            uncapped.signal(SIGINT);
-            EXPECT_EQ(uncapped.wait().status, 0);
+            end_with_sigint(uncapped);
             ASSERT_TRUE(wait_until([&] { return find_program_window(dpy) == None; }, 10));
         }
 
@@ -375,9 +372,7 @@ TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
                     << shortest_span_ms(frames.painted_at(), run) << " ms, of " << frames.count() << " frames";
             EXPECT_TRUE(refreshes_of(completions).empty()) << "nothing presented";
         }
-        program.signal(SIGINT);
-        RunResult run = program.wait(10);
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program, 10);
         EXPECT_EQ(run.err.find("timer"), std::string::npos) << "Present did not fail: " << run.err;
     }
 }

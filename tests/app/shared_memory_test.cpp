@@ -178,8 +178,7 @@ TEST(SharedMemory, AnExposureShowsTheFrameAgain) {
         // The exposure reaches the program, which answers it at once.
         ASSERT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values == before.values; }, 0.5))
             << "the frame is back, not the background";
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait(10).status, 0);
+        end_with_sigint(program, 10);
     }
 }
 
@@ -212,8 +211,7 @@ TEST(SharedMemory, TheServerHoldsNoMiddleLevelsForTheClientComposer) {
             EXPECT_TRUE(wait_until([&] { return client_pixmap_count(dpy, canvas) == held["client"] - middle + after; }, 5))
                 << "after the resize: " << client_pixmap_count(dpy, canvas);
         }
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait(10).status, 0);
+        end_with_sigint(program, 10);
     }
 }
 
@@ -233,9 +231,7 @@ TEST(SharedMemory, AutoTakesTheClientComposerOnlyWhereTheServerSharesMemory) {
                 EXPECT_EQ(memory_files_mapped_by(program.pid()), 0);
             }
             EXPECT_EQ(segments_created_by(program.pid()), 0);
-            program.signal(SIGINT);
-            RunResult run = program.wait(10);
-            EXPECT_EQ(run.status, 0);
+            RunResult run = end_with_sigint(program, 10);
             // The composer that does not take the frames is said, whether it
             // was asked for by name or passed over by auto; none where it works.
             const std::string line =
@@ -293,23 +289,22 @@ TEST(SharedMemory, TheLineSaysWhyMemoryIsNotShared) {
         ASSERT_NE(wait_for_canvas(server.connection()), None);
         EXPECT_EQ(memory_files_mapped_by(program.pid()), 0);
         EXPECT_EQ(segments_created_by(program.pid()), 0);
-        program.signal(SIGINT);
-        RunResult run = program.wait(10);
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program, 10);
         EXPECT_EQ(run.err, std::string(c.line) + "\n");
     }
 }
 
-// Ending signals at random moments, most in the first instants of start-up
-// (before the program's handlers are set, where a signal ends the process
-// at once, and where the first buffers are made), others while frames run,
-// some during a storm of resizes that rebuilds the shared buffers again and
-// again: no run leaves a segment, whichever way memory is shared. A hundred
-// runs, four at a time.
+// Ending signals at moments spread by a seeded generator, the same from run
+// to run so that a failure comes again: most in the first instants of
+// start-up (before the program's handlers are set, where a signal ends the
+// process at once, and where the first buffers are made), others while
+// frames run, some during a storm of resizes that rebuilds the shared
+// buffers again and again: no run leaves a segment, whichever way memory is
+// shared. A hundred runs, four at a time.
 TEST(SharedMemory, SignalsAtAnyMomentLeaveNoSegment) {
     XvfbServer server(1024, 768);
     Display* dpy = server.connection();
-    std::mt19937 random(11);
+    std::mt19937 random(11);  // seeded: each run of the test waits the same delays
     std::vector<pid_t> runs;
     for (int batch = 0; batch < 25; ++batch) {
         std::vector<std::unique_ptr<ProgramRun>> programs;

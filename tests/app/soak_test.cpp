@@ -121,8 +121,6 @@ TEST(Soak, ThousandsOfFramesKeepMemoryAndServerResourcesSteady) {
     EXPECT_EQ(held_end, held_start) << "server resources of the client";
 
     EXPECT_TRUE(program.running());
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program);
     EXPECT_EQ(run.err, "");
 }

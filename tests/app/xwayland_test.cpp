@@ -194,9 +194,7 @@ TEST(XWayland, FramesComeAtTheServersRefresh) {
         EXPECT_LE(frames / shown.server_seconds, 1.05 * hz) << "no more than the refresh, by the server's clock";
         EXPECT_LE(frames / wall, 1.1 * hz) << "no more than the refresh, by the test's clock";
 
-        program.signal(SIGINT);
-        RunResult run = program.wait(20);
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program, 20);
         EXPECT_EQ(run.err, "");
         ASSERT_TRUE(wait_until([&] { return find_framed_program_window(dpy) == None; }, 10));
     }
@@ -278,9 +276,7 @@ TEST(XWayland, AWindowHandedOverIsDrawnIn) {
         DamageCounter frames(dpy, target);
         ProgramRun program(server.name(), c.args, "", c.env);
         EXPECT_TRUE(wait_for_frames(frames, 10, 30)) << program.err_so_far();
-        program.signal(SIGINT);
-        RunResult run = program.wait(20);
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program, 20);
         EXPECT_EQ(run.err, "");
     }
 }
@@ -306,9 +302,7 @@ TEST(XWayland, AWindowOfItsOwnIsDrawnIn) {
         ASSERT_NE(canvas, None);
         DamageCounter frames(dpy, canvas);
         EXPECT_TRUE(wait_for_frames(frames, 10, 30));
-        program.signal(SIGINT);
-        RunResult run = program.wait(20);
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program, 20);
         EXPECT_EQ(run.err, "");
         ASSERT_TRUE(wait_until([&] { return find_framed_program_window(dpy) == None; }, 10));
     }

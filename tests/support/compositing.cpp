@@ -32,6 +32,9 @@ void Compositor::stop() {
 bool screen_moves(Display* dpy, double limit_seconds) {
     return wait_until([&] {
         Pixels before = grab_window(dpy, DefaultRootWindow(dpy));
+        // A pause between the two looks, not a condition: only two looks
+        // apart tell that the screen moves, and a fifth of a second spans
+        // more than a frame; the outer wait repeats them within the limit.
         wait_until([] { return false; }, 0.2);
         return grab_window(dpy, DefaultRootWindow(dpy)).values != before.values;
     }, limit_seconds);

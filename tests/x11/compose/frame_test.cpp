@@ -43,8 +43,7 @@ TEST(Frame, TheCellRecursAtTheLatticePoints) {
                 differing += frame.at(centre.x + dx, centre.y + dy) != frame.at(other.x + dx, other.y + dy);
         EXPECT_EQ(differing, 0u) << other.x << "," << other.y;
     }
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 }
 
 TEST(Frame, ThePictureChangesFromFrameToFrame) {
@@ -57,8 +56,7 @@ TEST(Frame, ThePictureChangesFromFrameToFrame) {
         Pixels first = grab_window(server.connection(), canvas);
         EXPECT_TRUE(wait_until([&] { return grab_window(server.connection(), canvas).values != first.values; }))
             << (args.empty() ? "defaults" : args[0]);
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait().status, 0);
+        end_with_sigint(program);
     }
 }
 
@@ -81,8 +79,7 @@ TEST(Frame, BackgroundColourFillsTheCell) {
     Window canvas = wait_for_canvas(dpy);
     ASSERT_NE(canvas, None);
     EXPECT_EQ(most_common(grab_window(dpy, canvas)), red);
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 }
 
 TEST(Frame, RootQuitLeavesTheFrameOnTheRootWindow) {

@@ -64,9 +64,7 @@ TEST(ResizeStorm, ExtremeSizesAndKeysLeaveOnlyTheLastPlansPixmaps) {
     EXPECT_TRUE(wait_until([&] { return grab_window(dpy, canvas).values != first.values; }, 3))
         << "the frames go on";
     ASSERT_TRUE(program.running());
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program);
     EXPECT_EQ(run.err, "") << "no X error";
 }
 
@@ -94,6 +92,5 @@ TEST(ResizeStorm, OnlyTheLastQueuedSizeIsPlannedFor) {
     unsigned long newest_after = *std::max_element(after.begin(), after.end());
     // Each plan makes 2 to 4 pixmaps; one per queued size would be 1000 or more.
     EXPECT_LT(newest_after - newest_before, 200u) << "pixmaps made during the storm";
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 }

@@ -262,8 +262,7 @@ TEST(CellCut, TheLargestCellMakesNoPixmapLargerThanTheWindow) {
         // size and its threads, far from the 2.5 GB of one cell.
         EXPECT_LT(process_status_kb(program.pid(), "VmHWM"), 200 * 1024);
         EXPECT_TRUE(program.running());
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait(20).status, 0);
+        end_with_sigint(program, 20);
         // The next composer's window is looked for once this one's is gone.
         ASSERT_TRUE(wait_until([&] { return find_program_window(dpy) == None; }, 10));
     }
@@ -296,6 +295,5 @@ TEST(CellCut, TwoMonitorsShowTheMiddleOfOneCell) {
         << "the frames go on";
     EXPECT_TRUE(smaller_is_the_middle(later));
     expect_pixmaps_within(dpy, shell, 701, 300);
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(20).status, 0);
+    end_with_sigint(program, 20);
 }

@@ -143,8 +143,7 @@ TEST(WindowManager, FindsEveryPropertyAtTheMapRequest) {
         EXPECT_EQ(seen.initial_state, c.initial_state);
         EXPECT_EQ(seen.pid, std::optional<long>(program.pid()));
         EXPECT_EQ(seen.machine, host);
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait().status, 0);
+        end_with_sigint(program);
         XCloseDisplay(wm);
     }
 }
@@ -298,9 +297,7 @@ TEST(AnimationFile, NoneFoundIsSaidOnceAndTheRunGoesOn) {
     ASSERT_NE(canvas, None);
     press_key(server.connection(), canvas, XK_d);
     ASSERT_TRUE(wait_until([&] { return program.out_so_far().find("animations_number = 0") != std::string::npos; }));
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program);
     EXPECT_EQ(run.out, "animations_number = 0\n\n") << "the dump as before";
     const std::string line = "xprismoire: no animation file found (tried: missing.dat, ";
     ASSERT_EQ(run.err.rfind(line, 0), 0u) << run.err;

@@ -83,9 +83,7 @@ TEST(Compositor, TheDesktopWindowIsSeenWhereTheRootIsNot) {
         Window shell = wait_for_program_window(dpy);
         ASSERT_NE(shell, None);
         expect_desktop_window_drawn(dpy, shell);
-        program.signal(SIGINT);
-        RunResult run = program.wait();
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program);
         EXPECT_EQ(occurrences(run.err, covered_line), c.said ? 1 : 0) << run.err;
     }
 }

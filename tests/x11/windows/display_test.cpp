@@ -31,8 +31,7 @@ TEST(Window, SizeFollowsTheToolkitGeometry) {
         Pixels frame = grab_window(server.connection(), canvas);
         EXPECT_EQ(frame.width, c.width);
         EXPECT_EQ(frame.height, c.height);
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait().status, 0);
+        end_with_sigint(program);
     }
 }
 
@@ -43,6 +42,5 @@ TEST(Window, RootModeMakesNoWindowOfItsOwn) {
     Window root = DefaultRootWindow(dpy);
     ASSERT_TRUE(wait_for_frame(dpy, root));
     EXPECT_EQ(find_program_window(dpy), None);
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 }

@@ -48,9 +48,7 @@ TEST(Embed, DrawsIntoTheGivenWindowAndFollowsItsSize) {
             Pixels frame = grab_window(dpy, daemon_window);
             return frame.width == 520 && edge_colours(frame) > 3;
         })) << "the frames fill the window's new size";
-        program.signal(SIGINT);
-        RunResult run = program.wait();
-        EXPECT_EQ(run.status, 0);
+        RunResult run = end_with_sigint(program);
         EXPECT_EQ(run.err, "");
         XDestroyWindow(dpy, daemon_window);
     }

@@ -56,8 +56,7 @@ protected:
         }, 10);
     }
     void end_with_interrupt() {
-        program->signal(SIGINT);
-        EXPECT_EQ(program->wait().status, 0);
+        end_with_sigint(*program);
     }
 
     XvfbServer server{1024, 768};
@@ -192,9 +191,7 @@ TEST_F(Running, ResizeStormLeavesOnlyTheCurrentPlansPixmaps) {
     EXPECT_TRUE(wait_for_plan_pixmaps(dpy, shell, canvas, 1000, 700, 20, *others));
     EXPECT_TRUE(frames_change());
     EXPECT_TRUE(program->running());
-    program->signal(SIGINT);
-    RunResult run = program->wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(*program);
     EXPECT_EQ(run.err, "") << "no X error";
 }
 
@@ -208,8 +205,7 @@ TEST(RootMode, KeysAreIgnored) {
     // After q no frame would follow: the program would pause and end.
     EXPECT_TRUE(wait_for_frames(frames, 50, 30));
     EXPECT_TRUE(program.running());
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
 }
 
 TEST_F(Running, WindowsBeyondWhatPixmapsCanHoldKeepRunning) {
@@ -223,8 +219,6 @@ TEST_F(Running, WindowsBeyondWhatPixmapsCanHoldKeepRunning) {
     XSync(dpy, False);
     EXPECT_TRUE(wait_until([&] { return attributes_of(dpy, canvas).width == 500; }));
     EXPECT_TRUE(frames_change());
-    program->signal(SIGINT);
-    RunResult run = program->wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(*program);
     EXPECT_EQ(run.err, "");
 }

@@ -199,8 +199,7 @@ TEST(IconArgb, WindowOffersTheIconInNetWmIcon) {
     ASSERT_TRUE(wait_until([&] { return attributes_of(dpy, shell_window).map_state == IsViewable; }));
     ShellResult read = shell("xprop -display " + server.name() + " -name XPrismoire -notype -f _NET_WM_ICON 32c " +
                              "_NET_WM_ICON 2>&1");
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait().status, 0);
+    end_with_sigint(program);
     ASSERT_EQ(read.status, 0) << read.out;
     const std::string head = "_NET_WM_ICON = ";
     ASSERT_EQ(read.out.rfind(head, 0), 0u) << read.out.substr(0, 200);

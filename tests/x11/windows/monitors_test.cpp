@@ -104,8 +104,7 @@ TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
         if (c.areas.size() == 2 && c.areas[0].width == c.areas[1].width) {
             EXPECT_TRUE(same_pixels(shown, c.areas[0], c.areas[1])) << "equal monitors show one frame";
         }
-        program.signal(SIGINT);
-        EXPECT_EQ(program.wait(10).status, 0);
+        end_with_sigint(program, 10);
     }
 }
 
@@ -129,8 +128,7 @@ TEST(Monitors, AMonitorRemovedGivesThePicturesOfTheNewLayout) {
     EXPECT_TRUE(wait_until([&] { return !same_pixels(moving_root(dpy), left, right); }, 30))
         << "one picture for the new layout";
     EXPECT_TRUE(program.running());
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 }
 
 // The screen made smaller and larger again while a desktop window is up:
@@ -160,6 +158,5 @@ TEST(Monitors, TheDesktopWindowFollowsTheScreensSize) {
     }
     EXPECT_TRUE(wait_for_frame(dpy, shell, 10)) << "frames go on at the new size";
     EXPECT_TRUE(program.running());
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+    end_with_sigint(program, 10);
 }

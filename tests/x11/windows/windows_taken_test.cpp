@@ -157,9 +157,7 @@ TEST(WindowsTaken, TheRootLeftByTheDeadManagersWindowKeepsItsLastFrame) {
     ASSERT_TRUE(wait_until([&] { return program.err_so_far().find(gone_line) != std::string::npos; }))
         << program.err_so_far();
     ASSERT_TRUE(screen_moves(dpy)) << program.err_so_far();
-    program.signal(SIGINT);
-    RunResult run = program.wait();
-    EXPECT_EQ(run.status, 0);
+    RunResult run = end_with_sigint(program);
     EXPECT_EQ(run.err, covered_line + gone_line);
     EXPECT_TRUE(has_root_pixmap(dpy)) << "the last frame kept as the wallpaper";
 }
