@@ -295,3 +295,37 @@ TEST(FrameTargets, TwoFramesInFlightOnlyWhereFramesOverlapOnAKnownClock) {
         EXPECT_EQ(frames_in_flight_allowed(targets, clock), c.allowed) << c.what;
     }
 }
+
+// A clock whose moments are told a millisecond early or late, as a server
+// timing its refreshes by a timer under load tells them: the mode's rate,
+// right here, stands until the refreshes measured are enough to say better.
+TEST(RefreshClock, AFewRefreshesDoNotOutweighTheGuess) {
+    const double hz = 60, jitter = 0.001;
+    RefreshClock clock;
+    for (std::uint64_t n = 0; n < 600; ++n) {
+        double told = 5.0 + static_cast<double>(n) / hz + (n % 2 ? jitter : -jitter);
+        hear_refresh(clock, 1000 + n, told);
+        ASSERT_NEAR(refresh_period(clock, hz), 1 / hz, jitter / 2) << "after " << n + 1 << " completions";
+    }
+}
+
+// A mode changed on the same counter, so that no jump says so: the period
+// is the new rate's within seconds, not an average over the whole run.
+TEST(RefreshClock, ARateChangedOnTheSameCounterIsFollowed) {
+    struct Case {
+        double hz_before, hz_after;
+    };
+    const Case cases[] = {{60, 75}, {75, 60}, {60, 59.94}, {144, 120}};
+    for (const Case& c : cases) {
+        RefreshClock clock;
+        std::uint64_t msc = 1;
+        double ust = 5.0;
+        auto run = [&](double hz, double seconds) {
+            for (double s = 0; s < seconds; s += 1 / hz) hear_refresh(clock, ++msc, ust += 1 / hz);
+        };
+        run(c.hz_before, 30);
+        ASSERT_NEAR(refresh_period(clock, 60), 1 / c.hz_before, 1e-9);
+        run(c.hz_after, 10);
+        EXPECT_NEAR(refresh_period(clock, 60), 1 / c.hz_after, 1e-9) << c.hz_before << " Hz, then " << c.hz_after;
+    }
+}
