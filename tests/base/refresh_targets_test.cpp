@@ -366,7 +366,7 @@ struct Frames {
     // Frames that all make their refresh until the step comes down.
     int frames_until_step_tried() {
         int step = targets.step, frames = 0;
-        while (targets.step == step && frames < 10000) frame(true), ++frames;
+        for (; targets.step == step && frames < 10000; ++frames) frame(true);
         return frames;
     }
     // Frames that miss one in two until the step grows.
