@@ -1,7 +1,9 @@
-// A Present that never completes a frame, as a broken driver's: the program
-// reaches the server through a relay of the test's that passes everything
-// on but Present's completions. Within seconds the program says so and its
-// frames go on, on its own timer.
+// A Present that never completes a frame, as a broken driver's, or never
+// tells a pixmap presented idle again, so that composing into it would
+// change what the server may still read: the program reaches the server
+// through a relay of the test's that passes everything on but those events
+// of Present. Within seconds the program says so and its frames go on, on
+// its own timer.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -26,8 +28,9 @@
 namespace {
 
 // One client's connection relayed: what the server sends is cut into its
-// messages (the set-up reply, then replies, errors and events), and the
-// completions of Present (a generic event of its major opcode) are left out.
+// messages (the set-up reply, then replies, errors and events), and those
+// of Present's events (generic events of its major opcode) held back are
+// left out.
 struct Relayed {
     int client = -1, server = -1;
     std::vector<unsigned char> from_server;
@@ -47,12 +50,12 @@ struct Relayed {
         int type = b[0] & 0x7f;
         return type == 1 || type == GenericEvent ? 32 + 4 * std::size_t(word(b + 4)) : 32;
     }
-    void pass_on_from_server(int present_opcode) {
+    void pass_on_from_server(int present_opcode, int held_back) {
         for (std::size_t size; (size = next_message_size()) != 0 && size <= from_server.size();) {
             const unsigned char* b = from_server.data();
-            bool completion = set_up && (b[0] & 0x7f) == GenericEvent && b[1] == present_opcode &&
-                              (b[8] | b[9] << 8) == PresentCompleteNotify;
-            if (!completion && write(client, b, size) != static_cast<ssize_t>(size)) return;
+            bool held = set_up && (b[0] & 0x7f) == GenericEvent && b[1] == present_opcode &&
+                        (b[8] | b[9] << 8) == held_back;
+            if (!held && write(client, b, size) != static_cast<ssize_t>(size)) return;
             set_up = true;
             from_server.erase(from_server.begin(), from_server.begin() + static_cast<long>(size));
         }
@@ -61,10 +64,10 @@ struct Relayed {
 
 // The relay: a display over TCP on the loopback (the first port of
 // 6100..6199 free), each connection to it taken to the server's socket.
-class CompletionsDropped {
+class PresentEventsHeldBack {
 public:
-    CompletionsDropped(const std::string& server_name, int present_opcode)
-        : socket_path_("/tmp/.X11-unix/X" + server_name.substr(1)), opcode_(present_opcode) {
+    PresentEventsHeldBack(const std::string& server_name, int present_opcode, int event_type)
+        : socket_path_("/tmp/.X11-unix/X" + server_name.substr(1)), opcode_(present_opcode), held_back_(event_type) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         for (int n = 100; n < 200 && name_.empty(); ++n) {
             sockaddr_in at{};
@@ -76,7 +79,7 @@ public:
         }
         relay_ = std::thread([this] { relay(); });
     }
-    ~CompletionsDropped() {
+    ~PresentEventsHeldBack() {
         done_ = true;
         relay_.join();
         for (Relayed& r : connections_) r.end();
@@ -117,7 +120,7 @@ private:
                     n = read(r.server, buffer, sizeof buffer);
                     open = n > 0;
                     if (open) r.from_server.insert(r.from_server.end(), buffer, buffer + n);
-                    r.pass_on_from_server(opcode_);
+                    r.pass_on_from_server(opcode_, held_back_);
                 }
                 // Either side gone: the other is ended too.
                 if (!open) r.end();
@@ -125,7 +128,7 @@ private:
         }
     }
     std::string socket_path_, name_;
-    int opcode_, listener_ = -1;
+    int opcode_, held_back_, listener_ = -1;
     std::vector<Relayed> connections_;
     std::atomic<bool> done_{false};
     std::thread relay_;
@@ -133,21 +136,33 @@ private:
 
 }  // namespace
 
-TEST(Present, AServerThatNeverCompletesAFrameIsLeftForTheTimer) {
-    XvfbServer server(640, 480);
-    Display* dpy = server.connection();
-    int opcode = 0, event_base = 0, error_base = 0;
-    ASSERT_TRUE(XQueryExtension(dpy, "Present", &opcode, &event_base, &error_base));
-    CompletionsDropped relay(server.name(), opcode);
-    ASSERT_FALSE(relay.name().empty()) << "no port free for the relay";
-    ProgramRun program(relay.name(), {"-geometry", "300x200+0+0", "-compose", "server", "-vsync"});
-    const std::string said = "xprismoire: the server did not show a frame presented two seconds ago; frames follow";
-    EXPECT_TRUE(wait_until([&] { return program.err_so_far().find(said) != std::string::npos; }, 15))
-        << program.err_so_far();
-    Window canvas = wait_for_canvas(dpy, 30);
-    ASSERT_NE(canvas, None);
-    DamageCounter frames(dpy, canvas);
-    EXPECT_TRUE(wait_for_frames(frames, 20)) << "the frames go on";
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(10).status, 0);
+TEST(Present, AServerThatNeverCompletesAFrameOrFreesAPixmapIsLeftForTheTimer) {
+    struct Case {
+        const char* what;
+        int held_back;
+    };
+    const Case cases[] = {
+        {"no frame completed", PresentCompleteNotify},
+        {"no pixmap told idle", PresentIdleNotify},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XvfbServer server(640, 480);
+        Display* dpy = server.connection();
+        int opcode = 0, event_base = 0, error_base = 0;
+        ASSERT_TRUE(XQueryExtension(dpy, "Present", &opcode, &event_base, &error_base));
+        PresentEventsHeldBack relay(server.name(), opcode, c.held_back);
+        ASSERT_FALSE(relay.name().empty()) << "no port free for the relay";
+        ProgramRun program(relay.name(), {"-geometry", "300x200+0+0", "-compose", "server", "-vsync"});
+        const std::string said =
+            "xprismoire: the server did not show a frame presented two seconds ago; frames follow";
+        EXPECT_TRUE(wait_until([&] { return program.err_so_far().find(said) != std::string::npos; }, 15))
+            << program.err_so_far();
+        Window canvas = wait_for_canvas(dpy, 30);
+        ASSERT_NE(canvas, None);
+        DamageCounter frames(dpy, canvas);
+        EXPECT_TRUE(wait_for_frames(frames, 20)) << "the frames go on";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(10).status, 0);
+    }
 }
