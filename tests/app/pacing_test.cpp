@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -375,4 +376,38 @@ TEST(Refresh, FramesComeAtTheDisplaysRefresh) {
         RunResult run = end_with_sigint(program, 10);
         EXPECT_EQ(run.err.find("timer"), std::string::npos) << "Present did not fail: " << run.err;
     }
+}
+
+// Frames presented at every other refresh under a cap of 30 on Xvfb's 60 Hz
+// clock: once the first second's figures are in, the readout says so
+// ("30.0 fps  2.1 ms  every 2nd refresh"), a line far longer than the
+// figures alone. Its width is told in the characters of the font it is
+// drawn in.
+TEST(Readout, AStepAboveOneRefreshIsSaid) {
+    XvfbServer server(640, 480);
+    Display* dpy = server.connection();
+    const unsigned long blue = named_pixel(dpy, "#204080");
+    XFontStruct* font = XLoadQueryFont(dpy, "fixed");
+    ASSERT_NE(font, nullptr);
+    const std::string beyond_figures = "30.0 fps  2.1 ms  every";
+    const int least_width = XTextWidth(font, beyond_figures.data(), static_cast<int>(beyond_figures.size()));
+    XFreeFont(dpy, font);
+    ProgramRun program(server.name(), {"-lines", "0", "-circles", "0", "-bg", "#204080", "-fps", "-fn", "fixed",
+                                       "-vsync", "-max-fps", "30", "-geometry", "400x300+0+0"});
+    Window shell = wait_for_program_window(dpy, 30);
+    ASSERT_NE(shell, None);
+    Window canvas = first_child(dpy, shell);
+    int right = 0;
+    auto readout_right = [&] {
+        Pixels shown = grab_window(dpy, canvas);
+        right = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                if (shown.at(x, y) != blue) right = std::max(right, x);
+        return right;
+    };
+    EXPECT_TRUE(wait_until([&] { return readout_right() >= least_width; }, 30))
+        << "the readout reaches " << right << " px, not the " << least_width << " of \"" << beyond_figures << "\"";
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait().status, 0);
 }

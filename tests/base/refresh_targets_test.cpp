@@ -295,3 +295,140 @@ TEST(FrameTargets, TwoFramesInFlightOnlyWhereFramesOverlapOnAKnownClock) {
         EXPECT_EQ(frames_in_flight_allowed(targets, clock), c.allowed) << c.what;
     }
 }
+
+// A clock whose moments are told a millisecond early or late, as a server
+// timing its refreshes by a timer under load tells them: the mode's rate,
+// right here, stands until the refreshes measured are enough to say better.
+TEST(RefreshClock, AFewRefreshesDoNotOutweighTheGuess) {
+    const double hz = 60, jitter = 0.001;
+    RefreshClock clock;
+    for (std::uint64_t n = 0; n < 600; ++n) {
+        double told = 5.0 + static_cast<double>(n) / hz + (n % 2 ? jitter : -jitter);
+        hear_refresh(clock, 1000 + n, told);
+        ASSERT_NEAR(refresh_period(clock, hz), 1 / hz, jitter / 2) << "after " << n + 1 << " completions";
+    }
+}
+
+// A mode changed on the same counter, so that no jump says so: the period
+// is the new rate's within seconds, not an average over the whole run.
+TEST(RefreshClock, ARateChangedOnTheSameCounterIsFollowed) {
+    struct Case {
+        double hz_before, hz_after;
+    };
+    const Case cases[] = {{60, 75}, {75, 60}, {60, 59.94}, {144, 120}};
+    for (const Case& c : cases) {
+        RefreshClock clock;
+        std::uint64_t msc = 1;
+        double ust = 5.0;
+        auto run = [&](double hz, double seconds) {
+            for (double s = 0; s < seconds; s += 1 / hz) hear_refresh(clock, ++msc, ust += 1 / hz);
+        };
+        run(c.hz_before, 30);
+        ASSERT_NEAR(refresh_period(clock, 60), 1 / c.hz_before, 1e-9);
+        run(c.hz_after, 10);
+        EXPECT_NEAR(refresh_period(clock, 60), 1 / c.hz_after, 1e-9) << c.hz_before << " Hz, then " << c.hz_after;
+    }
+}
+
+namespace {
+
+// Frames presented one at a time on a known clock, each the moment the
+// last was heard shown, and each shown at its refresh or one refresh late.
+struct Frames {
+    double period;
+    int max_fps;
+    RefreshClock clock;
+    FrameTargets targets;
+    std::uint32_t serial = 0;
+    double ust = 5.0;
+
+    Frames(double hz, int cap) : period(1 / hz), max_fps(cap) {
+        for (std::uint64_t msc = 1000; msc < 1008; ++msc) heard(msc);
+        set_least_step(targets, period, max_fps);
+    }
+    void heard(std::uint64_t msc) {
+        if (clock.msc != 0) ust += static_cast<double>(msc - clock.msc) * period;
+        hear_refresh(clock, msc, ust);
+    }
+    double now() const { return refresh_start(clock, period, clock.msc); }
+    void frame(bool made) {
+        std::uint64_t target = next_target(targets, ++serial, clock, period, now());
+        std::uint64_t msc = made ? target : target + 1;
+        heard(msc);
+        frame_completed(targets, serial, msc, true);
+    }
+    // How many refreshes before its refresh the next frame is begun, its
+    // work taking so many refreshes.
+    double begun_before(double work) const {
+        double due = compose_due(targets, clock, period, work * period, now());
+        return (refresh_start(clock, period, clock.msc + static_cast<std::uint64_t>(targets.step)) - due) / period;
+    }
+    // Frames that all make their refresh until the step comes down.
+    int frames_until_step_tried() {
+        int step = targets.step, frames = 0;
+        for (; targets.step == step && frames < 10000; ++frames) frame(true);
+        return frames;
+    }
+    // Frames that miss one in two until the step grows.
+    void miss_until_step_grows() {
+        int step = targets.step;
+        for (int n = 0; targets.step == step && n < 1000; ++n) frame(n % 2 == 0);
+    }
+};
+
+}  // namespace
+
+// Under a cap, one frame in flight: each frame that comes late has the
+// next begun half a refresh earlier, up to as soon as the last is shown,
+// and never later than its own work needs; a step set anew, the clock
+// having proved another rate, starts afresh.
+TEST(FrameTargets, AFrameIsBegunAsLongBeforeItsRefreshAsLateFramesAndItsWorkSay) {
+    struct Case {
+        const char* what;
+        double hz;
+        int max_fps, late_frames;
+        double work;      // refreshes
+        double found_hz;  // the clock then found to run at; 0: as it was
+        double begun_before;
+    };
+    const Case cases[] = {
+        {"frames on time", 60, 20, 0, 0.1, 0, 1.5},
+        {"one frame late", 60, 20, 1, 0.1, 0, 2},
+        {"two frames late", 60, 20, 2, 0.1, 0, 2.5},
+        {"three frames late: as soon as the last is shown", 60, 20, 3, 0.1, 0, 3},
+        {"four frames late: still no sooner", 60, 20, 4, 0.1, 0, 3},
+        {"work of two refreshes", 60, 20, 0, 2, 0, 2.5},
+        {"work of two refreshes, one frame late", 60, 20, 1, 2, 0, 2.5},
+        {"a cap of 30 at 75, frames late, the clock then found at 60", 75, 30, 3, 0.1, 60, 1.5},
+    };
+    for (const Case& c : cases) {
+        Frames f(c.hz, c.max_fps);
+        f.frame(true);
+        for (int k = 0; k < c.late_frames; ++k) f.frame(false);
+        if (c.found_hz > 0) {
+            f.period = 1 / c.found_hz;
+            set_least_step(f.targets, f.period, c.max_fps);
+            f.frame(true);
+        }
+        EXPECT_NEAR(f.begun_before(c.work), c.begun_before, 1e-6) << c.what;
+    }
+}
+
+// A step on trial that holds makes the next trial, once frames have missed
+// again, come as soon as the first did: only trials that fail in a row
+// wait longer each time.
+TEST(FrameTargets, ATrialThatHoldsEndsTheBackOff) {
+    Frames f(60, 0);
+    f.miss_until_step_grows();
+    ASSERT_EQ(f.targets.step, 2);
+    int first_wait = f.frames_until_step_tried();
+    f.miss_until_step_grows();  // the trial fails
+    ASSERT_EQ(f.targets.step, 2);
+    int wait_after_failure = f.frames_until_step_tried();
+    EXPECT_GT(wait_after_failure, first_wait);
+    for (int k = 0; k < 100; ++k) f.frame(true);  // the trial holds
+    ASSERT_EQ(f.targets.step, 1);
+    f.miss_until_step_grows();
+    ASSERT_EQ(f.targets.step, 2);
+    EXPECT_EQ(f.frames_until_step_tried(), first_wait);
+}

@@ -88,6 +88,12 @@ static void on_structure(Widget, XtPointer client_data, XEvent* event, Boolean*)
     }
 }
 
+// The label's window inside the shell, which shows the frames, may be
+// destroyed alone: the shell's own events do not say so.
+static void on_inner_structure(Widget, XtPointer, XEvent* event, Boolean*) {
+    if (event->type == DestroyNotify) note_window_destroyed(event->xdestroywindow.window);
+}
+
 // Someone else's window: it may go, and it changes size as its owner likes.
 static void on_embed_structure(Widget, XtPointer client_data, XEvent* event, Boolean*) {
     EventRouting& r = routing_of(client_data);
@@ -120,6 +126,7 @@ static void own_window_handlers(EventRouting& routing, bool add) {
     if (keys) handler(sf.windows.label_widget, KeyPressMask, False, on_key, data);
     // Whether anyone can see the frames: the label's window, which shows them.
     handler(sf.windows.label_widget, VisibilityChangeMask, False, on_visibility, data);
+    handler(sf.windows.label_widget, StructureNotifyMask, False, on_inner_structure, data);
 }
 
 void add_event_handlers(EventRouting& routing) {

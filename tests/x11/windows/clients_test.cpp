@@ -186,8 +186,9 @@ TEST(Version, PrintedWithoutADisplay) {
 // ------------------------------------------------------------ a window gone
 
 // The window drawn in destroyed by another client: the program's own
-// top-level window closed by a user's xdotool, or the window a screensaver
-// daemon handed over (by -window-id, or by XSCREENSAVER_WINDOW under -root)
+// top-level window closed by a user's xdotool, or the window inside it that
+// shows the frames destroyed alone, or the window a screensaver daemon
+// handed over (by -window-id, or by XSCREENSAVER_WINDOW under -root)
 // destroyed by the daemon, here the test's own connection. Alone, that is
 // the end of the run with one line and status 1; after an ending signal, as
 // a daemon's unblank sends it in the same moment, it is the end asked for,
@@ -195,12 +196,15 @@ TEST(Version, PrintedWithoutADisplay) {
 // left on the server, and never with the X library's error report.
 namespace {
 
-enum class Given { own_window, window_id, daemon_variable };
+enum class Given { own_window, own_inner_window, window_id, daemon_variable };
 
 struct GoneCase {
     const char* name;
     Given given;
     bool signalled_first;  // SIGTERM, then the window destroyed at once
+    // The top-level window unmapped first, as a window manager iconifies
+    // it: no frame drawn then, none names the window after it went.
+    bool iconified_first = false;
 };
 
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
@@ -237,10 +241,13 @@ TEST_P(WindowGone, EndsAtOnceWithNothingLeftOnTheServer) {
             }
         }
         ProgramRun program(server.name(), args, "", env);
-        if (c.given == Given::own_window) {
-            ASSERT_NE(wait_for_canvas(dpy), None);
-            target = find_program_window(dpy);
-            std::snprintf(id, sizeof id, "0x%lx", target);
+        bool own = c.given == Given::own_window || c.given == Given::own_inner_window;
+        if (own) {
+            Window inner = wait_for_canvas(dpy);
+            ASSERT_NE(inner, None);
+            // The run's end names the top-level window, whichever went.
+            std::snprintf(id, sizeof id, "0x%lx", find_program_window(dpy));
+            target = c.given == Given::own_inner_window ? inner : find_program_window(dpy);
         } else {
             ASSERT_TRUE(wait_for_frame(dpy, target));
         }
@@ -252,6 +259,7 @@ TEST_P(WindowGone, EndsAtOnceWithNothingLeftOnTheServer) {
 
         double destroyed = program.seconds_since_start();
         if (c.signalled_first) program.signal(SIGTERM);
+        if (c.iconified_first) XUnmapWindow(dpy, find_program_window(dpy));
         if (c.given == Given::own_window) {
             ShellResult closed =
                 shell("DISPLAY=" + server.name() + " xdotool windowclose " + std::to_string(target) + " 2>&1");
@@ -283,6 +291,9 @@ TEST_P(WindowGone, EndsAtOnceWithNothingLeftOnTheServer) {
 INSTANTIATE_TEST_SUITE_P(Clients, WindowGone,
                          testing::Values(GoneCase{"OwnWindowClosed", Given::own_window, false},
                                          GoneCase{"OwnWindowClosedAfterASignal", Given::own_window, true},
+                                         GoneCase{"OwnInnerWindowDestroyed", Given::own_inner_window, false},
+                                         GoneCase{"OwnInnerWindowDestroyedWhileIconified", Given::own_inner_window,
+                                                  false, true},
                                          GoneCase{"WindowIdDestroyed", Given::window_id, false},
                                          GoneCase{"WindowIdAtUnblank", Given::window_id, true},
                                          GoneCase{"DaemonWindowDestroyed", Given::daemon_variable, false},

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -77,8 +78,24 @@ struct MonitorsCase {
     int width, height;
     std::vector<std::string> monitors;  // xrandr's WxH/mmxH/mm+X+Y
     std::vector<Area> areas;            // where each picture is
-    std::vector<std::string> args;
+    std::vector<std::string> args;  // "HEX": the id of a window the test made over the whole screen
 };
+
+// A window of another client's over the whole screen, as a screensaver
+// daemon hands over: it keeps the one picture it asks for, whatever the
+// monitors under it.
+void daemon_window_over_screen(Display* dpy, std::vector<std::string>& args) {
+    for (std::string& a : args) {
+        if (a != "HEX") continue;
+        Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
+                                     static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, 0, 0);
+        XMapWindow(dpy, window);
+        XSync(dpy, False);
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        a = id;
+    }
+}
 
 }  // namespace
 
@@ -91,13 +108,16 @@ TEST(Monitors, EachMonitorShowsThePictureOfAScreenOfItsSize) {
         {"two sizes", 3840, 1080, {"1280/339x1080/286+0+0", "2560/677x1080/286+1280+0"},
          {{0, 0, 1280, 1080}, {1280, 0, 2560, 1080}}, {"-root", "-compose", "server"}},
         {"span: one picture over both", 3840, 1080, two_equal, {{0, 0, 3840, 1080}}, {"-root", "-monitors", "span"}},
+        {"a daemon's window over both", 3840, 1080, two_equal, {{0, 0, 3840, 1080}}, {"-window-id", "HEX"}},
     };
     for (const MonitorsCase& c : cases) {
         SCOPED_TRACE(c.what);
         XvfbServer server(c.width, c.height, {"-noreset"});
         Display* dpy = server.connection();
         ASSERT_TRUE(set_monitors(server.name(), c.monitors));
-        ProgramRun program(server.name(), c.args);
+        std::vector<std::string> args = c.args;
+        daemon_window_over_screen(dpy, args);
+        ProgramRun program(server.name(), args);
         ASSERT_TRUE(wait_for_frame(dpy, DefaultRootWindow(dpy), 30));
         Pixels shown = moving_root(dpy);
         for (const Area& a : c.areas) expect_centred(shown, a, "a picture");
