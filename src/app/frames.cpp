@@ -178,10 +178,11 @@ static int move_on_ahead(void* data) {
     return p.rotation.angle;
 }
 
-// The next cell may be drawn while the program works on this frame, so that
-// the server and the program work side by side: back to back while it is
-// composed, and once it is on its way where frames wait for their moment.
-// The one frame of -quit has no next.
+// Lets the composer draw the next cell while the program still works on
+// this frame, so that the server and the program work side by side. With
+// frames back to back it draws it while this frame is composed; where
+// frames wait for their moment, once this one is on its way. The one frame
+// of -quit has no next, so it draws none.
 static void let_composer_draw_ahead(Program& p, Composer& composer) {
     bool after_frame = p.pacing.clock != FrameClock::back_to_back;
     Composer::NextFrame next{move_on_ahead, &p, after_frame};

@@ -66,8 +66,9 @@ void make_views(Pictures& p, Surface& sf, int size, Composer& first, const std::
     release_views(p, sf);
     first.on_window = !p.layout.several();
     if (!p.layout.several()) return;
-    // Made only here: one picture's run makes exactly the resources it
-    // always did.
+    // The copies' graphics context is made only here, where there are
+    // several pictures, so that a run of one picture makes exactly the
+    // resources, and sends exactly the requests, it always did.
     if (sf.gcs.copy_gc == None) {
         XGCValues values{};
         values.graphics_exposures = False;  // whole pixmaps are copied: no exposure is ever due

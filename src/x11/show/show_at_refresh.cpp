@@ -34,7 +34,8 @@ void ShowAtRefresh::count_shown() {
     pacing.shown_at = monotonic_seconds();
     hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
     set_least_step(pacing.targets, period(), parts_.settings.max_fps);
-    // The pieces before a frame's last are no frames of their own.
+    // A frame sent in pieces is counted once, when its last piece is
+    // shown: the completions of the pieces before it count for nothing.
     if (!frame_completed(pacing.targets, presenting_.heard_serial, presenting_.completed_msc,
                          presenting_.last_shown))
         return;

@@ -54,11 +54,11 @@ public:
     virtual bool allows_frame(double) { return true; }
     // When the next frame is due.
     virtual double frame_due(double now) = 0;
-    // Just before the frame is composed; how long the program waited for
-    // the server there.
+    // Runs just before the frame is composed, and returns how long the
+    // program waited there for the server.
     virtual double before_compose(Composer& c, Tiling& t) = 0;
-    // The frame composed (started at `now`) on its way to the window, the
-    // readout in it.
+    // Sends the composed frame (begun at `now`) on its way to the window,
+    // with the readout drawn into it.
     virtual void show(Composer& c, const Tiling& t, double now, double server_wait) = 0;
     // Whether the next frame waits for the server's word that this one is
     // shown.
