@@ -51,15 +51,19 @@ Window wait_for_framed_program_window(Display* dpy, double limit_seconds) {
     return w;
 }
 
-PresentCompletions::PresentCompletions(Display* dpy, Window window) : dpy_(dpy) {
-    int event_base = 0, error_base = 0;
-    if (!XPresentQueryExtension(dpy_, &opcode_, &event_base, &error_base)) {
+int select_present_events(Display* dpy, Window window, unsigned mask) {
+    int opcode = 0, event_base = 0, error_base = 0;
+    if (!XPresentQueryExtension(dpy, &opcode, &event_base, &error_base)) {
         ADD_FAILURE() << "the server has no Present extension";
-        return;
+        return -1;
     }
-    XPresentSelectInput(dpy_, window, PresentCompleteNotifyMask);
-    XSync(dpy_, False);
+    XPresentSelectInput(dpy, window, mask);
+    XSync(dpy, False);
+    return opcode;
 }
+
+PresentCompletions::PresentCompletions(Display* dpy, Window window)
+    : dpy_(dpy), opcode_(select_present_events(dpy, window, PresentCompleteNotifyMask)) {}
 
 long PresentCompletions::count() {
     XSync(dpy_, False);

@@ -17,6 +17,10 @@ std::vector<std::string> atoms_of(Display* dpy, Window w, const char* property);
 Window find_framed_program_window(Display* dpy);
 Window wait_for_framed_program_window(Display* dpy, double limit_seconds = 10);
 
+// Present's events of the mask on the window, asked for by this client;
+// the extension's opcode, or -1 (and a failure) where the server has none.
+int select_present_events(Display* dpy, Window window, unsigned mask);
+
 // Present's completions on a window, seen by another client: each is a frame
 // the program presented and the server showed at a refresh (or skipped, a
 // later one having come for the same refresh), with the refresh's count

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/observe.h"
 #include "support/plan_pixmaps.h"
 #include "support/xvfb.h"
 
@@ -27,15 +28,8 @@ using Size = std::pair<int, int>;
 // that asks: the size of each, taken while it still exists.
 class PresentedSizes {
 public:
-    PresentedSizes(Display* dpy, Window window) : dpy_(dpy) {
-        int event_base = 0, error_base = 0;
-        if (!XPresentQueryExtension(dpy_, &opcode_, &event_base, &error_base)) {
-            ADD_FAILURE() << "the server has no Present extension";
-            return;
-        }
-        XPresentSelectInput(dpy_, window, PresentIdleNotifyMask);
-        XSync(dpy_, False);
-    }
+    PresentedSizes(Display* dpy, Window window)
+        : dpy_(dpy), opcode_(select_present_events(dpy, window, PresentIdleNotifyMask)) {}
     // Those seen so far, in order; a pixmap freed before it could be asked
     // about is passed over.
     const std::vector<Size>& seen() {
