@@ -34,6 +34,7 @@
 #include "base/settings.h"
 #include "bench.h"
 #include "x11/compose/composer.h"
+#include "x11/front/x_front.h"
 #include "x11/compose/frame.h"
 #include "x11/compose/tiling.h"
 #include "x11/windows/surface.h"
@@ -48,6 +49,7 @@ namespace {
 // The one program this case process runs, made once and never destroyed, as
 // main makes it.
 Program* program = nullptr;  // made by start_up
+XFront* front = nullptr;     // the X front end it runs on
 
 // ---- what the driver asks of this process ----
 
@@ -99,10 +101,10 @@ Boolean count_graphics_expose(XEvent* event) {
 }
 
 void install_counters() {
-    count_bytes_sent(program->surface.connection.display);
-    previous_no_expose = XtSetEventDispatcher(program->surface.connection.display, NoExpose, count_no_expose);
+    count_bytes_sent(front->surface.connection.display);
+    previous_no_expose = XtSetEventDispatcher(front->surface.connection.display, NoExpose, count_no_expose);
     previous_graphics_expose =
-        XtSetEventDispatcher(program->surface.connection.display, GraphicsExpose, count_graphics_expose);
+        XtSetEventDispatcher(front->surface.connection.display, GraphicsExpose, count_graphics_expose);
 }
 
 // The toolkit's loop runs the frames: frame_step is the work procedure, and
@@ -121,23 +123,23 @@ Boolean bench_step(XtPointer) {
     frame_step(program);
     if (loop.after_frame) loop.after_frame(loop.done);
     if (++loop.done < loop.target) return False;
-    XtAppAddTimeOut(program->surface.connection.app_context, 0, stop_loop, nullptr);
+    XtAppAddTimeOut(front->surface.connection.app_context, 0, stop_loop, nullptr);
     return True;
 }
 
 void run_frames(int n, void (*after_frame)(int) = nullptr) {
     if (n <= 0) return;
     loop = {n, 0, false, after_frame};
-    XtAppAddWorkProc(program->surface.connection.app_context, bench_step, nullptr);
-    while (!loop.stop) XtAppProcessEvent(program->surface.connection.app_context, XtIMAll);
+    XtAppAddWorkProc(front->surface.connection.app_context, bench_step, nullptr);
+    while (!loop.stop) XtAppProcessEvent(front->surface.connection.app_context, XtIMAll);
 }
 
 // Waits for the server and lets the toolkit dispatch what it sent, so that
 // a measurement starts with nothing left over.
 void settle() {
-    XSync(program->surface.connection.display, False);
-    while (XtAppPending(program->surface.connection.app_context) & XtIMXEvent)
-        XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
+    XSync(front->surface.connection.display, False);
+    while (XtAppPending(front->surface.connection.app_context) & XtIMXEvent)
+        XtAppProcessEvent(front->surface.connection.app_context, XtIMXEvent);
 }
 
 void put(FILE* out, const char* key, double value) { std::fprintf(out, "%s %.9g\n", key, value); }
@@ -153,10 +155,11 @@ void start_program(const std::vector<std::string>& program_words) {
     for (std::string& word : words) program_argv.push_back(word.data());
     program_argv.push_back(nullptr);
     int program_argc = int(program_argv.size()) - 1;
-    program = &start_up(program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
+    front = new XFront;
+    program = &start_up(*front, program_argc, program_argv.data(), {seed_from_clock(), false, nullptr});
     // The window mapped before the frames are counted: until then a window
     // of its own counts as unseen.
-    while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
+    while (!front->surface.windows.mapped) XtAppProcessEvent(front->surface.connection.app_context, XtIMXEvent);
     install_counters();
 }
 
@@ -177,26 +180,26 @@ double bytes_per_pixel(Display* dpy, int depth) {
 int composer_index() {
     std::vector<std::string> words = composing_words();
     for (std::size_t k = 0; k < words.size(); ++k)
-        if (words[k] == program->composer->word) return static_cast<int>(k);
+        if (words[k] == front->composer->word) return static_cast<int>(k);
     return -1;
 }
 
 void report_case(FILE* out, const TilingPlan& plan) {
-    put(out, "width", program->surface.windows.width);
-    put(out, "height", program->surface.windows.height);
+    put(out, "width", front->surface.windows.width);
+    put(out, "height", front->surface.windows.height);
     put(out, "stages", plan.stages_number);
     put(out, "last_points", plan.last_points_number);
     put(out, "composer", composer_index());
-    put(out, "client_threads", program->composer->threads());
+    put(out, "client_threads", front->composer->threads());
     // What the level pixmaps held take on the server, and what the client
     // composer adds in the program: its shared segments for level 0 and two
     // frames (at the server's pixmap format), and its levels in memory.
-    double pixel_bytes = bytes_per_pixel(program->surface.connection.display, program->surface.connection.screen_depth);
+    double pixel_bytes = bytes_per_pixel(front->surface.connection.display, front->surface.connection.screen_depth);
     double pixmap_bytes = 0;
-    for (const TileLevel& level : program->tiling.levels)
+    for (const TileLevel& level : front->tiling.levels)
         if (level.pixmap != None) pixmap_bytes += double(level.w) * level.h * pixel_bytes;
     put(out, "pixmaps_bytes", pixmap_bytes);
-    put(out, "client_buffers_bytes", program->composer->buffer_bytes());
+    put(out, "client_buffers_bytes", front->composer->buffer_bytes());
 }
 
 // The warm-up frames; the peak RSS is taken after them, before the
@@ -239,7 +242,7 @@ Sample sample() {
     return {wall_seconds(),
             own_cpu_seconds(),
             process_cpu_seconds(server_pid),
-            NextRequest(program->surface.connection.display),
+            NextRequest(front->surface.connection.display),
             bench_bytes_sent,
             exposure_events};
 }
@@ -270,11 +273,11 @@ std::vector<int> measured_angles(int frames) {
 // sending code, so the bound cannot drift apart from the frames.
 FrameLayout bare_frame(int angle) {
     FrameLayout layout;
-    lay_out_frame(program->tiling, program->elements, angle, layout);
+    lay_out_frame(front->tiling, program->elements, angle, layout);
     return layout;
 }
 
-void issue(const FrameLayout& f) { send_frame(program->surface, program->tiling, program->elements, f); }
+void issue(const FrameLayout& f) { send_frame(front->surface, front->tiling, program->elements, f); }
 
 // At most one full turn of bare frames is kept and repeated; a few are sent
 // before the measurement, as the program's frames have their warm-up.
@@ -285,7 +288,7 @@ std::vector<FrameLayout> bare_frames(const std::vector<int>& angles, int bound_f
     for (std::size_t k = 0; k < distinct; ++k) bare.push_back(bare_frame(angles[k]));
     for (int k = 0; k < std::min(bound_frames, 5); ++k) {
         issue(bare[std::size_t(k) % bare.size()]);
-        XSync(program->surface.connection.display, True);
+        XSync(front->surface.connection.display, True);
     }
     return bare;
 }
@@ -296,7 +299,7 @@ void time_bare_frames(Totals& into, const std::vector<FrameLayout>& bare, std::s
     for (int k = 0; k < m; ++k) {
         issue(bare[next++ % bare.size()]);
         // Any exposure events are read here and dropped, as the program's loop does.
-        XSync(program->surface.connection.display, True);
+        XSync(front->surface.connection.display, True);
     }
     Sample b = sample();
     into.add(a, b, b, m);
@@ -314,7 +317,7 @@ struct SharedSegment {
 };
 
 bool make_segment(int w, int h, SharedSegment& out) {
-    const Surface& sf = program->surface;
+    const Surface& sf = front->surface;
     out.image =
         XShmCreateImage(sf.connection.display, DefaultVisual(sf.connection.display, sf.connection.screen_number),
                         sf.connection.screen_depth, ZPixmap, nullptr, &out.info, unsigned(w), unsigned(h));
@@ -331,8 +334,8 @@ bool make_segment(int w, int h, SharedSegment& out) {
 
 void drop_segment(SharedSegment& s) {
     if (!s.image) return;
-    XShmDetach(program->surface.connection.display, &s.info);
-    XSync(program->surface.connection.display, False);
+    XShmDetach(front->surface.connection.display, &s.info);
+    XSync(front->surface.connection.display, False);
     shmdt(s.info.shmaddr);
     s.image->data = nullptr;
     XDestroyImage(s.image);
@@ -350,8 +353,8 @@ struct Floor {
 
 // In place: the images point at their segments' records.
 void floor_setup(Floor& f, const std::vector<int>& angles) {
-    const Surface& sf = program->surface;
-    const TileLevel& cell = program->tiling.levels.front();
+    const Surface& sf = front->surface;
+    const TileLevel& cell = front->tiling.levels.front();
     if (!XShmQueryExtension(sf.connection.display) || !make_segment(cell.w, cell.h, f.cell) ||
         !make_segment(sf.windows.width, sf.windows.height, f.frame))
         return;
@@ -376,8 +379,8 @@ void write_frame(SharedSegment& frame, int k) {
 }
 
 void floor_frames(Totals& into, Floor& f, int n, bool written) {
-    const Surface& sf = program->surface;
-    const Tiling& t = program->tiling;
+    const Surface& sf = front->surface;
+    const Tiling& t = front->tiling;
     bool whole_units = f.frame.image->bits_per_pixel == 32;
     Sample a = sample();
     for (int k = 0; k < n; ++k) {
@@ -395,7 +398,7 @@ void floor_frames(Totals& into, Floor& f, int n, bool written) {
 }
 
 void floor_close(Floor& f) {
-    if (f.gc != None) XFreeGC(program->surface.connection.display, f.gc);
+    if (f.gc != None) XFreeGC(front->surface.connection.display, f.gc);
     drop_segment(f.cell);
     drop_segment(f.frame);
 }
@@ -515,7 +518,7 @@ Exposures exposures_on_and_off(int exposure_rounds, int n) {
     Exposures exposures;
     for (int round = 0; round < 2 * exposure_rounds; ++round) {
         int on = (round + 1) % 2;
-        XSetGraphicsExposures(program->surface.connection.display, program->surface.gcs.or_gc, on ? True : False);
+        XSetGraphicsExposures(front->surface.connection.display, front->surface.gcs.or_gc, on ? True : False);
         settle();
         time_frames(exposures.with[on], n);
     }
@@ -590,19 +593,19 @@ void start_watcher(int capacity) {
 void mark_frame(int index) {
     frame_done[std::size_t(index)] = wall_seconds();
     long value = index;
-    XChangeProperty(program->surface.connection.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
+    XChangeProperty(front->surface.connection.display, marker_window, marker_atom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
     // Sent now, so that the watcher hears of it as soon as the server gets there.
-    XFlush(program->surface.connection.display);
+    XFlush(front->surface.connection.display);
 }
 
 // The frames, each marked as it is done; then the wait until the watcher
 // has heard of them all (or 20 s). Returns how many it heard of.
 int frames_heard(int lag_frames) {
-    marker_atom = XInternAtom(program->surface.connection.display, "XPRISMOIRE_BENCH_FRAME", False);
+    marker_atom = XInternAtom(front->surface.connection.display, "XPRISMOIRE_BENCH_FRAME", False);
     frame_done.assign(std::size_t(lag_frames), 0);
     run_frames(lag_frames, mark_frame);
-    XSync(program->surface.connection.display, False);
+    XSync(front->surface.connection.display, False);
     double limit = wall_seconds() + 20;
     while (__atomic_load_n(&marker_log->count, __ATOMIC_ACQUIRE) < lag_frames && wall_seconds() < limit)
         usleep(1000);
@@ -666,7 +669,7 @@ int run_case_process(int argc, char** argv) {
     start_program(options.program_words);
     FILE* out = fdopen(options.result_fd, "w");
     if (!out) return 1;
-    const TilingPlan& plan = program->tiling.plan;
+    const TilingPlan& plan = front->tiling.plan;
     report_case(out, plan);
     warm_up(out, options.warmup);
 

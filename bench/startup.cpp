@@ -13,6 +13,7 @@
 #include "app/lifecycle.h"
 #include "bench.h"
 #include "app/program.h"
+#include "x11/front/x_front.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ FILE* step_out = nullptr;
 double step_started = 0;
 unsigned long step_requests = 0;
 
-// Each step's time and requests, as start_up reaches the end of it.
-void time_step(const char* name, Display* display) {
+// Each step's time and requests, as start_up reaches the end of it; the
+// data is the front end, whose connection is open from its second step.
+void time_step(const char* name, void* front) {
+    Display* display = static_cast<XFront*>(front)->surface.connection.display;
     double now = wall_seconds();
     unsigned long sent = display ? NextRequest(display) : 0;
     std::fprintf(step_out, "%s %.9g\n", name, now - step_started);
@@ -54,12 +57,14 @@ int run_startup_process(int argc, char** argv) {
     if (exec_time) std::fprintf(out, "exec %.9g\n", entered - std::atof(exec_time));
     step_out = out;
     step_started = wall_seconds();
-    program = &start_up(program_argc, program_argv.data(), {seed_from_clock(), true, time_step});
+    XFront& front = *new XFront;
+    program = &start_up(front, program_argc, program_argv.data(),
+                        {seed_from_clock(), true, time_step, nullptr, &front});
     // The main loop's first idle moment: the first frame, and until the
     // server has shown it.
     frame_step(program);
-    XSync(program->surface.connection.display, False);
-    time_step("first_frame", program->surface.connection.display);
+    XSync(front.surface.connection.display, False);
+    time_step("first_frame", &front);
     std::fprintf(out, "done 1\n");
     std::fclose(out);
     return 0;

@@ -9,13 +9,14 @@
 #include <ctime>
 
 #include "app/ending.h"
-#include "app/planning.h"
+#include "app/keys.h"
 #include "base/clock.h"
+#include "base/deadline.h"
 #include "base/pacing.h"
 #include "elements/drift.h"
 
 // What the ending signals' handler must reach, which a handler can only find at file
-// scope: the note it leaves, and the pipe whose byte wakes the toolkit's
+// scope: the note it leaves, and the pipe whose byte wakes the front end's
 // loop from its wait. The pipe is set up with the handler.
 namespace {
 struct {
@@ -38,13 +39,11 @@ static Program& program_of(void* data) { return *static_cast<Program*>(data); }
 
 // One last frame as things stand, on the window at once, then out.
 [[noreturn]] static void last_frame_and_exit(Program& p) {
-    Composer& composer = frame_composer(p);
-    composer.compose(p.surface, p.tiling, p.elements, p.rotation.angle);
-    p.show->last_frame(composer, p.tiling);
+    p.front.last_frame(p.elements, p.rotation.angle);
     exit_program(p);
 }
 
-static void on_interrupt_input(XtPointer data, int*, XtInputId*) { last_frame_and_exit(program_of(data)); }
+static void on_interrupt_input(void* data) { last_frame_and_exit(program_of(data)); }
 
 // Asked to end by the user (SIGINT), by a session manager or a screensaver
 // daemon (SIGTERM) or by a terminal gone (SIGHUP), the program ends as after
@@ -64,22 +63,37 @@ static void watch_ending_signals() {
 }
 
 void request_frames(Program& p) {
-    if (!p.pacing.started || p.pacing.registered || p.pacing.timer_set) return;
-    XtAppAddWorkProc(p.surface.connection.app_context, frame_step, &p);
-    p.pacing.registered = true;
+    if (!p.loop.started || p.loop.registered || p.loop.timer_set) return;
+    p.front.step_when_idle(frame_step, &p);
+    p.loop.registered = true;
 }
 
-// The timer is on a file descriptor that the toolkit's loop sleeps on: its
-// own timeouts, counted in whole milliseconds, wake it a little early and
-// leave it spinning until the moment has come.
-static void on_frame_due(XtPointer data, int* fd, XtInputId*) {
+// Arms the frames' timer for the monotonic moment due; false without one.
+static bool set_frame_timer(FrameLoop& loop, double due) {
+    if (loop.timer_fd < 0) return false;
+    itimerspec when{};
+    when.it_value = timespec_of(due);
+    return timerfd_settime(loop.timer_fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+}
+
+// The timer is on a file descriptor that the front end's loop sleeps on:
+// the toolkit's own timeouts, counted in whole milliseconds, wake it a
+// little early and leave it spinning until the moment has come.
+static void on_frame_due(void* data) {
     Program& p = program_of(data);
     std::uint64_t expirations = 0;
-    ssize_t ignored = read(*fd, &expirations, sizeof expirations);
+    ssize_t ignored = read(p.loop.timer_fd, &expirations, sizeof expirations);
     (void)ignored;
-    p.pacing.timer_set = false;
+    p.loop.timer_set = false;
     request_frames(p);
 }
+
+static void frames_wanted(void* data) { request_frames(program_of(data)); }
+static void key_pressed(void* data, char key) { on_program_key(program_of(data), key); }
+static void close_requested(void* data) { exit_program(program_of(data)); }
+static void wake_at(void* data, double due) { set_frame_timer(program_of(data).loop, due); }
+
+LoopHooks loop_hooks(Program& p) { return {&p, frames_wanted, key_pressed, close_requested, wake_at}; }
 
 void start_frames(Program& p) {
     if (::pipe(interrupt.pipe) == 0) {
@@ -87,43 +101,22 @@ void start_frames(Program& p) {
         fcntl(interrupt.pipe[1], F_SETFL, O_NONBLOCK);
         fcntl(interrupt.pipe[0], F_SETFD, FD_CLOEXEC);
         fcntl(interrupt.pipe[1], F_SETFD, FD_CLOEXEC);
-        XtAppAddInput(p.surface.connection.app_context, interrupt.pipe[0],
-                      reinterpret_cast<XtPointer>(XtInputReadMask), on_interrupt_input, &p);
+        p.front.watch_readable(interrupt.pipe[0], on_interrupt_input, &p);
     }
-    p.pacing.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (p.pacing.timer_fd >= 0)
-        XtAppAddInput(p.surface.connection.app_context, p.pacing.timer_fd, reinterpret_cast<XtPointer>(XtInputReadMask),
-                      on_frame_due, &p);
-    p.pacing.started = true;
+    p.loop.timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (p.loop.timer_fd >= 0) p.front.watch_readable(p.loop.timer_fd, on_frame_due, &p);
+    p.loop.started = true;
     request_frames(p);
     prepare_ending_deadline();
     watch_ending_signals();
 }
 
-// Present's events: a frame shown, or a pixmap idle again; the next frame
-// may now be due.
-static void presenting_changed(void* data) {
-    Program& p = program_of(data);
-    p.at_refresh.count_shown();
-    request_frames(p);
-}
-
-void choose_frame_clock(Program& p) {
-    Surface& sf = p.surface;
-    bool present = p.settings.vsync && open_present(p.presenting, sf.connection.display, sf.windows.canvas_window);
-    p.pacing.clock = frame_clock(p.settings.vsync, present);
-    if (p.pacing.clock == FrameClock::back_to_back) return;
-    p.pacing.refresh_hz = window_refresh_hz(sf);
-    p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
-    if (present) p.at_refresh.start(presenting_changed, &p);
-}
-
-// Leaves the work procedure to the toolkit's loop, which sleeps until an
-// event or the timer brings it back at `due`; false when there is no timer
-// to sleep on.
-static bool sleep_until(Pacing& pacing, double due) {
-    if (!set_frame_timer(pacing, due)) return false;
-    pacing.timer_set = true;
+// Leaves the idle step to the front end's loop, which sleeps until an event
+// or the timer brings it back at `due`; false when there is no timer to
+// sleep on.
+static bool sleep_until(FrameLoop& loop, double due) {
+    if (!set_frame_timer(loop, due)) return false;
+    loop.timer_set = true;
     return true;
 }
 
@@ -139,29 +132,28 @@ static void sleep_in_place(double due, double now) {
 // loop sleeps, and keys, the close request and signals are answered
 // meanwhile.
 static bool frame_may_start(Program& p, double now) {
-    Pacing& pacing = p.pacing;
-    const Surface& sf = p.surface;
-    bool root = !sf.windows.own_window && sf.windows.embed_window == None;
-    if (frames_paused(pacing.frames > 0, root, sf.windows.mapped, sf.windows.fully_obscured)) return false;
-    if (!p.show->allows_frame(now)) return false;
-    double due = p.show->frame_due(now);
-    if (pacing.pause_over > due) due = pacing.pause_over;
-    if (due > now && sleep_until(pacing, due)) return false;
+    FrameLoop& loop = p.loop;
+    Visibility seen = p.front.visibility();
+    if (frames_paused(loop.frames > 0, seen.root, seen.mapped, seen.fully_obscured)) return false;
+    if (!p.front.allows_frame(now)) return false;
+    double due = p.front.frame_due(now, loop.previous_due);
+    if (loop.pause_over > due) due = loop.pause_over;
+    if (due > now && sleep_until(loop, due)) return false;
     sleep_in_place(due, now);
-    pacing.previous_due = due;
+    loop.previous_due = due;
     return true;
 }
 
 // -quit: the way out once the frame's pause is over; until then the loop
 // sleeps on the timer.
 static void exit_when_paused_enough(Program& p, double now) {
-    if (p.pacing.pause_over > now && sleep_until(p.pacing, p.pacing.pause_over)) return;
-    sleep_in_place(p.pacing.pause_over, now);
+    if (p.loop.pause_over > now && sleep_until(p.loop, p.loop.pause_over)) return;
+    sleep_in_place(p.loop.pause_over, now);
     exit_program(p);
 }
 
 // The elements move, the picture turns and the animation clock ticks.
-static void move_on(Program& p) {
+static void advance_picture(Program& p) {
     if (p.playback.playing)
         attract_elements(p.elements, p.playback, p.store, p.settings.size);
     else
@@ -171,75 +163,47 @@ static void move_on(Program& p) {
 }
 
 // Called by a composer that draws the next cell ahead, within the frame.
-static int move_on_ahead(void* data) {
+static int advance_picture_ahead(void* data) {
     Program& p = program_of(data);
-    move_on(p);
-    p.pacing.moved_on = true;
+    advance_picture(p);
+    p.loop.picture_advanced = true;
     return p.rotation.angle;
 }
 
-// Lets the composer draw the next cell while the program still works on
-// this frame, so that the server and the program work side by side. With
-// frames back to back it draws it while this frame is composed; where
-// frames wait for their moment, once this one is on its way. The one frame
-// of -quit has no next, so it draws none.
-static void let_composer_draw_ahead(Program& p, Composer& composer) {
-    bool after_frame = p.pacing.clock != FrameClock::back_to_back;
-    Composer::NextFrame next{move_on_ahead, &p, after_frame};
-    composer.draw_ahead(p.settings.quit ? Composer::NextFrame{} : next);
+// The frame composed, the composer allowed to draw the next cell while the
+// program still works on this frame, so that the display and the program
+// work side by side. The one frame of -quit has no next, so it draws none.
+static void compose_frame(Program& p) {
+    NextCell next{advance_picture_ahead, &p};
+    p.front.compose(p.elements, p.rotation.angle, p.settings.quit ? NextCell{} : next);
 }
 
-Boolean frame_step(XtPointer data) {
+bool frame_step(void* data) {
     Program& p = program_of(data);
     const Settings& s = p.settings;
     if (interrupt.requested) last_frame_and_exit(p);
     double now = monotonic_seconds();
-    if (p.pacing.exit_after_pause) {
+    if (p.loop.exit_after_pause) {
         exit_when_paused_enough(p, now);
-        p.pacing.registered = false;
-        return True;
+        p.loop.registered = false;
+        return true;
     }
-    Composer& composer = frame_composer(p);
     if (!frame_may_start(p, now)) {
-        composer.finish(p.surface, p.tiling);
-        p.pacing.registered = false;
-        return True;
+        p.front.finish();
+        p.loop.registered = false;
+        return true;
     }
-    double server_wait = p.show->before_compose(composer, p.tiling);
-    let_composer_draw_ahead(p, composer);
-    composer.compose(p.surface, p.tiling, p.elements, p.rotation.angle);
-    p.show->show(composer, p.tiling, now, server_wait);
-    ++p.pacing.frames;
-    if (!p.pacing.moved_on) move_on(p);
-    p.pacing.moved_on = false;
-    p.pacing.pause_over = pause_over(monotonic_seconds(), s.wait);
+    compose_frame(p);
+    p.front.show(now);
+    ++p.loop.frames;
+    if (!p.loop.picture_advanced) advance_picture(p);
+    p.loop.picture_advanced = false;
+    p.loop.pause_over = pause_over(monotonic_seconds(), s.wait);
     if (s.quit && s.wait <= 0) exit_program(p);
-    p.pacing.exit_after_pause = s.quit;
-    if (p.show->waits_for_server()) {
-        p.pacing.registered = false;
-        return True;
+    p.loop.exit_after_pause = s.quit;
+    if (p.front.waits_for_display()) {
+        p.loop.registered = false;
+        return true;
     }
-    return False;
-}
-
-void wait_until_shown(Program& p) { p.show->wait_until_shown(); }
-
-void show_again(Program& p) {
-    if (p.tiling.stages_number < 0) return;
-    p.show->show_again(frame_composer(p), p.tiling);
-}
-
-void plan_again(Program& p) {
-    plan_pictures_again(p);
-    p.show->pixmaps_gone();
-    if (p.pacing.clock == FrameClock::back_to_back) return;
-    p.pacing.refresh_hz = window_refresh_hz(p.surface);
-    p.pacing.refreshes = refreshes_per_frame(p.pacing.refresh_hz, p.settings.max_fps);
-}
-
-void follow_window(Program& p) {
-    prepare_ending(p);
-    p.show->follow_window();
-    plan_again(p);
-    request_frames(p);
+    return false;
 }

@@ -1,7 +1,5 @@
 #include "app/keys.h"
 
-#include <X11/keysym.h>
-
 #include "animation/playback.h"
 #include "animation/store.h"
 #include "app/ending.h"
@@ -14,19 +12,19 @@ static void next_picture_key(Program& p) { next_picture(p.playback, p.store, p.c
 static void dump_animations_key(Program& p) { dump_animations(p.store); }
 
 const KeyAction key_actions[] = {
-    {XK_q, quit_key},
-    {XK_a, start_animation_key},
-    {XK_p, next_picture_key},
-    {XK_d, dump_animations_key},
-    {NoSymbol, nullptr},
+    {'q', quit_key},
+    {'a', start_animation_key},
+    {'p', next_picture_key},
+    {'d', dump_animations_key},
+    {'\0', nullptr},
 };
 
-void (*key_action(KeySym keysym))(Program& p) {
+void (*key_action(char key))(Program& p) {
     for (const KeyAction* entry = key_actions; entry->action; ++entry)
-        if (entry->keysym == keysym) return entry->action;
+        if (entry->key == key) return entry->action;
     return nullptr;
 }
 
-void on_program_key(Program& p, KeySym keysym) {
-    if (auto action = key_action(keysym)) action(p);
+void on_program_key(Program& p, char key) {
+    if (auto action = key_action(key)) action(p);
 }

@@ -16,7 +16,8 @@
 #include <X11/Xlib.h>
 
 #include "app/lifecycle.h"
-#include "app/planning.h"
+#include "x11/front/window_changes.h"
+#include "x11/front/x_front.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ struct ExposureCase {
 
 // Two figures of the window drawn in, measured by the child after a few
 // frames, and whether a frame of many colours was there.
-using Measure = std::int32_t (*)(Program& p, const Pixels& frame);
+using Measure = std::int32_t (*)(XFront& x, const Pixels& frame);
 
 // The pixels that differ once an exposure is answered.
-std::int32_t changed_by_exposure(Program& p, const Pixels& before) {
-    const Windows& w = p.surface.windows;
-    show_again(p);
-    XSync(p.surface.connection.display, False);
-    Pixels after = grab(p.surface.connection.display, w.canvas_window, w.width, w.height);
+std::int32_t changed_by_exposure(XFront& x, const Pixels& before) {
+    const Windows& w = x.surface.windows;
+    show_again(x);
+    XSync(x.surface.connection.display, False);
+    Pixels after = grab(x.surface.connection.display, w.canvas_window, w.width, w.height);
     if (after.values.size() != before.values.size()) return -1;
     std::int32_t differing = 0;
     for (std::size_t i = 0; i < before.values.size(); ++i) differing += before.values[i] != after.values[i];
@@ -45,7 +46,7 @@ std::int32_t changed_by_exposure(Program& p, const Pixels& before) {
 }
 
 // The pixels in which the left half of the window differs from the right.
-std::int32_t halves_differ(Program&, const Pixels& frame) {
+std::int32_t halves_differ(XFront&, const Pixels& frame) {
     std::int32_t differing = 0;
     int half = frame.width / 2;
     for (int y = 0; y < frame.height; ++y)
@@ -57,19 +58,20 @@ std::int32_t halves_differ(Program&, const Pixels& frame) {
                             Measure measure) {
     setenv("DISPLAY", display_name.c_str(), 1);
     CommandLine line(args);
-    Program& p = start_up(line.argc, line.argv(), {seed, false, nullptr});
-    while (!p.surface.windows.mapped) XtAppProcessEvent(p.surface.connection.app_context, XtIMXEvent);
+    XFront& x = *new XFront;
+    Program& p = start_up(x, line.argc, line.argv(), {seed, false, nullptr});
+    while (!x.surface.windows.mapped) XtAppProcessEvent(x.surface.connection.app_context, XtIMXEvent);
     // A few frames, the last one on the window whatever the composer held
     // back.
     for (int k = 0; k < 3; ++k) {
         frame_step(&p);
-        frame_composer(p).finish(p.surface, p.tiling);
-        wait_until_shown(p);
+        x.finish();
+        x.wait_until_shown();
     }
-    const Windows& w = p.surface.windows;
-    XSync(p.surface.connection.display, False);
-    Pixels frame = grab(p.surface.connection.display, w.canvas_window, w.width, w.height);
-    std::int32_t figures[2] = {measure(p, frame), static_cast<std::int32_t>(frame.distinct())};
+    const Windows& w = x.surface.windows;
+    XSync(x.surface.connection.display, False);
+    Pixels frame = grab(x.surface.connection.display, w.canvas_window, w.width, w.height);
+    std::int32_t figures[2] = {measure(x, frame), static_cast<std::int32_t>(frame.distinct())};
     if (write(fd, figures, sizeof figures) != sizeof figures) _exit(5);
     _exit(0);
 }

@@ -36,6 +36,7 @@
 #include <X11/Xlib.h>
 
 #include "app/lifecycle.h"
+#include "x11/front/x_front.h"
 
 namespace {
 
@@ -43,7 +44,11 @@ constexpr unsigned pinned_seed = 20261218;
 
 // Start-up as main() runs it, with the seed fixed and no animation file.
 Program* program = nullptr;  // made by start_up
-void start_program(int& argc, char** argv) { program = &start_up(argc, argv, {pinned_seed, false, nullptr}); }
+XFront* front = nullptr;     // the X front end it runs on
+void start_program(int& argc, char** argv) {
+    front = new XFront;
+    program = &start_up(*front, argc, argv, {pinned_seed, false, nullptr});
+}
 
 RequestStream stream;
 int report_fd = -1;
@@ -74,9 +79,9 @@ void report_stream() {
     start_program(argc, argv.data());
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
-    XSync(program->surface.connection.display, False);
-    watch_requests(program->surface.connection.display, &stream);
+    while (!front->surface.windows.mapped) XtAppProcessEvent(front->surface.connection.app_context, XtIMXEvent);
+    XSync(front->surface.connection.display, False);
+    watch_requests(front->surface.connection.display, &stream);
     // -quit ends inside the frame step, through exit_program.
     std::atexit(report_stream);
     for (int i = 0; i < frames; ++i) frame_step(program);

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 
 #include "app/lifecycle.h"
+#include "x11/front/x_front.h"
 
 namespace {
 
@@ -28,15 +29,16 @@ constexpr unsigned char get_input_focus = 43;
 [[noreturn]] void run_child(int fd, const std::string& display_name, const std::vector<std::string>& args) {
     setenv("DISPLAY", display_name.c_str(), 1);
     CommandLine line(args);
-    Program& p = start_up(line.argc, line.argv(), {seed, false, nullptr});
-    while (!p.surface.windows.mapped) XtAppProcessEvent(p.surface.connection.app_context, XtIMXEvent);
+    XFront& x = *new XFront;
+    Program& p = start_up(x, line.argc, line.argv(), {seed, false, nullptr});
+    while (!x.surface.windows.mapped) XtAppProcessEvent(x.surface.connection.app_context, XtIMXEvent);
     static RequestStream stream;
-    watch_requests(p.surface.connection.display, &stream);
+    watch_requests(x.surface.connection.display, &stream);
     for (int k = 0; k < frames; ++k) {
         frame_step(&p);
-        wait_until_shown(p);
+        x.wait_until_shown();
     }
-    XFlush(p.surface.connection.display);
+    XFlush(x.surface.connection.display);
     std::int32_t round_trips = 0;
     for (RequestSpan span : split_requests(stream.bytes))
         round_trips += stream.bytes[static_cast<std::size_t>(span.offset)] == get_input_focus;

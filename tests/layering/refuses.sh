@@ -16,8 +16,11 @@ expect() {
     status=1
   fi
 }
-expect upward "includes x11/windows/window.h, a layer above base"
+expect upward "includes x11/windows/window.h, which base may not include"
+expect sideways "includes x11/windows/surface.h, which app may not include"
 expect cycle "its modules include each other in a cycle"
-expect xheader "the core includes an X header"
+expect xheader "geometry knows no display, but includes a display's header"
+expect displayheader "app knows no display, but includes a display's header"
+expect unknown "src/wayland: a room the layering does not know"
 [ "$status" -eq 0 ] && echo "the layering check refuses each broken rule"
 exit "$status"

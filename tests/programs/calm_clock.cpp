@@ -3,13 +3,12 @@
 // hour, so that the tests of what the keys start see only the keys' doing.
 #include "app/lifecycle.h"
 #include "app/program.h"
+#include "x11/front/x_front.h"
 
 static int calm_minute(std::int64_t) { return 15; }
 
 int main(int argc, char** argv) {
     const Clock calm = {system_clock.now, calm_minute};
-    Program& program = start_up(argc, argv, {seed_from_clock(), true, nullptr, &calm});
-    start_frames(program);
-    XtAppMainLoop(program.surface.connection.app_context);
-    return 0;
+    Program& program = start_up(*new XFront, argc, argv, {seed_from_clock(), true, nullptr, &calm});
+    run_frames(program);
 }

@@ -1,26 +1,39 @@
-#include <X11/Intrinsic.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "base/clock.h"
 #include "x11/show/readout.h"
-#include "x11/show/showing.h"
+#include "x11/show/show_at_refresh.h"
 
 // How long a presented frame may go unshown before Present counts as
 // failed: many refreshes at any real rate.
 constexpr double present_patience = 2.0;
 
-void ShowAtRefresh::start(void (*changed)(void*), void* data) {
-    presenting_.changed = changed;
-    presenting_.data = data;
-    current_ = this;
+ShowAtRefresh::ShowAtRefresh(const ShowContext& context)
+    : FrameShow(FrameClock::present), parts_(context), presenting_(context.presenting) {
+    presenting_.changed = on_present_event;
+    presenting_.data = this;
     // The monitor's mode is the guess until the clock has said.
     set_least_step(parts_.pacing.targets, period(), parts_.settings.max_fps);
     // A background of the window's own would be painted first at each
     // exposure.
     const Surface& sf = parts_.surface;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
+}
+
+ShowAtRefresh::~ShowAtRefresh() { presenting_.changed = nullptr; }
+
+// Present's events: a frame shown, or a pixmap idle again; the next frame
+// may now be due.
+void ShowAtRefresh::on_present_event(void* self) {
+    auto& show = *static_cast<ShowAtRefresh*>(self);
+    show.count_shown();
+    show.parts_.hooks.frames_wanted(show.parts_.hooks.loop);
+}
+
+std::optional<FrameClock> ShowAtRefresh::fallback() const {
+    if (!failed_) return std::nullopt;
+    return FrameClock::refresh_timer;
 }
 
 double ShowAtRefresh::period() const { return refresh_period(parts_.pacing.present_clock, parts_.pacing.refresh_hz); }
@@ -45,11 +58,10 @@ void ShowAtRefresh::count_shown() {
 }
 
 // The frames go on, shown at once, on the timer at the refresh rate.
-void ShowAtRefresh::give_up(const char* why) {
+void ShowAtRefresh::fall_back(const char* why) {
     Pacing& pacing = parts_.pacing;
     close_present(presenting_, parts_.surface.connection.display);
-    pacing.clock = FrameClock::refresh_timer;
-    current_ = &fallback_;
+    failed_ = true;
     std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
                  pacing.refresh_hz / pacing.refreshes);
 }
@@ -70,29 +82,26 @@ bool ShowAtRefresh::allows_frame(double now) {
         XSync(parts_.surface.connection.display, False);
         presenting_.server_has_it = true;
         presenting_.presented_at = monotonic_seconds();
-        set_frame_timer(parts_.pacing, presenting_.presented_at + present_patience);
+        parts_.hooks.wake_at(parts_.hooks.loop, presenting_.presented_at + present_patience);
         return false;
     }
-    give_up("the server did not show a frame presented two seconds ago");
+    fall_back("the server did not show a frame presented two seconds ago");
     return true;
 }
 
-double ShowAtRefresh::frame_due(double now) {
+double ShowAtRefresh::frame_due(double now, double) {
     const Pacing& pacing = parts_.pacing;
     return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
 }
 
-double ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
-    c.keep_off(parts_.surface, t, presenting_.busy);
-    return 0;
-}
+void ShowAtRefresh::before_compose(Composer& c, Tiling& t) { c.keep_off(parts_.surface, t, presenting_.busy); }
 
 // The frame, the readout in it, handed over for its refresh. The readout's
 // milliseconds are those of a round trip once the frame's requests are
 // sent, the server's work on them, taken once a second: the completions
 // pace the frames, and a round trip every frame would cap them at one over
 // its time on a slow network.
-void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
+void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
     const Surface& sf = parts_.surface;
     Pacing& pacing = parts_.pacing;
     std::vector<Composer::FramePiece> pieces = c.frame_pieces(sf, t);
@@ -115,14 +124,15 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started, double) {
         if (present_pixmap(presenting_, sf.connection.display, piece.pixmap, target, now, piece.x, piece.y,
                            piece.update))
             continue;
-        give_up("the server refused to present a frame");
+        fall_back("the server refused to present a frame");
         c.show_composed(sf, t);
         c.finish(sf, t);
         return;
     }
     c.presented();
+    any_shown_ = true;
     // Should no event ever come, the timer still brings the loop back.
-    set_frame_timer(pacing, presenting_.presented_at + present_patience);
+    parts_.hooks.wake_at(parts_.hooks.loop, presenting_.presented_at + present_patience);
 }
 
 // The readout in the frame: in every monitor's corner of a frame presented
@@ -142,16 +152,12 @@ void ShowAtRefresh::draw_readout_in(const std::vector<Composer::FramePiece>& pie
 // The newest frame composed; before the first there is none to show.
 void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
     const Surface& sf = parts_.surface;
-    if (parts_.pacing.frames == 0) return;
+    if (!any_shown_) return;
     Pixmap frame = c.frame_pixmap(sf, t);
     if (frame == None) return;
     XCopyArea(sf.connection.display, frame, sf.windows.canvas_window, presenting_.copy_gc, 0, 0,
               static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height), 0, 0);
     XFlush(sf.connection.display);
-}
-
-void ShowAtRefresh::wait_until_shown() {
-    while (presenting_.in_flight) XtAppProcessEvent(parts_.surface.connection.app_context, XtIMXEvent);
 }
 
 // No frame presented before may be shown after the last one, which is left

@@ -25,6 +25,7 @@
 #include <X11/Xutil.h>
 
 #include "app/lifecycle.h"
+#include "x11/front/x_front.h"
 #include "base/worker_pool.h"
 #include "x11/compose/composer.h"
 #include "x11/compose/tiling.h"
@@ -48,9 +49,10 @@ bool write_all(int fd, const void* data, std::size_t n) {
 // The drawing area as it is on the screen: width, height, then one value
 // per pixel.
 Program* program = nullptr;  // made by start_up
+XFront* front = nullptr;     // the X front end it runs on
 
 void send_window(int fd) {
-    const Surface& surface = program->surface;
+    const Surface& surface = front->surface;
     XSync(surface.connection.display, False);
     XImage* image = XGetImage(surface.connection.display, surface.windows.canvas_window, 0, 0, surface.windows.width,
                               surface.windows.height, AllPlanes, ZPixmap);
@@ -73,11 +75,12 @@ void send_window(int fd) {
     if (system_v && !deny_memory_files()) _exit(6);
     setenv("DISPLAY", display_name.c_str(), 1);
     CommandLine line(args);
-    program = &start_up(line.argc, line.argv(), {seed, false, nullptr});
+    front = new XFront;
+    program = &start_up(*front, line.argc, line.argv(), {seed, false, nullptr});
     // The window mapped, as the program's loop sees it before its frames go
     // on: until then a window of its own counts as unseen.
-    while (!program->surface.windows.mapped) XtAppProcessEvent(program->surface.connection.app_context, XtIMXEvent);
-    Composer& composer = *program->composer;
+    while (!front->surface.windows.mapped) XtAppProcessEvent(front->surface.connection.app_context, XtIMXEvent);
+    Composer& composer = *front->composer;
     char name[16] = {};
     std::strncpy(name, composer.word, sizeof name - 1);
     if (!write_all(fd, name, sizeof name)) _exit(5);
@@ -88,12 +91,12 @@ void send_window(int fd) {
         // Frames follow one another here, so a composer may hold the frame
         // back until the next one; the loop's pause would show it. A frame
         // presented is seen once the server has shown it.
-        composer.finish(program->surface, program->tiling);
-        wait_until_shown(*program);
+        composer.finish(front->surface, front->tiling);
+        front->wait_until_shown();
         send_window(fd);
     }
-    composer.close(program->surface, program->tiling);
-    XClearWindow(program->surface.connection.display, program->surface.windows.canvas_window);
+    composer.close(front->surface, front->tiling);
+    XClearWindow(front->surface.connection.display, front->surface.windows.canvas_window);
     send_window(fd);
     _exit(0);
 }

@@ -26,6 +26,7 @@
 #include <X11/Xutil.h>
 
 #include "app/lifecycle.h"
+#include "x11/front/x_front.h"
 #include "x11/compose/frame.h"
 #include "x11/compose/tiling.h"
 #include "elements/drift.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr unsigned seed = 20261218;
 
 Program* program = nullptr;  // made by start_up
+XFront* front = nullptr;     // the X front end it runs on
 
 struct Compared {
     std::int32_t angle, picture;
@@ -112,10 +114,11 @@ void write_or_end(int fd, const void* data, std::size_t n) {
     else
         args.push_back("-root");
     CommandLine line(args);
-    program = &start_up(line.argc, line.argv(), {seed, false, nullptr});
-    Surface& sf = program->surface;
-    std::vector<const Tiling*> pictures = {&program->tiling};
-    for (const View& v : program->pictures.others) pictures.push_back(&v.tiling);
+    front = new XFront;
+    program = &start_up(*front, line.argc, line.argv(), {seed, false, nullptr});
+    Surface& sf = front->surface;
+    std::vector<const Tiling*> pictures = {&front->tiling};
+    for (const View& v : front->pictures.others) pictures.push_back(&v.tiling);
     std::int32_t count = static_cast<std::int32_t>(pictures.size());
     write_or_end(fd, &count, sizeof count);
     std::vector<Tiling> whole(pictures.size());
@@ -134,7 +137,7 @@ void write_or_end(int fd, const void* data, std::size_t n) {
     FrameLayout layout;
     for (int angle : c.angles) {
         drift_elements(program->elements, angle, 4000, program->random);
-        compose_views(program->pictures, sf, program->tiling, *program->composer, program->elements, angle);
+        compose_views(front->pictures, sf, front->tiling, *front->composer, program->elements, angle);
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             compose_frame(sf, whole[k], program->elements, angle, layout);
             std::vector<std::uint32_t> got = level_pixels(sf.connection.display, pictures[k]->levels.back());

@@ -5,8 +5,8 @@
 // takes the program's record.
 #pragma once
 
-#include "app/program.h"
+#include "x11/front/record.h"
 
 // After the windows are opened, before the plan: where the run follows
 // the compositor, the watch on it, and the desktop window while one runs.
-void place_root_frames(Program& p);
+void place_root_frames(XRecord& p);

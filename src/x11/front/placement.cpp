@@ -1,20 +1,20 @@
-#include "app/placement.h"
+#include "x11/front/placement.h"
 
 #include <cstdio>
 
-#include "app/frames.h"
 #include "base/placement.h"
+#include "x11/front/window_changes.h"
 #include "x11/windows/connection.h"
 #include "x11/windows/events.h"
 #include "x11/windows/window_watch.h"
 #include "x11/windows/wm.h"
 
-static bool follows(const Program& p) {
-    return follows_compositor(p.settings.root, p.settings.quit, p.surface.windows.embed_window != None);
+static bool follows(const XRecord& p) {
+    return follows_compositor(p.settings->root, p.settings->quit, p.surface.windows.embed_window != None);
 }
 
-static bool wants_desktop(const Program& p) {
-    return desktop_instead_of_root(p.settings.root, p.settings.quit, p.surface.windows.embed_window != None,
+static bool wants_desktop(const XRecord& p) {
+    return desktop_instead_of_root(p.settings->root, p.settings->quit, p.surface.windows.embed_window != None,
                                    p.compositor.running);
 }
 
@@ -25,7 +25,7 @@ static void say_desktop() {
 
 // Between two frames: the surface's windows change, then everything made
 // for the old ones follows.
-static void to_desktop_window(Program& p) {
+static void to_desktop_window(XRecord& p) {
     say_desktop();
     Surface& sf = p.surface;
     bool made = open_desktop_window(sf);
@@ -35,7 +35,7 @@ static void to_desktop_window(Program& p) {
     show_window(sf);
 }
 
-static void to_root_window(Program& p) {
+static void to_root_window(XRecord& p) {
     std::fprintf(stderr, "xprismoire: the compositing manager has gone; drawing on the root window again\n");
     // The window may have gone with the compositor, a window manager's
     // frame taking it along: whatever the requests below meet, it is no end.
@@ -47,7 +47,7 @@ static void to_root_window(Program& p) {
 }
 
 static void compositor_changed(void* data) {
-    Program& p = *static_cast<Program*>(data);
+    XRecord& p = *static_cast<XRecord*>(data);
     bool desktop = wants_desktop(p);
     if (desktop == p.surface.windows.desktop) return;
     if (desktop)
@@ -56,7 +56,7 @@ static void compositor_changed(void* data) {
         to_root_window(p);
 }
 
-void place_root_frames(Program& p) {
+void place_root_frames(XRecord& p) {
     if (!follows(p)) return;
     defer_window_errors(p.surface.connection.app_context);
     p.compositor.changed = compositor_changed;

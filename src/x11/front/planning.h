@@ -5,7 +5,7 @@
 // of monitors.
 #pragma once
 
-#include "app/program.h"
+#include "x11/front/record.h"
 
 // Where the pictures go for the window as it is.
 void plan_pictures(Pictures& pictures, const Surface& sf, const Settings& s);
@@ -14,9 +14,7 @@ void plan_pictures(Pictures& pictures, const Surface& sf, const Settings& s);
 ComposerSetup composer_setup(const Settings& s, const Surface& sf);
 // At start-up: the pictures, the first tiling and its composer (by
 // -compose), and the other pictures' tilings and composers.
-void plan_and_choose_composers(Program& p);
+void plan_and_choose_composers(XRecord& p);
 // After a resize, or monitors changed: the pictures, the plans and the
 // composers' buffers anew; a composer that lost its buffers handed over.
-void plan_pictures_again(Program& p);
-// What composes and shows the window's frame, every picture of it.
-Composer& frame_composer(Program& p);
+void plan_pictures_again(XRecord& p);

@@ -1,0 +1,3 @@
+#include "app/keys.h"
+
+#include <X11/keysym.h>

@@ -1,0 +1,3 @@
+#include "app/frames.h"
+
+#include "x11/windows/surface.h"
