@@ -30,11 +30,11 @@ struct LoopHooks {
 };
 
 // Once a frame's cell is in hand, a composer may have the next cell drawn
-// while it composes: `move_on` takes the picture to the next frame (the
+// while it composes: `advance` takes the picture to the next frame (the
 // elements moved, the picture turned) and returns its angle. Unset, each
 // frame's cell is drawn in its own call.
 struct NextCell {
-    int (*move_on)(void* data) = nullptr;
+    int (*advance)(void* data) = nullptr;
     void* data = nullptr;
 };
 

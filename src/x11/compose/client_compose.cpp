@@ -227,7 +227,7 @@ public:
     void show_composed(const Surface& sf, const Tiling& t) override {
         if (!client_.open && on_window) show_last_level_now(sf, t);
     }
-    void presented() override;
+    void frame_taken() override;
     void finish(const Surface& sf, const Tiling& t) override;
     void show(const Surface& sf, const Tiling& t) override;
     void rebuild(const Surface& sf, Tiling& t) override;
@@ -246,7 +246,7 @@ private:
     }
     // The next cell, now or once this frame is on its way.
     void send_ahead(const Surface& sf, const Tiling& t, const Elements& e) {
-        send_cell_ahead(sf, t, e, next_.move_on(next_.data), client_, ahead_);
+        send_cell_ahead(sf, t, e, next_.advance(next_.data), client_, ahead_);
     }
     void send_later() {
         if (later_.e) send_ahead(*later_.sf, *later_.t, *later_.e);
@@ -293,14 +293,14 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     XFlush(sf.connection.display);
     // The server puts the last frame and draws the next cell while this
     // frame is composed; the cell's pixmap is free again, read back.
-    if (next_.move_on && !next_.after_frame) send_ahead(sf, t, e);
-    if (next_.move_on && next_.after_frame) later_ = {&sf, &t, &e};
+    if (next_.advance && !next_.after_frame) send_ahead(sf, t, e);
+    if (next_.advance && next_.after_frame) later_ = {&sf, &t, &e};
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
     double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
-    if (next_.move_on && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
+    if (next_.advance && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
 }
 
 // Frames back to back: over each span of frames, the compose and the wait
@@ -333,7 +333,7 @@ Pixmap ClientComposer::frame_pixmap(const Surface& sf, const Tiling& t) {
     return last.pixmap;
 }
 
-void ClientComposer::presented() {
+void ClientComposer::frame_taken() {
     // The last level's pixmaps change places once a frame in it is presented.
     client_.in_last_level = -1;
     if (client_.pending >= 0) client_.shown = client_.pending;

@@ -29,10 +29,6 @@ const ComposerRow composer_table[] = {
 
 void Composer::show(const Surface& sf, const Tiling& t) { show_last_level(sf, t); }
 
-void Composer::keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy) {
-    if (std::find(busy.begin(), busy.end(), t.levels.back().pixmap) != busy.end()) swap_last_level(t, sf);
-}
-
 std::vector<std::string> composer_words() {
     std::vector<std::string> words;
     for (const ComposerRow* row = composer_table; row->word; ++row) words.push_back(row->word);

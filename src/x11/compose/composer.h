@@ -33,24 +33,10 @@ public:
     // A composer may keep it until the next frame's call or finish, so that
     // the server shows one frame while the program composes the next.
     virtual void show_composed(const Surface& sf, const Tiling& t) = 0;
-    // With Present: the pixmaps the newest frame is presented from, each at
-    // its place in the window, only its `update` region of it where that
-    // is not None. By default the one frame_pixmap, whole, at the corner.
-    struct FramePiece {
-        Pixmap pixmap = None;
-        int x = 0, y = 0;
-        XID update = None;
-    };
-    virtual std::vector<FramePiece> frame_pieces(const Surface& sf, const Tiling& t) {
-        return {{frame_pixmap(sf, t), 0, 0, None}};
-    }
-    // With Present: the newest frame was handed to the server to show; the
-    // next one is composed elsewhere until it is idle again.
-    virtual void presented() {}
-    // With Present, a frame that waits in the server keeps its pixmap: the
-    // next is composed in another. By default the last level's pixmap
-    // changes places with its spare when it is one of those busy.
-    virtual void keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy);
+    // The newest frame was taken from frame_pixmap for the screen
+    // (presented, or gathered into the window's frame of several
+    // pictures): the composer's own buffers behind it may be used again.
+    virtual void frame_taken() {}
     // The frame composed last on its way to the screen, before frames
     // pause; nothing for the composers that show every frame in its call.
     virtual void finish(const Surface&, const Tiling&) {}
@@ -81,13 +67,13 @@ public:
     // the display's: then another composer should take over. Empty else.
     virtual std::string why_not() const { return {}; }
 
-    // Frames back to back: once a frame's cell is in hand, `move_on` takes
+    // Frames back to back: once a frame's cell is in hand, `advance` takes
     // the picture to the next frame (the elements moved, the picture
     // turned) and returns its angle, so that a composer may have the server
     // draw the next cell while it composes this frame. Unset (null), each
     // frame's cell is drawn in its own call.
     struct NextFrame {
-        int (*move_on)(void* data) = nullptr;
+        int (*advance)(void* data) = nullptr;
         void* data = nullptr;
         // Frames that wait for their moment: the next cell once this frame
         // is on its way, so that it is not held up behind it.

@@ -46,18 +46,6 @@ void release_views(Pictures& p, const Surface& sf) {
     p.frame = p.spare_frame = None;
 }
 
-static void swap_gathered(Pictures& p, const Surface& sf) {
-    if (p.spare_frame == None) {
-        p.spare_frame =
-            XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(sf.windows.width),
-                          static_cast<unsigned>(sf.windows.height), static_cast<unsigned>(sf.connection.screen_depth));
-        // What no monitor covers stays the background.
-        XFillRectangle(sf.connection.display, p.spare_frame, sf.gcs.background_gc, 0, 0,
-                       static_cast<unsigned>(sf.windows.width), static_cast<unsigned>(sf.windows.height));
-    }
-    std::swap(p.frame, p.spare_frame);
-}
-
 static std::unique_ptr<Composer> gathering(Pictures& p, Composer& first);
 static bool one_picture_covers(const Pictures& p, const Surface& sf);
 
@@ -168,24 +156,12 @@ public:
         gather(sf, t);
         return pictures_.frame;
     }
-    std::vector<FramePiece> frame_pieces(const Surface& sf, const Tiling& t) override {
-        if (pictures_.piece_region == None) return {{frame_pixmap(sf, t), 0, 0, None}};
-        Pixmap picture = first_.frame_pixmap(sf, t);
-        std::vector<FramePiece> pieces;
-        for (const PictureArea& area : pictures_.layout.areas)
-            pieces.push_back({picture, area.x, area.y, pictures_.piece_region});
-        return pieces;
-    }
-    void presented() override { count_shown(); }
+    void frame_taken() override { count_shown(); }
     void show_composed(const Surface& sf, const Tiling& t) override {
         gather(sf, t);
         show_gathered(pictures_, sf);
     }
     void show(const Surface& sf, const Tiling& t) override { show_composed(sf, t); }
-    void keep_off(const Surface& sf, Tiling& t, const std::vector<Pixmap>& busy) override {
-        first_.keep_off(sf, t, busy);
-        if (std::find(busy.begin(), busy.end(), pictures_.frame) != busy.end()) swap_gathered(pictures_, sf);
-    }
     void close(const Surface& sf, const Tiling& t) override { first_.close(sf, t); }
     Pixmap kept_frame(const Tiling&) const override { return pictures_.frame; }
     // Several pictures draw no cell ahead: the frame waits for all of them.
@@ -203,8 +179,8 @@ private:
     }
     void count_shown() {
         if (counted_) return;
-        first_.presented();
-        for (View& v : pictures_.others) v.composer->presented();
+        first_.frame_taken();
+        for (View& v : pictures_.others) v.composer->frame_taken();
         counted_ = true;
     }
     Pictures& pictures_;

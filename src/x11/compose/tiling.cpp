@@ -32,12 +32,15 @@ bool cell_holds(const TileLevel& outer, const TileLevel& inner) {
            outer.w - outer.cx >= inner.w - inner.cx && outer.h - outer.cy >= inner.h - inner.cy;
 }
 
-void swap_last_level(Tiling& t, const Surface& sf) {
-    TileLevel& last = t.levels.back();
-    if (t.spare_last == None)
-        t.spare_last = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(last.w),
-                                     static_cast<unsigned>(last.h), static_cast<unsigned>(sf.connection.screen_depth));
-    std::swap(last.pixmap, t.spare_last);
+void swap_with_spare(const Surface& sf, Pixmap& current, Pixmap& spare, int width, int height, GC fill) {
+    if (spare == None) {
+        spare = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), static_cast<unsigned>(sf.connection.screen_depth));
+        if (fill != None)
+            XFillRectangle(sf.connection.display, spare, fill, 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height));
+    }
+    std::swap(current, spare);
 }
 
 void free_tiling(Tiling& t, const Surface& sf) {

@@ -45,8 +45,11 @@ void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int siz
 bool cell_holds(const TileLevel& outer, const TileLevel& inner);
 // Frees every pixmap; nothing is planned.
 void free_tiling(Tiling& t, const Surface& sf);
-// The last level's two pixmaps change places, the spare made at first.
-void swap_last_level(Tiling& t, const Surface& sf);
+// A pixmap and its spare of the same size change places, so that the next
+// frame is composed in one while the server still reads the other: the
+// spare is made at the first swap, and filled with `fill` where that is
+// not None.
+void swap_with_spare(const Surface& sf, Pixmap& current, Pixmap& spare, int width, int height, GC fill);
 // For a composer that tiles in the program's memory: the pixmaps of the
 // levels between the cell and the last are freed (None) until the next
 // plan, which makes them all again.

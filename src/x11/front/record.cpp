@@ -3,5 +3,5 @@
 Composer& frame_composer(XRecord& x) { return picture_composer(x.pictures, *x.composer); }
 
 ShowContext show_context(XRecord& x) {
-    return {x.surface, x.pacing, *x.settings, x.pictures, x.presenting, x.hooks};
+    return {x.surface, x.pacing, *x.settings, x.pictures, x.composer, x.presenting, x.hooks};
 }

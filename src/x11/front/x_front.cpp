@@ -147,7 +147,7 @@ void XFront::compose(const Elements& e, int angle, NextCell next) {
     Composer& c = frame_composer(*this);
     frame_show->before_compose(c, tiling);
     bool after_frame = frame_show->clock() != FrameClock::back_to_back;
-    c.draw_ahead(next.move_on ? Composer::NextFrame{next.move_on, next.data, after_frame} : Composer::NextFrame{});
+    c.draw_ahead(next.advance ? Composer::NextFrame{next.advance, next.data, after_frame} : Composer::NextFrame{});
     c.compose(surface, tiling, e, angle);
 }
 

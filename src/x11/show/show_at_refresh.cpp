@@ -94,7 +94,9 @@ double ShowAtRefresh::frame_due(double now, double) {
     return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
 }
 
-void ShowAtRefresh::before_compose(Composer& c, Tiling& t) { c.keep_off(parts_.surface, t, presenting_.busy); }
+void ShowAtRefresh::before_compose(Composer&, Tiling& t) {
+    keep_busy_pixmaps(t, parts_.pictures, parts_.surface, presenting_.busy);
+}
 
 // The frame, the readout in it, handed over for its refresh. The readout's
 // milliseconds are those of a round trip once the frame's requests are
@@ -104,7 +106,7 @@ void ShowAtRefresh::before_compose(Composer& c, Tiling& t) { c.keep_off(parts_.s
 void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
     const Surface& sf = parts_.surface;
     Pacing& pacing = parts_.pacing;
-    std::vector<Composer::FramePiece> pieces = c.frame_pieces(sf, t);
+    std::vector<FramePiece> pieces = frame_pieces(c, *parts_.composer, parts_.pictures, sf, t);
     if (readout_shown(parts_.settings)) draw_readout_in(pieces);
     if (readout_shown(parts_.settings) && pacing.measure_server) {
         double sent = monotonic_seconds();
@@ -120,7 +122,7 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
     std::uint32_t serial = presenting_.serial + static_cast<std::uint32_t>(pieces.size());
     std::uint64_t target = next_target(pacing.targets, serial, pacing.present_clock, period(), now);
     // Handed over now: the first frame waits for the server to answer.
-    for (const Composer::FramePiece& piece : pieces) {
+    for (const FramePiece& piece : pieces) {
         if (present_pixmap(presenting_, sf.connection.display, piece.pixmap, target, now, piece.x, piece.y,
                            piece.update))
             continue;
@@ -129,7 +131,7 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
         c.finish(sf, t);
         return;
     }
-    c.presented();
+    c.frame_taken();
     any_shown_ = true;
     // Should no event ever come, the timer still brings the loop back.
     parts_.hooks.wake_at(parts_.hooks.loop, presenting_.presented_at + present_patience);
@@ -137,12 +139,12 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
 
 // The readout in the frame: in every monitor's corner of a frame presented
 // whole, in the corner of each picture presented for a monitor.
-void ShowAtRefresh::draw_readout_in(const std::vector<Composer::FramePiece>& pieces) {
+void ShowAtRefresh::draw_readout_in(const std::vector<FramePiece>& pieces) {
     if (pieces.size() == 1) return draw_readout_into(parts_, pieces.front().pixmap);
     char text[64];
     readout_text(parts_.pacing.meter, text, sizeof text);
     std::vector<Pixmap> drawn;
-    for (const Composer::FramePiece& piece : pieces) {
+    for (const FramePiece& piece : pieces) {
         if (std::find(drawn.begin(), drawn.end(), piece.pixmap) != drawn.end()) continue;
         draw_readout(parts_.surface, piece.pixmap, 0, 0, text);
         drawn.push_back(piece.pixmap);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "x11/show/presented_pixmaps.h"
 #include "x11/show/showing.h"
 
 class ShowAtRefresh final : public FrameShow {
@@ -28,7 +29,7 @@ private:
     void count_shown();
     void fall_back(const char* why);
     double period() const;
-    void draw_readout_in(const std::vector<Composer::FramePiece>& pieces);
+    void draw_readout_in(const std::vector<FramePiece>& pieces);
     ShowContext parts_;
     Presenting& presenting_;
     bool failed_ = false;

@@ -5,6 +5,7 @@
 // keep and what they all read, and the readout drawn into a frame.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "base/pacing.h"
@@ -34,13 +35,15 @@ struct Pacing {
 };
 
 // What every way reads and writes: the window, the pacing, the settings,
-// where the pictures are (for the readout), Present's record, and the
-// loop's hooks, whose timer brings the loop back.
+// the pictures (where the readout goes, what is presented) and the first
+// picture's composer, Present's record, and the loop's hooks, whose timer
+// brings the loop back.
 struct ShowContext {
     Surface& surface;
     Pacing& pacing;
     const Settings& settings;
-    const Pictures& pictures;
+    Pictures& pictures;
+    std::unique_ptr<Composer>& composer;  // the first picture's
     Presenting& presenting;
     const LoopHooks& hooks;
 };
