@@ -43,7 +43,9 @@ struct Loop {
 
 // The server shows, at each refresh, the newest frame handed over for it or
 // before it whose work it has done; the older ones are skipped. Each
-// completion reaches the program a little after its refresh.
+// completion reaches the program a little after its refresh, and with it
+// the word that the frame's pixmap is idle again. The program's part is
+// the program's own rules, called as the refresh's showing calls them.
 Played play(const Loop& loop) {
     struct Queued {
         std::uint32_t serial;
@@ -52,21 +54,23 @@ Played play(const Loop& loop) {
     };
     struct Heard {
         double at;
-        std::uint32_t serial;
-        std::uint64_t msc;
-        double ust;
-        bool shown;
+        Completion completion;
     };
     const double period = 1.0 / loop.hz, step = 0.00005, delivery = 0.0002;
+    // The program's records.
     RefreshClock clock;
     FrameTargets targets;
+    FrameMeter meter;
+    double work = 0, began = 0, composing_until = -1;
+    std::uint32_t serial = 0;
+    int frames = 0;
+    // The server's.
     std::deque<Queued> queued;
     std::deque<Heard> heard;
-    Played played;
-    double server_free = 0, composing_until = -1;
-    std::uint32_t serial = 0;
-    int in_flight = 0, frames = 0;
+    double server_free = 0;
     std::uint64_t msc = 0;
+    Played played;
+    set_least_step(targets, refresh_period(clock, loop.guessed_hz), loop.max_fps);
     for (double now = 0; now < loop.seconds; now += step) {
         // A refresh.
         std::uint64_t due_msc = static_cast<std::uint64_t>(std::floor(now / period)) + 1;
@@ -84,23 +88,19 @@ Played play(const Loop& loop) {
                 }
                 double told = ust + delivery;
                 if (loop.busy_server_tells_late && server_free > ust) told = std::max(told, server_free);
-                heard.push_back({told, q->serial, msc, ust, q->serial == shown_serial});
+                heard.push_back({told, {q->serial, msc, ust, q->serial == shown_serial}});
                 q = queued.erase(q);
             }
         }
         // The program's loop: completions first, then a frame handed over
         // or begun.
         while (!heard.empty() && heard.front().at <= now) {
-            const Heard h = heard.front();
+            const Completion done = heard.front().completion;
             heard.pop_front();
-            hear_refresh(clock, h.msc, h.ust);
-            double p = refresh_period(clock, loop.guessed_hz);
-            set_least_step(targets, p, loop.max_fps);
-            frame_completed(targets, h.serial, h.msc, h.shown);
-            --in_flight;
-            if (h.shown) {
+            learn_from_completion(clock, targets, meter, done, loop.guessed_hz, loop.max_fps);
+            if (done.shown) {
                 ++played.shown;
-                played.shown_at.push_back(h.msc);
+                played.shown_at.push_back(done.msc);
             } else {
                 ++played.skipped;
             }
@@ -109,15 +109,18 @@ Played play(const Loop& loop) {
         if (composing_until >= 0) {
             if (now < composing_until) continue;
             composing_until = -1;
-            std::uint64_t target = next_target(targets, ++serial, clock, p, now);
+            work = work_after_frame(work, now - began);
+            PresentedFrame frame = presented_frame(serial, 1);
+            serial = frame.serial;
+            std::uint64_t target = next_target(targets, frame, clock, p, now);
             server_free = std::max(server_free, now) + loop.server;
             queued.push_back({serial, target, server_free});
-            ++in_flight;
             continue;
         }
-        set_least_step(targets, p, loop.max_fps);
-        int limit = frames_in_flight_allowed(targets, clock);
-        if (in_flight >= limit || compose_due(targets, clock, p, loop.compose, now) > now) continue;
+        // A pixmap handed over is busy until its completion is heard.
+        std::size_t busy = queued.size() + heard.size();
+        if (!frame_may_begin(targets, clock, busy) || compose_due(targets, clock, p, work, now) > now) continue;
+        began = now;
         composing_until = now + loop.compose + (frames == loop.slow_frame ? loop.slow_by : 0);
         ++frames;
     }
@@ -252,11 +255,11 @@ TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
     FrameTargets t;
     set_least_step(t, period, 0);
     std::uint32_t serial = 1;
-    std::uint64_t target = next_target(t, serial, clock, period, refresh_start(clock, period, 9) - period / 2);
+    std::uint64_t target = next_target(t, {serial, 1}, clock, period, refresh_start(clock, period, 9) - period / 2);
     for (int frame = 0; frame < 40 && t.step == 1; ++frame) {
         // The completion of the frame before is not in a while after its refresh.
         double now = refresh_start(clock, period, target) + period * 0.3;
-        std::uint64_t next = next_target(t, serial + 1, clock, period, now);
+        std::uint64_t next = next_target(t, {serial + 1, 1}, clock, period, now);
         ASSERT_EQ(next, target + 2);
         hear_refresh(clock, target, refresh_start(clock, period, target));
         frame_completed(t, serial, target, true);
@@ -352,7 +355,7 @@ struct Frames {
     }
     double now() const { return refresh_start(clock, period, clock.msc); }
     void frame(bool made) {
-        std::uint64_t target = next_target(targets, ++serial, clock, period, now());
+        std::uint64_t target = next_target(targets, {++serial, 1}, clock, period, now());
         std::uint64_t msc = made ? target : target + 1;
         heard(msc);
         frame_completed(targets, serial, msc, true);
