@@ -39,6 +39,9 @@ struct Loop {
     // A server that tells a completion only once it has done the work it
     // was at when the refresh came, as a server with one thread does.
     bool busy_server_tells_late = false;
+    // How many frames from slow_frame on are slower so: the frames turned
+    // slow for good, as after the window has grown.
+    int slow_frames = 1;
 };
 
 // The server shows, at each refresh, the newest frame handed over for it or
@@ -121,7 +124,8 @@ Played play(const Loop& loop) {
         std::size_t busy = queued.size() + heard.size();
         if (!frame_may_begin(targets, clock, busy) || compose_due(targets, clock, p, work, now) > now) continue;
         began = now;
-        composing_until = now + loop.compose + (frames == loop.slow_frame ? loop.slow_by : 0);
+        bool slow = loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames;
+        composing_until = now + loop.compose + (slow ? loop.slow_by : 0);
         ++frames;
     }
     played.final_step = targets.step;
@@ -244,6 +248,22 @@ TEST(FrameTargets, ALateFrameTakesTheNextFreeRefreshAndTheOthersFollow) {
     EXPECT_EQ(played.most_gap, 1u);
 }
 
+// Under a cap, frames that turn slow for good (the window grown) are begun
+// early enough from the second on: the first slow frame's time is the
+// work the next is begun for, not an eighth of it.
+TEST(FrameTargets, FramesTurnedSlowUnderACapMissOnlyTheFirst) {
+    Loop loop{60, 60, 20, 0.004, 0.004};
+    loop.slow_frame = 100;
+    loop.slow_frames = 1000;
+    loop.slow_by = 0.041;  // 45 ms of a step of 50
+    Played played = play(loop);
+    ASSERT_EQ(played.final_step, 3);
+    ASSERT_GT(played.shown_at.size(), 150u);
+    int late = 0;
+    for (std::size_t k = 50; k < played.shown_at.size(); ++k) late += played.shown_at[k] - played.shown_at[k - 1] > 3;
+    EXPECT_EQ(late, 1) << "frames late after they turned slow";
+}
+
 // A frame given a later refresh because the one before it was not yet
 // known to be shown when it was presented makes its own refresh, yet the
 // refresh between showed nothing new: such frames count as late, and where
@@ -267,6 +287,56 @@ TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
         target = next;
     }
     EXPECT_EQ(t.step, 2);
+}
+
+// A frame handed over in pieces (one per monitor showing the same picture)
+// counts when its last piece is shown, whichever order the completions
+// come in, and stays in flight until all its pieces are in. A completion of
+// no frame in flight (another client's present on the window) teaches
+// nothing, not even the clock.
+TEST(FrameTargets, AFrameInPiecesCountsAtItsLastPieceAndFliesUntilAllAreIn) {
+    struct Heard {
+        int piece;  // 1 the first; 0 the piece presented before the frame, no longer in flight
+        bool counted;
+        int in_flight;
+    };
+    struct Case {
+        const char* what;
+        int pieces;
+        std::vector<Heard> heard;
+    };
+    const Case cases[] = {
+        {"one piece", 1, {{1, true, 0}}},
+        {"two in order", 2, {{1, false, 1}, {2, true, 0}}},
+        {"two, the last first", 2, {{2, true, 1}, {1, false, 0}}},
+        {"three, the middle last", 3, {{1, false, 1}, {3, true, 1}, {2, false, 0}}},
+        {"one of no frame in flight, then two", 2, {{0, false, 1}, {1, false, 1}, {2, true, 0}}},
+    };
+    const double period = 1 / 60.0;
+    const std::uint32_t presented_before = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefreshClock clock;
+        for (std::uint64_t msc = 1; msc <= 8; ++msc) hear_refresh(clock, msc, static_cast<double>(msc) * period);
+        FrameTargets targets;
+        set_least_step(targets, period, 0);
+        FrameMeter meter;
+        PresentedFrame frame = presented_frame(presented_before, static_cast<std::size_t>(c.pieces));
+        std::uint64_t target = next_target(targets, frame, clock, period, refresh_start(clock, period, 9) - period / 2);
+        ASSERT_EQ(frames_in_flight(targets), 1);
+        for (const Heard& h : c.heard) {
+            // A stray completion says a refresh far off, which the clock must not take.
+            std::uint64_t msc = h.piece == 0 ? target + 100 : target;
+            std::uint64_t clock_before = clock.msc;
+            Completion done{presented_before + static_cast<std::uint32_t>(h.piece), msc, refresh_start(clock, period, msc),
+                            true};
+            EXPECT_EQ(learn_from_completion(clock, targets, meter, done, 60, 0), h.counted) << "piece " << h.piece;
+            EXPECT_EQ(frames_in_flight(targets), h.in_flight) << "after piece " << h.piece;
+            if (h.piece == 0) {
+                EXPECT_EQ(clock.msc, clock_before) << "the clock taken from a stray completion";
+            }
+        }
+    }
 }
 
 // One frame in flight under a cap, so that the frame shown is a fresh one,
