@@ -129,14 +129,24 @@ static void judge(FrameTargets& t, bool missed) {
     if (window != Window::open) try_step_less(t, window);
 }
 
+// How far into its refresh, in refreshes, the completion of the last frame
+// is waited for before the frame is taken to have missed it. The word of a
+// frame shown at its refresh reaches the program within a millisecond or
+// so; taken as a miss while still on its way, it would have the next frame
+// leave a refresh with nothing new. A frame whose server work ran past its
+// refresh is shown at the next one, and a frame presented meanwhile must
+// then be given the one after, or the two share a refresh and one is
+// dropped: waiting a third of a refresh or more, frames of 11 ms in the
+// program and 9 in the server at 60 a second are dropped so.
+constexpr double completion_waited = 0.25;
+
 // The refresh the last frame is shown at, as far as is known now: where it
 // was shown, or its target, or, where that has begun and its completion is
 // not in, the next refresh, the earliest it can still be shown at.
 static std::uint64_t last_shown_by(const FrameTargets& t, const RefreshClock& c, double period, double now) {
     if (t.last_completed) return std::max(t.last_target, t.last_msc);
     if (t.last_target == 0) return 0;
-    // A completion is heard a little after its refresh began.
-    double heard_by = refresh_start(c, period, t.last_target) + period / 4;
+    double heard_by = refresh_start(c, period, t.last_target) + period * completion_waited;
     if (now <= heard_by) return t.last_target;
     return std::max(t.last_target, refresh_at(c, period, now) + 1);
 }
