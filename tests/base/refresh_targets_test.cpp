@@ -44,12 +44,11 @@ struct Loop {
     int slow_frames = 1;
 };
 
-// The server shows, at each refresh, the newest frame handed over for it or
-// before it whose work it has done; the older ones are skipped. Each
-// completion reaches the program a little after its refresh, and with it
-// the word that the frame's pixmap is idle again. The program's part is
-// the program's own rules, called as the refresh's showing calls them.
-Played play(const Loop& loop) {
+// The played server: at each refresh it shows the newest frame handed over
+// for it or before it whose work it has done; the older ones are skipped.
+// Each completion reaches the program a little after its refresh, and with
+// it the word that the frame's pixmap is idle again.
+struct PlayedServer {
     struct Queued {
         std::uint32_t serial;
         std::uint64_t target;
@@ -59,54 +58,67 @@ Played play(const Loop& loop) {
         double at;
         Completion completion;
     };
-    const double period = 1.0 / loop.hz, step = 0.00005, delivery = 0.0002;
-    // The program's records.
+    explicit PlayedServer(const Loop& l) : loop(l) {}
+    const Loop& loop;
+    const double period = 1.0 / loop.hz, delivery = 0.0002;
+    std::deque<Queued> queued;
+    std::deque<Heard> heard;
+    double free_at = 0;  // when the server is done with the frames handed over
+    std::uint64_t msc = 0;
+
+    void refreshes_until(double now) {
+        for (auto due = static_cast<std::uint64_t>(std::floor(now / period)) + 1; msc < due;) refresh(++msc);
+    }
+    void refresh(std::uint64_t at) {
+        double ust = static_cast<double>(at - 1) * period;
+        auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= at); };
+        auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
+        if (newest == queued.rend()) return;
+        std::uint32_t shown = newest->serial;
+        double told = ust + delivery;
+        if (loop.busy_server_tells_late && free_at > ust) told = std::max(told, free_at);
+        for (; !queued.empty() && queued.front().serial <= shown; queued.pop_front())
+            heard.push_back({told, {queued.front().serial, at, ust, queued.front().serial == shown}});
+    }
+    void take(std::uint32_t serial, std::uint64_t target, double now) {
+        free_at = std::max(free_at, now) + loop.server;
+        queued.push_back({serial, target, free_at});
+    }
+    // A pixmap handed over is busy until its completion is heard.
+    std::size_t busy_pixmaps() const { return queued.size() + heard.size(); }
+};
+
+// How far the frames shown over the last half of the run kept the step.
+void count_gaps(Played& played, int step) {
+    played.final_step = step;
+    for (std::size_t k = played.shown_at.size() / 2 + 1; k < played.shown_at.size(); ++k) {
+        std::uint64_t gap = played.shown_at[k] - played.shown_at[k - 1];
+        ++played.gaps;
+        played.even_gaps += gap == static_cast<std::uint64_t>(step);
+        played.most_gap = std::max(played.most_gap, gap);
+    }
+}
+
+// The program's loop against the played server, in steps of 50 us: the
+// completions heard first, then a frame handed over or begun, each by the
+// program's own rules, called as the refresh's showing calls them.
+Played play(const Loop& loop) {
+    PlayedServer server(loop);
     RefreshClock clock;
     FrameTargets targets;
     FrameMeter meter;
     double work = 0, began = 0, composing_until = -1;
     std::uint32_t serial = 0;
     int frames = 0;
-    // The server's.
-    std::deque<Queued> queued;
-    std::deque<Heard> heard;
-    double server_free = 0;
-    std::uint64_t msc = 0;
     Played played;
     set_least_step(targets, refresh_period(clock, loop.guessed_hz), loop.max_fps);
-    for (double now = 0; now < loop.seconds; now += step) {
-        // A refresh.
-        std::uint64_t due_msc = static_cast<std::uint64_t>(std::floor(now / period)) + 1;
-        while (msc < due_msc) {
-            ++msc;
-            double ust = static_cast<double>(msc - 1) * period;
-            auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= msc); };
-            auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
-            if (newest == queued.rend()) continue;
-            std::uint32_t shown_serial = newest->serial;
-            for (auto q = queued.begin(); q != queued.end();) {
-                if (q->serial > shown_serial) {
-                    ++q;
-                    continue;
-                }
-                double told = ust + delivery;
-                if (loop.busy_server_tells_late && server_free > ust) told = std::max(told, server_free);
-                heard.push_back({told, {q->serial, msc, ust, q->serial == shown_serial}});
-                q = queued.erase(q);
-            }
-        }
-        // The program's loop: completions first, then a frame handed over
-        // or begun.
-        while (!heard.empty() && heard.front().at <= now) {
-            const Completion done = heard.front().completion;
-            heard.pop_front();
+    for (double now = 0; now < loop.seconds; now += 0.00005) {
+        server.refreshes_until(now);
+        for (; !server.heard.empty() && server.heard.front().at <= now; server.heard.pop_front()) {
+            const Completion& done = server.heard.front().completion;
             learn_from_completion(clock, targets, meter, done, loop.guessed_hz, loop.max_fps);
-            if (done.shown) {
-                ++played.shown;
-                played.shown_at.push_back(done.msc);
-            } else {
-                ++played.skipped;
-            }
+            ++(done.shown ? played.shown : played.skipped);
+            if (done.shown) played.shown_at.push_back(done.msc);
         }
         double p = refresh_period(clock, loop.guessed_hz);
         if (composing_until >= 0) {
@@ -115,27 +127,17 @@ Played play(const Loop& loop) {
             work = work_after_frame(work, now - began);
             PresentedFrame frame = presented_frame(serial, 1);
             serial = frame.serial;
-            std::uint64_t target = next_target(targets, frame, clock, p, now);
-            server_free = std::max(server_free, now) + loop.server;
-            queued.push_back({serial, target, server_free});
+            server.take(serial, next_target(targets, frame, clock, p, now), now);
             continue;
         }
-        // A pixmap handed over is busy until its completion is heard.
-        std::size_t busy = queued.size() + heard.size();
-        if (!frame_may_begin(targets, clock, busy) || compose_due(targets, clock, p, work, now) > now) continue;
+        if (!frame_may_begin(targets, clock, server.busy_pixmaps())) continue;
+        if (compose_due(targets, clock, p, work, now) > now) continue;
         began = now;
         bool slow = loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames;
         composing_until = now + loop.compose + (slow ? loop.slow_by : 0);
         ++frames;
     }
-    played.final_step = targets.step;
-    std::size_t half = played.shown_at.size() / 2;
-    for (std::size_t k = half + 1; k < played.shown_at.size(); ++k) {
-        std::uint64_t gap = played.shown_at[k] - played.shown_at[k - 1];
-        ++played.gaps;
-        played.even_gaps += gap == static_cast<std::uint64_t>(targets.step);
-        played.most_gap = std::max(played.most_gap, gap);
-    }
+    count_gaps(played, targets.step);
     return played;
 }
 
@@ -328,8 +330,8 @@ TEST(FrameTargets, AFrameInPiecesCountsAtItsLastPieceAndFliesUntilAllAreIn) {
             // A stray completion says a refresh far off, which the clock must not take.
             std::uint64_t msc = h.piece == 0 ? target + 100 : target;
             std::uint64_t clock_before = clock.msc;
-            Completion done{presented_before + static_cast<std::uint32_t>(h.piece), msc, refresh_start(clock, period, msc),
-                            true};
+            std::uint32_t serial = presented_before + static_cast<std::uint32_t>(h.piece);
+            Completion done{serial, msc, refresh_start(clock, period, msc), true};
             EXPECT_EQ(learn_from_completion(clock, targets, meter, done, 60, 0), h.counted) << "piece " << h.piece;
             EXPECT_EQ(frames_in_flight(targets), h.in_flight) << "after piece " << h.piece;
             if (h.piece == 0) {

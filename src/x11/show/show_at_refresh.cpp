@@ -140,7 +140,8 @@ void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
 }
 
 void ShowAtRefresh::wait_until_shown() {
-    while (frames_in_flight(parts_.pacing.targets) > 0) XtAppProcessEvent(parts_.surface.connection.app_context, XtIMXEvent);
+    XtAppContext app = parts_.surface.connection.app_context;
+    while (frames_in_flight(parts_.pacing.targets) > 0) XtAppProcessEvent(app, XtIMXEvent);
 }
 
 // No frame presented before may be shown after the last one, which is left
