@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/pacing.h"
 
@@ -62,41 +63,53 @@ void set_least_step(FrameTargets& t, double period, int max_fps) {
     if (least == t.least_step) return;
     // A clock found to run at another rate than guessed: the step anew.
     t.least_step = t.step = least;
-    t.lead = t.least_lead;
+    t.lead = least_lead;
     t.judged = t.missed = t.clean_run = 0;
     t.trying = false;
 }
 
+// The frame in flight that a piece of that serial belongs to.
 static FrameTargets::InFlight* in_flight(FrameTargets& t, std::uint32_t serial) {
     for (FrameTargets::InFlight& f : t.flight)
-        if (f.serial == serial) return &f;
+        if (f.awaited > 0 && f.serial - serial < static_cast<std::uint32_t>(f.pieces)) return &f;
     return nullptr;
 }
 
-// A window of frames judged: the step grows where too many missed, and
-// after a long enough run with none it tries one less. A try that misses at
-// once makes the next one wait twice as long.
-static void judge(FrameTargets& t, bool missed) {
-    // One frame in flight, under a cap: a frame that missed has the next
-    // ones begun earlier, up to as soon as the last is shown, before the
-    // step grows.
+// The lead: one frame in flight, under a cap, a frame that missed has the
+// next ones begun half a refresh earlier, up to as soon as the last is
+// shown, before the step grows. True where the miss is taken so.
+static bool lead_grown(FrameTargets& t, bool missed) {
     bool one_in_flight = !targets_overlap(t);
-    if (missed && one_in_flight && t.lead < t.step) {
-        t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
-        return;
-    }
+    if (!missed || !one_in_flight || t.lead >= t.step) return false;
+    t.lead = std::min(t.lead + 0.5, static_cast<double>(t.step));
+    return true;
+}
+
+// The window of frames judged together: it closes when full, or at once
+// when too many of its frames missed, which grows the step. A step on
+// trial is given up at its second miss.
+namespace {
+enum class Window { open, closed, step_grown };
+}
+static Window judge_in_window(FrameTargets& t, bool missed) {
     t.missed += missed;
-    if (missed) t.clean_run = 0;
-    else ++t.clean_run;
-    // A step on trial is given up at its second miss.
     int allowed = t.trying ? 1 : allowed_misses;
-    if (++t.judged < judged_frames && t.missed <= allowed) return;
-    if (t.missed > allowed) {
+    if (++t.judged < judged_frames && t.missed <= allowed) return Window::open;
+    bool too_many = t.missed > allowed;
+    t.judged = t.missed = 0;
+    if (!too_many) return Window::closed;
+    t.step += 1;
+    return Window::step_grown;
+}
+
+// The trial of one step less, as each window closes: tried after a long
+// enough run with no miss; a try that failed at once makes the next wait
+// twice as long, one that held a window's frames ends the wait's growth.
+static void try_step_less(FrameTargets& t, Window closed) {
+    if (closed == Window::step_grown) {
         if (t.trying) t.try_after = std::min(2 * t.try_after, longest_try_after);
-        t.step += 1;
         t.trying = false;
     }
-    t.judged = t.missed = 0;
     if (t.step > t.least_step && t.clean_run >= t.try_after) {
         t.step -= 1;
         t.trying = true;
@@ -107,41 +120,67 @@ static void judge(FrameTargets& t, bool missed) {
     }
 }
 
+// A frame judged, as made or missed: by the lead first, else in its window,
+// and the trial as a window closes.
+static void judge(FrameTargets& t, bool missed) {
+    if (lead_grown(t, missed)) return;
+    t.clean_run = missed ? 0 : t.clean_run + 1;
+    Window window = judge_in_window(t, missed);
+    if (window != Window::open) try_step_less(t, window);
+}
+
+// How far into its refresh, in refreshes, the completion of the last frame
+// is waited for before the frame is taken to have missed it. The word of a
+// frame shown at its refresh reaches the program within a millisecond or
+// so; taken as a miss while still on its way, it would have the next frame
+// leave a refresh with nothing new. A frame whose server work ran past its
+// refresh is shown at the next one, and a frame presented meanwhile must
+// then be given the one after, or the two share a refresh and one is
+// dropped: waiting a third of a refresh or more, frames of 11 ms in the
+// program and 9 in the server at 60 a second are dropped so.
+constexpr double completion_waited = 0.25;
+
 // The refresh the last frame is shown at, as far as is known now: where it
 // was shown, or its target, or, where that has begun and its completion is
 // not in, the next refresh, the earliest it can still be shown at.
 static std::uint64_t last_shown_by(const FrameTargets& t, const RefreshClock& c, double period, double now) {
     if (t.last_completed) return std::max(t.last_target, t.last_msc);
     if (t.last_target == 0) return 0;
-    // A completion is heard a little after its refresh began.
-    double heard_by = refresh_start(c, period, t.last_target) + period / 4;
+    double heard_by = refresh_start(c, period, t.last_target) + period * completion_waited;
     if (now <= heard_by) return t.last_target;
     return std::max(t.last_target, refresh_at(c, period, now) + 1);
 }
 
-static std::uint64_t presented(FrameTargets& t, std::uint32_t serial, std::uint64_t target, bool moved) {
-    t.flight[t.next_slot] = {serial, target, moved};
+static std::uint64_t presented(FrameTargets& t, PresentedFrame frame, std::uint64_t target, bool moved) {
+    t.flight[t.next_slot] = {frame.serial, frame.pieces, frame.pieces, target, moved};
     t.next_slot = (t.next_slot + 1) % FrameTargets::flight_slots;
     t.last_target = target;
-    t.last_serial = serial;
+    t.last_serial = frame.serial;
     t.last_completed = false;
     return target;
 }
 
-std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshClock& c, double period,
-                          double now) {
-    if (c.msc == 0) return presented(t, serial, 0, false);
+PresentedFrame presented_frame(std::uint32_t presented_before, std::size_t pieces) {
+    return {presented_before + static_cast<std::uint32_t>(pieces), static_cast<int>(pieces)};
+}
+
+std::uint64_t next_target(FrameTargets& t, PresentedFrame frame, const RefreshClock& c, double period, double now) {
+    if (c.msc == 0) return presented(t, frame, 0, false);
     std::uint64_t earliest = refresh_at(c, period, now) + 1;
     std::uint64_t after_last = last_shown_by(t, c, period, now);
     std::uint64_t target = after_last == 0 ? earliest : after_last + static_cast<std::uint64_t>(t.step);
     bool moved = target < earliest;
     if (moved) judge(t, true);
-    return presented(t, serial, std::max(target, earliest), moved);
+    return presented(t, frame, std::max(target, earliest), moved);
 }
 
 bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown) {
     FrameTargets::InFlight* f = in_flight(t, serial);
     if (!f) return false;
+    // The pieces of a frame need not complete in the order they were
+    // presented: the frame is in flight until the last of them is in.
+    --f->awaited;
+    if (serial != f->serial) return false;
     if (serial == t.last_serial) {
         t.last_completed = true;
         t.last_msc = msc;
@@ -158,8 +197,28 @@ bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, b
     }
     // A frame moved is judged when it was moved.
     if (!f->moved) judge(t, late);
-    *f = {};
     return true;
+}
+
+int frames_in_flight(const FrameTargets& t) {
+    return static_cast<int>(std::count_if(std::begin(t.flight), std::end(t.flight),
+                                          [](const FrameTargets::InFlight& f) { return f.awaited > 0; }));
+}
+
+void forget_frames_in_flight(FrameTargets& t) {
+    for (FrameTargets::InFlight& f : t.flight) f = {};
+}
+
+bool learn_from_completion(RefreshClock& c, FrameTargets& t, FrameMeter& meter, const Completion& done,
+                           double guessed_hz, int max_fps) {
+    // Another client's present on the window, or one on the window drawn
+    // in before, says nothing of this one's frames.
+    if (!in_flight(t, done.serial)) return false;
+    hear_refresh(c, done.msc, done.ust);
+    set_least_step(t, refresh_period(c, guessed_hz), max_fps);
+    if (!frame_completed(t, done.serial, done.msc, done.shown)) return false;
+    meter.refreshes = t.step;
+    return done.shown;
 }
 
 double compose_due(const FrameTargets& t, const RefreshClock& c, double period, double work, double now) {
@@ -171,6 +230,8 @@ double compose_due(const FrameTargets& t, const RefreshClock& c, double period, 
     return std::max(now, refresh_start(c, period, target) - lead);
 }
 
+double work_after_frame(double work, double took) { return std::max(took, work * 7 / 8 + took / 8); }
+
 // Under a cap one frame is in flight, so that the frame shown is a fresh
 // one; a step grown because frames could not keep up wants the program and
 // the server at work side by side, as at every refresh.
@@ -178,4 +239,9 @@ bool targets_overlap(const FrameTargets& t) { return t.step <= 1 || t.step > t.l
 
 int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c) {
     return targets_overlap(t) && c.msc > 0 ? 2 : 1;
+}
+
+bool frame_may_begin(const FrameTargets& t, const RefreshClock& c, std::size_t busy_pixmaps) {
+    int limit = frames_in_flight_allowed(t, c);
+    return frames_in_flight(t) < limit && busy_pixmaps < static_cast<std::size_t>(limit);
 }

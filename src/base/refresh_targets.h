@@ -5,7 +5,10 @@
 // clock; refreshes are the server's counter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "base/pacing.h"
 
 // The display's clock, from the completions heard.
 struct RefreshClock {
@@ -27,13 +30,19 @@ double refresh_period(const RefreshClock& c, double guessed_hz);
 std::uint64_t refresh_at(const RefreshClock& c, double period, double now);
 double refresh_start(const RefreshClock& c, double period, std::uint64_t msc);
 
+// How many refreshes before its refresh a frame one step after the last
+// is begun, before any frame has come late: a frame whose work takes a
+// refresh, with half a refresh to spare, as compose_due asks of work.
+constexpr double least_lead = 1.5;
+
 // The frames presented and the step between them: each frame stays `step`
 // refreshes, at least the cap's. A frame that cannot make the refresh one
 // step after the last takes the next one it can, and the frames behind it
 // follow from there. Where frames keep missing their refresh the step
 // grows by one, so that they come evenly at every k-th refresh rather than
 // at a jittering mix; it comes back once they have had time to spare for a
-// while.
+// while. It also keeps the frames in flight, presented and not yet
+// completed, which Present's completions are matched against.
 struct FrameTargets {
     int least_step = 1;  // the cap's
     int step = 1;
@@ -42,13 +51,17 @@ struct FrameTargets {
     bool last_completed = true;     // its completion is in; true before any
     std::uint64_t last_msc = 0;     // the refresh that showed it, once completed
     std::uint64_t shown_msc = 0;    // the refresh of the latest frame shown
-    // The frames in flight: each one's serial, its refresh, and whether it
-    // was moved past the step because it came late.
+    // The frames in flight: each one's serial (its last piece's), its
+    // pieces whose completions are not in (0: a free slot), its refresh,
+    // and whether it was moved past the step because it came late.
     struct InFlight {
         std::uint32_t serial = 0;
+        int pieces = 0;
+        int awaited = 0;
         std::uint64_t target = 0;
         bool moved = false;
     };
+    // More than the most frames ever allowed in flight.
     static constexpr int flight_slots = 4;
     InFlight flight[flight_slots];
     int next_slot = 0;
@@ -58,25 +71,61 @@ struct FrameTargets {
     bool trying = false;         // the step is one less on trial
     // How many refreshes before its refresh a frame one step after the last
     // is begun: learned from the frames that came late.
-    double lead = 1.5;
-    double least_lead = 1.5;
+    double lead = least_lead;
 };
 
 // The step under a cap: the smallest number of refreshes whose rate is at
 // most max_fps (0: no cap, every refresh).
 void set_least_step(FrameTargets& t, double period, int max_fps);
-// The refresh for the frame presented now. Before any completion: 0, the
-// next refresh, whichever it is.
-std::uint64_t next_target(FrameTargets& t, std::uint32_t serial, const RefreshClock& c, double period,
-                          double now);
-// The frame of that serial was completed at refresh msc, shown or skipped;
-// false where no frame presented had that serial.
+
+// A frame handed over in pieces, one present each (one per monitor showing
+// the same picture), numbered by the server's serials after the last
+// presented. The frame's serial is its last piece's: it counts when its
+// last piece is shown, not its first.
+struct PresentedFrame {
+    std::uint32_t serial = 0;
+    int pieces = 1;
+};
+PresentedFrame presented_frame(std::uint32_t presented_before, std::size_t pieces);
+// The refresh for the frame presented now, which is in flight from now on.
+// Before any completion: 0, the next refresh, whichever it is.
+std::uint64_t next_target(FrameTargets& t, PresentedFrame frame, const RefreshClock& c, double period, double now);
+// A completion of the frame of that serial (its last piece's) at refresh
+// msc, shown or skipped; false where it was not a frame's last piece in
+// flight. A frame stays in flight until all its pieces are in.
 bool frame_completed(FrameTargets& t, std::uint32_t serial, std::uint64_t msc, bool shown);
+// Frames presented whose pieces are not all completed.
+int frames_in_flight(const FrameTargets& t);
+// The frames go to another window: those in flight on the old one are no
+// longer waited for.
+void forget_frames_in_flight(FrameTargets& t);
+
+// A completion as Present tells it: the piece's serial, the refresh it was
+// completed at and the moment that refresh began, and whether it was
+// shown (or skipped for a newer one).
+struct Completion {
+    std::uint32_t serial = 0;
+    std::uint64_t msc = 0;
+    double ust = 0;
+    bool shown = false;
+};
+// What a completion teaches: the clock hears its refresh, the step is set
+// for the clock's rate, and a frame's last piece completes it, whose step
+// the readout says. A completion of no frame in flight teaches nothing.
+// True where it completed a frame that was shown: the one the readout
+// counts.
+bool learn_from_completion(RefreshClock& c, FrameTargets& t, FrameMeter& meter, const Completion& done,
+                           double guessed_hz, int max_fps);
+
 // When the next frame is to be composed, after the last was presented: so
 // long before the refresh it will be given as frames have been seen to
 // need, and at least its own `work` (seconds), but not before now. With
 // frames overlapping, now.
 double compose_due(const FrameTargets& t, const RefreshClock& c, double period, double work, double now);
+// The program's part of a frame as compose_due takes it, after a frame
+// that took `took` seconds: a slow frame is taken at once, so that the
+// next is begun early enough, and quicker ones bring it down gently.
+double work_after_frame(double work, double took);
 // Whether frames overlap: one frame waits in the server while the next is
 // composed, two in flight at most. So at every refresh, and where the step
 // has grown because frames could not keep up; not under a cap's step.
@@ -87,3 +136,7 @@ bool targets_overlap(const FrameTargets& t);
 // under a cap the frame shown is a fresh one, and the first frames wait
 // for the clock.
 int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c);
+// Whether a frame may be begun now: fewer frames in flight than allowed,
+// and as few pixmaps presented still busy (each counted once), so that the
+// one composed into is not one the server may still read.
+bool frame_may_begin(const FrameTargets& t, const RefreshClock& c, std::size_t busy_pixmaps);

@@ -39,12 +39,16 @@ struct Loop {
     // A server that tells a completion only once it has done the work it
     // was at when the refresh came, as a server with one thread does.
     bool busy_server_tells_late = false;
+    // How many frames from slow_frame on are slower so: the frames turned
+    // slow for good, as after the window has grown.
+    int slow_frames = 1;
 };
 
-// The server shows, at each refresh, the newest frame handed over for it or
-// before it whose work it has done; the older ones are skipped. Each
-// completion reaches the program a little after its refresh.
-Played play(const Loop& loop) {
+// The played server: at each refresh it shows the newest frame handed over
+// for it or before it whose work it has done; the older ones are skipped.
+// Each completion reaches the program a little after its refresh, and with
+// it the word that the frame's pixmap is idle again.
+struct PlayedServer {
     struct Queued {
         std::uint32_t serial;
         std::uint64_t target;
@@ -52,83 +56,88 @@ Played play(const Loop& loop) {
     };
     struct Heard {
         double at;
-        std::uint32_t serial;
-        std::uint64_t msc;
-        double ust;
-        bool shown;
+        Completion completion;
     };
-    const double period = 1.0 / loop.hz, step = 0.00005, delivery = 0.0002;
-    RefreshClock clock;
-    FrameTargets targets;
+    explicit PlayedServer(const Loop& l) : loop(l) {}
+    const Loop& loop;
+    const double period = 1.0 / loop.hz, delivery = 0.0002;
     std::deque<Queued> queued;
     std::deque<Heard> heard;
-    Played played;
-    double server_free = 0, composing_until = -1;
-    std::uint32_t serial = 0;
-    int in_flight = 0, frames = 0;
+    double free_at = 0;  // when the server is done with the frames handed over
     std::uint64_t msc = 0;
-    for (double now = 0; now < loop.seconds; now += step) {
-        // A refresh.
-        std::uint64_t due_msc = static_cast<std::uint64_t>(std::floor(now / period)) + 1;
-        while (msc < due_msc) {
-            ++msc;
-            double ust = static_cast<double>(msc - 1) * period;
-            auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= msc); };
-            auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
-            if (newest == queued.rend()) continue;
-            std::uint32_t shown_serial = newest->serial;
-            for (auto q = queued.begin(); q != queued.end();) {
-                if (q->serial > shown_serial) {
-                    ++q;
-                    continue;
-                }
-                double told = ust + delivery;
-                if (loop.busy_server_tells_late && server_free > ust) told = std::max(told, server_free);
-                heard.push_back({told, q->serial, msc, ust, q->serial == shown_serial});
-                q = queued.erase(q);
-            }
-        }
-        // The program's loop: completions first, then a frame handed over
-        // or begun.
-        while (!heard.empty() && heard.front().at <= now) {
-            const Heard h = heard.front();
-            heard.pop_front();
-            hear_refresh(clock, h.msc, h.ust);
-            double p = refresh_period(clock, loop.guessed_hz);
-            set_least_step(targets, p, loop.max_fps);
-            frame_completed(targets, h.serial, h.msc, h.shown);
-            --in_flight;
-            if (h.shown) {
-                ++played.shown;
-                played.shown_at.push_back(h.msc);
-            } else {
-                ++played.skipped;
-            }
+
+    void refreshes_until(double now) {
+        for (auto due = static_cast<std::uint64_t>(std::floor(now / period)) + 1; msc < due;) refresh(++msc);
+    }
+    void refresh(std::uint64_t at) {
+        double ust = static_cast<double>(at - 1) * period;
+        auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= at); };
+        auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
+        if (newest == queued.rend()) return;
+        std::uint32_t shown = newest->serial;
+        double told = ust + delivery;
+        if (loop.busy_server_tells_late && free_at > ust) told = std::max(told, free_at);
+        for (; !queued.empty() && queued.front().serial <= shown; queued.pop_front())
+            heard.push_back({told, {queued.front().serial, at, ust, queued.front().serial == shown}});
+    }
+    void take(std::uint32_t serial, std::uint64_t target, double now) {
+        free_at = std::max(free_at, now) + loop.server;
+        queued.push_back({serial, target, free_at});
+    }
+    // A pixmap handed over is busy until its completion is heard.
+    std::size_t busy_pixmaps() const { return queued.size() + heard.size(); }
+};
+
+// How far the frames shown over the last half of the run kept the step.
+void count_gaps(Played& played, int step) {
+    played.final_step = step;
+    for (std::size_t k = played.shown_at.size() / 2 + 1; k < played.shown_at.size(); ++k) {
+        std::uint64_t gap = played.shown_at[k] - played.shown_at[k - 1];
+        ++played.gaps;
+        played.even_gaps += gap == static_cast<std::uint64_t>(step);
+        played.most_gap = std::max(played.most_gap, gap);
+    }
+}
+
+// The program's loop against the played server, in steps of 50 us: the
+// completions heard first, then a frame handed over or begun, each by the
+// program's own rules, called as the refresh's showing calls them.
+Played play(const Loop& loop) {
+    PlayedServer server(loop);
+    RefreshClock clock;
+    FrameTargets targets;
+    FrameMeter meter;
+    double work = 0, began = 0, composing_until = -1;
+    std::uint32_t serial = 0;
+    int frames = 0;
+    Played played;
+    set_least_step(targets, refresh_period(clock, loop.guessed_hz), loop.max_fps);
+    for (double now = 0; now < loop.seconds; now += 0.00005) {
+        server.refreshes_until(now);
+        for (; !server.heard.empty() && server.heard.front().at <= now; server.heard.pop_front()) {
+            const Completion& done = server.heard.front().completion;
+            learn_from_completion(clock, targets, meter, done, loop.guessed_hz, loop.max_fps);
+            ++(done.shown ? played.shown : played.skipped);
+            if (done.shown) played.shown_at.push_back(done.msc);
         }
         double p = refresh_period(clock, loop.guessed_hz);
         if (composing_until >= 0) {
             if (now < composing_until) continue;
             composing_until = -1;
-            std::uint64_t target = next_target(targets, ++serial, clock, p, now);
-            server_free = std::max(server_free, now) + loop.server;
-            queued.push_back({serial, target, server_free});
-            ++in_flight;
+            work = work_after_frame(work, now - began);
+            PresentedFrame frame = presented_frame(serial, 1);
+            serial = frame.serial;
+            server.take(serial, next_target(targets, frame, clock, p, now), now);
             continue;
         }
-        set_least_step(targets, p, loop.max_fps);
-        int limit = frames_in_flight_allowed(targets, clock);
-        if (in_flight >= limit || compose_due(targets, clock, p, loop.compose, now) > now) continue;
-        composing_until = now + loop.compose + (frames == loop.slow_frame ? loop.slow_by : 0);
+        if (!frame_may_begin(targets, clock, server.busy_pixmaps())) continue;
+        if (compose_due(targets, clock, p, work, now) > now) continue;
+        began = now;
+        bool slow = loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames;
+        composing_until = now + loop.compose + (slow ? loop.slow_by : 0);
         ++frames;
     }
-    played.final_step = targets.step;
-    std::size_t half = played.shown_at.size() / 2;
-    for (std::size_t k = half + 1; k < played.shown_at.size(); ++k) {
-        std::uint64_t gap = played.shown_at[k] - played.shown_at[k - 1];
-        ++played.gaps;
-        played.even_gaps += gap == static_cast<std::uint64_t>(targets.step);
-        played.most_gap = std::max(played.most_gap, gap);
-    }
+    count_gaps(played, targets.step);
     return played;
 }
 
@@ -241,6 +250,22 @@ TEST(FrameTargets, ALateFrameTakesTheNextFreeRefreshAndTheOthersFollow) {
     EXPECT_EQ(played.most_gap, 1u);
 }
 
+// Under a cap, frames that turn slow for good (the window grown) are begun
+// early enough from the second on: the first slow frame's time is the
+// work the next is begun for, not an eighth of it.
+TEST(FrameTargets, FramesTurnedSlowUnderACapMissOnlyTheFirst) {
+    Loop loop{60, 60, 20, 0.004, 0.004};
+    loop.slow_frame = 100;
+    loop.slow_frames = 1000;
+    loop.slow_by = 0.041;  // 45 ms of a step of 50
+    Played played = play(loop);
+    ASSERT_EQ(played.final_step, 3);
+    ASSERT_GT(played.shown_at.size(), 150u);
+    int late = 0;
+    for (std::size_t k = 50; k < played.shown_at.size(); ++k) late += played.shown_at[k] - played.shown_at[k - 1] > 3;
+    EXPECT_EQ(late, 1) << "frames late after they turned slow";
+}
+
 // A frame given a later refresh because the one before it was not yet
 // known to be shown when it was presented makes its own refresh, yet the
 // refresh between showed nothing new: such frames count as late, and where
@@ -252,11 +277,11 @@ TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
     FrameTargets t;
     set_least_step(t, period, 0);
     std::uint32_t serial = 1;
-    std::uint64_t target = next_target(t, serial, clock, period, refresh_start(clock, period, 9) - period / 2);
+    std::uint64_t target = next_target(t, {serial, 1}, clock, period, refresh_start(clock, period, 9) - period / 2);
     for (int frame = 0; frame < 40 && t.step == 1; ++frame) {
         // The completion of the frame before is not in a while after its refresh.
         double now = refresh_start(clock, period, target) + period * 0.3;
-        std::uint64_t next = next_target(t, serial + 1, clock, period, now);
+        std::uint64_t next = next_target(t, {serial + 1, 1}, clock, period, now);
         ASSERT_EQ(next, target + 2);
         hear_refresh(clock, target, refresh_start(clock, period, target));
         frame_completed(t, serial, target, true);
@@ -264,6 +289,56 @@ TEST(FrameTargets, FramesWithARefreshBetweenThemAreLate) {
         target = next;
     }
     EXPECT_EQ(t.step, 2);
+}
+
+// A frame handed over in pieces (one per monitor showing the same picture)
+// counts when its last piece is shown, whichever order the completions
+// come in, and stays in flight until all its pieces are in. A completion of
+// no frame in flight (another client's present on the window) teaches
+// nothing, not even the clock.
+TEST(FrameTargets, AFrameInPiecesCountsAtItsLastPieceAndFliesUntilAllAreIn) {
+    struct Heard {
+        int piece;  // 1 the first; 0 the piece presented before the frame, no longer in flight
+        bool counted;
+        int in_flight;
+    };
+    struct Case {
+        const char* what;
+        int pieces;
+        std::vector<Heard> heard;
+    };
+    const Case cases[] = {
+        {"one piece", 1, {{1, true, 0}}},
+        {"two in order", 2, {{1, false, 1}, {2, true, 0}}},
+        {"two, the last first", 2, {{2, true, 1}, {1, false, 0}}},
+        {"three, the middle last", 3, {{1, false, 1}, {3, true, 1}, {2, false, 0}}},
+        {"one of no frame in flight, then two", 2, {{0, false, 1}, {1, false, 1}, {2, true, 0}}},
+    };
+    const double period = 1 / 60.0;
+    const std::uint32_t presented_before = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefreshClock clock;
+        for (std::uint64_t msc = 1; msc <= 8; ++msc) hear_refresh(clock, msc, static_cast<double>(msc) * period);
+        FrameTargets targets;
+        set_least_step(targets, period, 0);
+        FrameMeter meter;
+        PresentedFrame frame = presented_frame(presented_before, static_cast<std::size_t>(c.pieces));
+        std::uint64_t target = next_target(targets, frame, clock, period, refresh_start(clock, period, 9) - period / 2);
+        ASSERT_EQ(frames_in_flight(targets), 1);
+        for (const Heard& h : c.heard) {
+            // A stray completion says a refresh far off, which the clock must not take.
+            std::uint64_t msc = h.piece == 0 ? target + 100 : target;
+            std::uint64_t clock_before = clock.msc;
+            std::uint32_t serial = presented_before + static_cast<std::uint32_t>(h.piece);
+            Completion done{serial, msc, refresh_start(clock, period, msc), true};
+            EXPECT_EQ(learn_from_completion(clock, targets, meter, done, 60, 0), h.counted) << "piece " << h.piece;
+            EXPECT_EQ(frames_in_flight(targets), h.in_flight) << "after piece " << h.piece;
+            if (h.piece == 0) {
+                EXPECT_EQ(clock.msc, clock_before) << "the clock taken from a stray completion";
+            }
+        }
+    }
 }
 
 // One frame in flight under a cap, so that the frame shown is a fresh one,
@@ -352,7 +427,7 @@ struct Frames {
     }
     double now() const { return refresh_start(clock, period, clock.msc); }
     void frame(bool made) {
-        std::uint64_t target = next_target(targets, ++serial, clock, period, now());
+        std::uint64_t target = next_target(targets, {++serial, 1}, clock, period, now());
         std::uint64_t msc = made ? target : target + 1;
         heard(msc);
         frame_completed(targets, serial, msc, true);

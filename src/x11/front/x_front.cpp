@@ -186,5 +186,6 @@ void XFront::release() { free_element_gcs(surface); }
 
 // Only Present's frames are still on their way once sent.
 void XFront::wait_until_shown() {
-    while (presenting.in_flight) XtAppProcessEvent(surface.connection.app_context, XtIMXEvent);
+    while (presenting.open && frames_in_flight(pacing.targets) > 0)
+        XtAppProcessEvent(surface.connection.app_context, XtIMXEvent);
 }

@@ -19,20 +19,11 @@ static double ust_seconds(std::uint64_t ust) {
 }
 
 static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
-    // A frame presented on the window drawn in before is no longer waited for.
+    // A frame presented on the window drawn in before is no longer waited
+    // for; which frame a completion is of, the frames in flight say.
     if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
-    // Completions are taken as they come: the pieces of a frame need not
-    // complete in the order they were presented.
-    auto awaited = std::find(p.awaited.begin(), p.awaited.end(), e.serial_number);
-    if (awaited == p.awaited.end()) return;
-    p.awaited.erase(awaited);
-    p.in_flight = static_cast<int>(p.awaited.size());
-    p.completed_serial = std::max(p.completed_serial, e.serial_number);
-    p.heard_serial = e.serial_number;
+    p.heard_last = {e.serial_number, e.msc, ust_seconds(e.ust), e.mode != PresentCompleteModeSkip};
     p.heard = true;
-    p.last_shown = e.mode != PresentCompleteModeSkip;
-    p.completed_msc = e.msc;
-    p.completed_ust = ust_seconds(e.ust);
 }
 
 static void idle(Presenting& p, const XPresentIdleNotifyEvent& e) {
@@ -89,28 +80,23 @@ bool present_pixmap(Presenting& p, Display* display, Pixmap pixmap, std::uint64_
         return false;
     }
     XFlush(display);
-    p.awaited.push_back(p.serial);
-    p.in_flight = static_cast<int>(p.awaited.size());
     p.presented_at = now;
     p.server_has_it = first;
     p.busy.push_back(pixmap);
     return true;
 }
 
-void move_present(Presenting& p, Display* display, Window window) {
-    if (!p.open || window == p.window) return;
+bool move_present(Presenting& p, Display* display, Window window) {
+    if (!p.open || window == p.window) return false;
     XPresentFreeInput(display, p.window, p.events);
     select_events(p, display, window);
     // The first frame on the new window is checked as the first of all was.
-    p.serial = p.completed_serial = 0;
-    p.in_flight = 0;
-    p.awaited.clear();
+    p.serial = 0;
     p.busy.clear();
+    return true;
 }
 
 void forget_pixmaps(Presenting& p) { p.busy.clear(); }
-
-int frames_in_flight(const Presenting& p) { return (p.in_flight + p.pieces - 1) / std::max(p.pieces, 1); }
 
 std::size_t busy_pixmaps(const Presenting& p) {
     std::vector<Pixmap> distinct = p.busy;
@@ -123,8 +109,6 @@ void close_present(Presenting& p, Display* display) {
     if (p.copy_gc != None) XFreeGC(display, p.copy_gc);
     p.copy_gc = None;
     p.open = false;
-    p.in_flight = 0;
-    p.awaited.clear();
     p.busy.clear();
     stop_handling(on_generic_event);
 }
@@ -134,11 +118,11 @@ static Bool is_present_event(Display*, XEvent* event, XPointer data) {
     return event->type == GenericEvent && event->xcookie.extension == p.opcode;
 }
 
-void wait_for_presented(Presenting& p, Display* display, double limit) {
+void wait_for_presented(Presenting& p, Display* display, const FrameTargets& frames, double limit) {
     if (!p.open) return;
     XFlush(display);
     double until = monotonic_seconds() + limit;
-    while (p.in_flight > 0 && monotonic_seconds() < until) {
+    while (frames_in_flight(frames) > 0 && monotonic_seconds() < until) {
         XEvent event;
         if (XCheckIfEvent(display, &event, is_present_event, reinterpret_cast<XPointer>(&p))) {
             on_generic_event(&event, &p);

@@ -45,15 +45,9 @@ void ShowAtRefresh::count_shown() {
     if (!presenting_.heard) return;
     presenting_.heard = false;
     pacing.shown_at = monotonic_seconds();
-    hear_refresh(pacing.present_clock, presenting_.completed_msc, presenting_.completed_ust);
-    set_least_step(pacing.targets, period(), parts_.settings.max_fps);
-    // A frame sent in pieces is counted once, when its last piece is
-    // shown: the completions of the pieces before it count for nothing.
-    if (!frame_completed(pacing.targets, presenting_.heard_serial, presenting_.completed_msc,
-                         presenting_.last_shown))
-        return;
-    pacing.meter.refreshes = pacing.targets.step;
-    if (presenting_.last_shown && count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
+    if (learn_from_completion(pacing.present_clock, pacing.targets, pacing.meter, presenting_.heard_last,
+                              pacing.refresh_hz, parts_.settings.max_fps) &&
+        count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
         pacing.measure_server = true;
 }
 
@@ -61,6 +55,7 @@ void ShowAtRefresh::count_shown() {
 void ShowAtRefresh::fall_back(const char* why) {
     Pacing& pacing = parts_.pacing;
     close_present(presenting_, parts_.surface.connection.display);
+    forget_frames_in_flight(pacing.targets);
     failed_ = true;
     std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
                  pacing.refresh_hz / pacing.refreshes);
@@ -72,9 +67,7 @@ void ShowAtRefresh::fall_back(const char* why) {
 bool ShowAtRefresh::allows_frame(double now) {
     // With two in flight, the pixmap drawn into is idle: the other one.
     const Pacing& pacing = parts_.pacing;
-    int limit = frames_in_flight_allowed(pacing.targets, pacing.present_clock);
-    if (frames_in_flight(presenting_) < limit && busy_pixmaps(presenting_) < static_cast<std::size_t>(limit))
-        return true;
+    if (frame_may_begin(pacing.targets, pacing.present_clock, busy_pixmaps(presenting_))) return true;
     if (now - presenting_.presented_at < present_patience) return false;
     // A server still busy with a huge frame has not even seen the request:
     // the patience counts from the moment it has.
@@ -115,12 +108,9 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
         pacing.measure_server = false;
     }
     double now = monotonic_seconds();
-    // The program's part of a frame, its slow ones taken at once.
-    pacing.frame_work = std::max(now - started, pacing.frame_work * 7 / 8 + (now - started) / 8);
-    // The frame is its last piece's serial.
-    presenting_.pieces = static_cast<int>(pieces.size());
-    std::uint32_t serial = presenting_.serial + static_cast<std::uint32_t>(pieces.size());
-    std::uint64_t target = next_target(pacing.targets, serial, pacing.present_clock, period(), now);
+    pacing.frame_work = work_after_frame(pacing.frame_work, now - started);
+    PresentedFrame frame = presented_frame(presenting_.serial, pieces.size());
+    std::uint64_t target = next_target(pacing.targets, frame, pacing.present_clock, period(), now);
     // Handed over now: the first frame waits for the server to answer.
     for (const FramePiece& piece : pieces) {
         if (present_pixmap(presenting_, sf.connection.display, piece.pixmap, target, now, piece.x, piece.y,
@@ -165,7 +155,7 @@ void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
 // No frame presented before may be shown after the last one, which is left
 // on the window at once, as its background.
 void ShowAtRefresh::before_close(Composer& c, const Tiling& t) {
-    wait_for_presented(presenting_, parts_.surface.connection.display, 0.25);
+    wait_for_presented(presenting_, parts_.surface.connection.display, parts_.pacing.targets, 0.25);
     c.show_composed(parts_.surface, t);
 }
 
@@ -180,7 +170,8 @@ void ShowAtRefresh::after_last_moment() {
 // The frames are copied in whole on the new window too.
 void ShowAtRefresh::follow_window() {
     const Surface& sf = parts_.surface;
-    move_present(presenting_, sf.connection.display, sf.windows.canvas_window);
+    if (move_present(presenting_, sf.connection.display, sf.windows.canvas_window))
+        forget_frames_in_flight(parts_.pacing.targets);
     // The new window's refreshes may be counted from elsewhere.
     parts_.pacing.targets.last_target = 0;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);

@@ -130,7 +130,11 @@ TEST(Compositor, AnAnimatedRootFollowsACompositorThatStartsAndStops) {
     expect_desktop_window_drawn(dpy, shell);
     EXPECT_EQ(occurrences(program.err_so_far(), covered_line), 2) << program.err_so_far();
     send_delete_request(dpy, shell);
-    EXPECT_EQ(program.wait().status, 0) << "the close request to the desktop window ends the run";
+    RunResult run = program.wait();
+    EXPECT_EQ(run.status, 0) << "the close request to the desktop window ends the run";
+    // The frames in flight on the window left are not waited for: Present
+    // goes on on the new one.
+    EXPECT_EQ(occurrences(run.err, "did not show a frame"), 0) << run.err;
 }
 
 // The desktop window that stands in for the root is the root to the user,
