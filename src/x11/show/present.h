@@ -4,8 +4,9 @@
 // than the display refreshes. The record keeps the extension's event
 // context on the window, the last completion heard, and the pixmaps the
 // server has not finished with; the frames in flight are the pacing's
-// (FrameTargets), which the completions are matched against. Its events reach it through x11/windows/extension_events
-// and call `changed` after each, so the program can start the next frame.
+// (FrameTargets), which the completions are matched against. Its events
+// reach it through x11/windows/extension_events and call `changed` after
+// each, so the program can start the next frame.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -22,8 +23,8 @@ struct Presenting {
     Window window = None;
     GC copy_gc = None;          // an exposure repaired from the frame shown
     std::uint32_t serial = 0;   // of the piece presented last
-    Completion heard_last;      // the completion heard last, on this window
-    bool heard = false;         // a completion heard since the frames looked
+    Completion last_completion;  // the completion heard last, on this window
+    bool completion_unread = false;  // one has come since the pacing last learnt from it
     double presented_at = 0;    // when it was handed over, monotonic seconds
     bool server_has_it = false;  // a round trip since has shown the server took the request
     std::vector<Pixmap> busy;   // presented and not yet idle, once for each time presented

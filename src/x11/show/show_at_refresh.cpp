@@ -10,14 +10,14 @@
 constexpr double present_patience = 2.0;
 
 ShowAtRefresh::ShowAtRefresh(const ShowContext& context)
-    : FrameShow(FrameClock::present), parts_(context), presenting_(context.presenting) {
+    : FrameShow(FrameClock::present), context_(context), presenting_(context.presenting) {
     presenting_.changed = on_present_event;
     presenting_.data = this;
     // The monitor's mode is the guess until the clock has said.
-    set_least_step(parts_.pacing.targets, period(), parts_.settings.max_fps);
+    set_least_step(context_.pacing.targets, period(), context_.settings.max_fps);
     // A background of the window's own would be painted first at each
     // exposure.
-    const Surface& sf = parts_.surface;
+    const Surface& sf = context_.surface;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
 }
 
@@ -28,7 +28,7 @@ ShowAtRefresh::~ShowAtRefresh() { presenting_.changed = nullptr; }
 void ShowAtRefresh::on_present_event(void* self) {
     auto& show = *static_cast<ShowAtRefresh*>(self);
     show.count_shown();
-    show.parts_.hooks.frames_wanted(show.parts_.hooks.loop);
+    show.context_.hooks.frames_wanted(show.context_.hooks.loop);
 }
 
 std::optional<FrameClock> ShowAtRefresh::fallback() const {
@@ -36,25 +36,27 @@ std::optional<FrameClock> ShowAtRefresh::fallback() const {
     return FrameClock::refresh_timer;
 }
 
-double ShowAtRefresh::period() const { return refresh_period(parts_.pacing.present_clock, parts_.pacing.refresh_hz); }
+double ShowAtRefresh::period() const {
+    return refresh_period(context_.pacing.present_clock, context_.pacing.refresh_hz);
+}
 
 // A completion in: the clock and the step learn from it, and a frame shown
 // is the one the readout counts.
 void ShowAtRefresh::count_shown() {
-    Pacing& pacing = parts_.pacing;
-    if (!presenting_.heard) return;
-    presenting_.heard = false;
+    Pacing& pacing = context_.pacing;
+    if (!presenting_.completion_unread) return;
+    presenting_.completion_unread = false;
     pacing.shown_at = monotonic_seconds();
-    if (learn_from_completion(pacing.present_clock, pacing.targets, pacing.meter, presenting_.heard_last,
-                              pacing.refresh_hz, parts_.settings.max_fps) &&
+    if (learn_from_completion(pacing.present_clock, pacing.targets, pacing.meter, presenting_.last_completion,
+                              pacing.refresh_hz, context_.settings.max_fps) &&
         count_frame(pacing.meter, pacing.shown_at, pacing.server_wait))
         pacing.measure_server = true;
 }
 
 // The frames go on, shown at once, on the timer at the refresh rate.
 void ShowAtRefresh::fall_back(const char* why) {
-    Pacing& pacing = parts_.pacing;
-    close_present(presenting_, parts_.surface.connection.display);
+    Pacing& pacing = context_.pacing;
+    close_present(presenting_, context_.surface.connection.display);
     forget_frames_in_flight(pacing.targets);
     failed_ = true;
     std::fprintf(stderr, "xprismoire: %s; frames follow the program's timer at %.0f a second\n", why,
@@ -66,16 +68,16 @@ void ShowAtRefresh::fall_back(const char* why) {
 // never comes is a Present that failed.
 bool ShowAtRefresh::allows_frame(double now) {
     // With two in flight, the pixmap drawn into is idle: the other one.
-    const Pacing& pacing = parts_.pacing;
+    const Pacing& pacing = context_.pacing;
     if (frame_may_begin(pacing.targets, pacing.present_clock, busy_pixmaps(presenting_))) return true;
     if (now - presenting_.presented_at < present_patience) return false;
     // A server still busy with a huge frame has not even seen the request:
     // the patience counts from the moment it has.
     if (!presenting_.server_has_it) {
-        XSync(parts_.surface.connection.display, False);
+        XSync(context_.surface.connection.display, False);
         presenting_.server_has_it = true;
         presenting_.presented_at = monotonic_seconds();
-        parts_.hooks.wake_at(parts_.hooks.loop, presenting_.presented_at + present_patience);
+        context_.hooks.wake_at(context_.hooks.loop, presenting_.presented_at + present_patience);
         return false;
     }
     fall_back("the server did not show a frame presented two seconds ago");
@@ -83,12 +85,12 @@ bool ShowAtRefresh::allows_frame(double now) {
 }
 
 double ShowAtRefresh::frame_due(double now, double) {
-    const Pacing& pacing = parts_.pacing;
+    const Pacing& pacing = context_.pacing;
     return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
 }
 
 void ShowAtRefresh::before_compose(Composer&, Tiling& t) {
-    keep_busy_pixmaps(t, parts_.pictures, parts_.surface, presenting_.busy);
+    keep_busy_pixmaps(t, context_.pictures, context_.surface, presenting_.busy);
 }
 
 // The frame, the readout in it, handed over for its refresh. The readout's
@@ -97,11 +99,11 @@ void ShowAtRefresh::before_compose(Composer&, Tiling& t) {
 // pace the frames, and a round trip every frame would cap them at one over
 // its time on a slow network.
 void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
-    const Surface& sf = parts_.surface;
-    Pacing& pacing = parts_.pacing;
-    std::vector<FramePiece> pieces = frame_pieces(c, *parts_.composer, parts_.pictures, sf, t);
-    if (readout_shown(parts_.settings)) draw_readout_in(pieces);
-    if (readout_shown(parts_.settings) && pacing.measure_server) {
+    const Surface& sf = context_.surface;
+    Pacing& pacing = context_.pacing;
+    std::vector<FramePiece> pieces = frame_pieces(c, *context_.composer, context_.pictures, sf, t);
+    if (readout_shown(context_.settings)) draw_readout_in(pieces);
+    if (readout_shown(context_.settings) && pacing.measure_server) {
         double sent = monotonic_seconds();
         XSync(sf.connection.display, False);
         pacing.server_wait = monotonic_seconds() - sent;
@@ -124,26 +126,26 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
     c.frame_taken();
     any_shown_ = true;
     // Should no event ever come, the timer still brings the loop back.
-    parts_.hooks.wake_at(parts_.hooks.loop, presenting_.presented_at + present_patience);
+    context_.hooks.wake_at(context_.hooks.loop, presenting_.presented_at + present_patience);
 }
 
 // The readout in the frame: in every monitor's corner of a frame presented
 // whole, in the corner of each picture presented for a monitor.
 void ShowAtRefresh::draw_readout_in(const std::vector<FramePiece>& pieces) {
-    if (pieces.size() == 1) return draw_readout_into(parts_, pieces.front().pixmap);
+    if (pieces.size() == 1) return draw_readout_into(context_, pieces.front().pixmap);
     char text[64];
-    readout_text(parts_.pacing.meter, text, sizeof text);
+    readout_text(context_.pacing.meter, text, sizeof text);
     std::vector<Pixmap> drawn;
     for (const FramePiece& piece : pieces) {
         if (std::find(drawn.begin(), drawn.end(), piece.pixmap) != drawn.end()) continue;
-        draw_readout(parts_.surface, piece.pixmap, 0, 0, text);
+        draw_readout(context_.surface, piece.pixmap, 0, 0, text);
         drawn.push_back(piece.pixmap);
     }
 }
 
 // The newest frame composed; before the first there is none to show.
 void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
-    const Surface& sf = parts_.surface;
+    const Surface& sf = context_.surface;
     if (!any_shown_) return;
     Pixmap frame = c.frame_pixmap(sf, t);
     if (frame == None) return;
@@ -155,25 +157,25 @@ void ShowAtRefresh::show_again(Composer& c, const Tiling& t) {
 // No frame presented before may be shown after the last one, which is left
 // on the window at once, as its background.
 void ShowAtRefresh::before_close(Composer& c, const Tiling& t) {
-    wait_for_presented(presenting_, parts_.surface.connection.display, parts_.pacing.targets, 0.25);
-    c.show_composed(parts_.surface, t);
+    wait_for_presented(presenting_, context_.surface.connection.display, context_.pacing.targets, 0.25);
+    c.show_composed(context_.surface, t);
 }
 
 // A frame the server presented later than it was waited for is painted
 // over by the wallpaper left.
 void ShowAtRefresh::after_last_moment() {
-    const Surface& sf = parts_.surface;
+    const Surface& sf = context_.surface;
     XClearWindow(sf.connection.display, sf.connection.root_window);
     XSync(sf.connection.display, False);
 }
 
 // The frames are copied in whole on the new window too.
 void ShowAtRefresh::follow_window() {
-    const Surface& sf = parts_.surface;
+    const Surface& sf = context_.surface;
     if (move_present(presenting_, sf.connection.display, sf.windows.canvas_window))
-        forget_frames_in_flight(parts_.pacing.targets);
+        forget_frames_in_flight(context_.pacing.targets);
     // The new window's refreshes may be counted from elsewhere.
-    parts_.pacing.targets.last_target = 0;
+    context_.pacing.targets.last_target = 0;
     if (sf.windows.own_window) XSetWindowBackgroundPixmap(sf.connection.display, sf.windows.canvas_window, None);
 }
 

@@ -30,7 +30,7 @@ private:
     void fall_back(const char* why);
     double period() const;
     void draw_readout_in(const std::vector<FramePiece>& pieces);
-    ShowContext parts_;
+    ShowContext context_;
     Presenting& presenting_;
     bool failed_ = false;
     bool any_shown_ = false;  // a frame has been sent: there is one to show again
