@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,27 @@ public:
     int idle_steps = 0;
 };
 
+// What the tests start lives to the end, as the program's record does,
+// and stays reachable from here: made once and never destroyed, so that
+// nothing is freed by the exit's destructors under a program still using
+// it, and the leak check finds it all.
+struct Started {
+    std::deque<WrittenDownFront> fronts;
+    std::deque<CommandLine> lines;
+    std::vector<Program*> programs;
+};
+Started& made = *new Started;
+
+WrittenDownFront& new_front() { return made.fronts.emplace_back(); }
+
 // Started as main starts it, with the seed fixed and no animation file;
 // the loop counts as started without the signals' handlers, which belong
 // to the test program.
 Program& started(WrittenDownFront& front, std::vector<std::string> args = {}) {
     args.insert(args.end(), {"-seed", "7"});
-    CommandLine& line = *new CommandLine(args);
+    CommandLine& line = made.lines.emplace_back(args);
     Program& p = start_up(front, line.argc, line.argv(), {1, false, nullptr});
+    made.programs.push_back(&p);
     p.loop.started = true;
     return p;
 }
@@ -77,7 +92,7 @@ TEST(FrameLoop, AFrameSeenIsComposedAndShownAndThePictureTurnsOncePerFrame) {
     std::vector<int> turned[2];
     for (bool ahead : {false, true}) {
         SCOPED_TRACE(ahead ? "the composer advances the picture ahead" : "the loop advances it");
-        WrittenDownFront& front = *new WrittenDownFront;
+        WrittenDownFront& front = new_front();
         front.draws_ahead = ahead;
         Program& p = started(front);
         for (int k = 0; k < 3; ++k) EXPECT_FALSE(frame_step(&p)) << "frames back to back stay on the loop";
@@ -105,7 +120,7 @@ TEST(FrameLoop, NoFrameStartsWhileNobodySeesItOrTheFrontEndHoldsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WrittenDownFront& front = *new WrittenDownFront;
+        WrittenDownFront& front = new_front();
         Program& p = started(front);
         frame_step(&p);
         front.asked.clear();
@@ -117,7 +132,7 @@ TEST(FrameLoop, NoFrameStartsWhileNobodySeesItOrTheFrontEndHoldsIt) {
 }
 
 TEST(FrameLoop, AFrameThatWaitsForTheDisplayLeavesTheLoopUntilFramesAreWanted) {
-    WrittenDownFront& front = *new WrittenDownFront;
+    WrittenDownFront& front = new_front();
     front.waits = true;
     Program& p = started(front);
     p.loop.registered = true;
@@ -130,12 +145,12 @@ TEST(FrameLoop, AFrameThatWaitsForTheDisplayLeavesTheLoopUntilFramesAreWanted) {
 
 TEST(FrameLoop, TheWayOutClosesTheFramesThenReleasesEverything) {
     const char* order = "close_frames\nafter_last_moment\nrelease\n";
-    WrittenDownFront& front = *new WrittenDownFront;
+    WrittenDownFront& front = new_front();
     front.speaks = true;
     Program& p = started(front);
     EXPECT_EXIT(front.hooks.key(front.hooks.loop, 'q'), testing::ExitedWithCode(0), order);
     EXPECT_EXIT(front.hooks.close(front.hooks.loop), testing::ExitedWithCode(0), order);
-    WrittenDownFront& still = *new WrittenDownFront;
+    WrittenDownFront& still = new_front();
     still.speaks = true;
     Program& one = started(still, {"-quit"});
     EXPECT_EXIT(frame_step(&one), testing::ExitedWithCode(0), std::string("compose\nshow\n") + order);
