@@ -5,7 +5,7 @@
 // watches how far the client gets ahead of the server.
 //
 // The steps, and the figures they report, come in the order of the tables in
-// RESULTS.md: the case and its memory, the frames against their bound, the
+// docs/bench/RESULTS.md: the case and its memory, the frames against their bound, the
 // pixels of the plan, the copies' graphics exposures, the lag.
 
 #include <X11/Intrinsic.h>

@@ -23,7 +23,7 @@
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
-void run_paced(bool, int, const FloorOf&, const std::function<void(const std::string&)>&) {
+void run_paced(bool, int, const FloorOf&, const Fail&) {
     std::printf("\nPaced frames at large sizes: left out, the benchmark was built without the X Damage "
                 "library (libxdamage-dev)\n");
 }
@@ -37,8 +37,6 @@ void run_paced(bool, int, const FloorOf&, const std::function<void(const std::st
 #include <vector>
 
 namespace {
-
-using Fail = std::function<void(const std::string&)>;
 
 // A server of one size with the benchmark's connection to it: an Xvfb of
 // its own, or XWayland under weston.
@@ -218,10 +216,10 @@ Plan make_plan(bool smoke, const Fail& fail) {
     return plan;
 }
 
-// Every run of a round, in a fixed order that each round starts at another
-// third (over three rounds) of: the rows, then each floor and server
+// Every run of every round, in a fixed order that each round starts
+// further on in (interleave_rounds): the rows, then each floor and server
 // composer beside them.
-void run_round(const Timing& t, Plan& plan, const FloorOf& floor, int round, const Fail& fail) {
+void run_rounds_of(const Timing& t, Plan& plan, const FloorOf& floor, const Fail& fail) {
     std::vector<std::function<void()>> runs;
     for (Row& row : plan.rows) {
         Row* r = &row;
@@ -232,8 +230,7 @@ void run_round(const Timing& t, Plan& plan, const FloorOf& floor, int round, con
         runs.push_back([&, a] { a->floors.push_back(floor(plan.screens[a->screen].server, a->floor_case)); });
         runs.push_back([&, a] { a->server_composer.push_back(run_server_composer(t, plan, *a, fail)); });
     }
-    const std::size_t first = std::size_t(round) * runs.size() / std::size_t(t.rounds);
-    for (std::size_t k = 0; k < runs.size(); ++k) runs[(first + k) % runs.size()]();
+    interleave_rounds(t.rounds, 1, runs.size(), [&](std::size_t, std::size_t k) { runs[k](); });
 }
 
 // ---- the figures of a round ----
@@ -264,7 +261,7 @@ std::string one(double v, const char* format = "%.1f") {
 
 // The medians of a row's rounds, and its ratios to the same round's floor
 // and server composer.
-void print_row(const Plan& plan, const Row& row) {
+void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
     const PacedServer& screen = plan.screens[row.screen];
     std::vector<double> shown, skipped, missed, client, server, compositor, both, server_ms, x_floor, x_server;
     for (std::size_t r = 0; r < row.runs.size(); ++r) {
@@ -285,9 +282,8 @@ void print_row(const Plan& plan, const Row& row) {
         if (r < beside.server_composer.size() && beside.server_composer[r].frames > 0)
             x_server.push_back(both.back() / back_to_back_ms(beside.server_composer[r]));
     }
-    std::string where = screen.label + " | " + screen.size() + " | " + row.name;
     if (shown.empty()) {
-        std::printf("| %s | failed | | | | | | | | | | | | | |\n", where.c_str());
+        table.row({screen.label, screen.size(), row.name, "failed"});
         return;
     }
     std::string floor_rate = "-", floor_cpu = "-", server_rate = "-", server_cpu = "-";
@@ -307,11 +303,11 @@ void print_row(const Plan& plan, const Row& row) {
         if (!f_rate.empty()) floor_rate = one(median(f_rate)), floor_cpu = one(median(f_ms), "%.2f");
         if (!b_rate.empty()) server_rate = one(median(b_rate)), server_cpu = one(median(b_ms), "%.2f");
     }
-    std::printf("| %s | %.1f | %.1f | %.2f | %.1f%% | %.1f%% | %s | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
-                where.c_str(), median(shown), median(skipped), median(missed), median(client), median(server),
-                screen.under_weston ? (one(median(compositor)) + "%").c_str() : "-", median(server_ms),
-                median(both), floor_rate.c_str(), floor_cpu.c_str(), ratio_text(x_floor).c_str(),
-                server_rate.c_str(), server_cpu.c_str(), ratio_text(x_server).c_str());
+    table.row({screen.label, screen.size(), row.name, cell("%.1f", median(shown)), cell("%.1f", median(skipped)),
+               cell("%.2f", median(missed)), cell("%.1f%%", median(client)), cell("%.1f%%", median(server)),
+               screen.under_weston ? one(median(compositor)) + "%" : "-", cell("%.2f", median(server_ms)),
+               cell("%.2f", median(both)), floor_rate, floor_cpu, median_text(x_floor), server_rate, server_cpu,
+               median_text(x_server)});
 }
 
 void print_table(const Timing& t, const Plan& plan) {
@@ -327,13 +323,13 @@ void print_table(const Timing& t, const Plan& plan) {
                 "ready frame put from shared memory, back to back, in a case process) and -compose server "
                 "-novsync back to back (frames counted through X Damage), their frames/s and client + server "
                 "ms a frame, and the median of the rounds' ratios of the row's ms a frame shown to theirs, "
-                "with their range:\n\n"
-                "| server | size | run | frames shown/s | skipped/s | refreshes missed/s | client CPU | server CPU "
-                "| weston CPU | server ms/frame | client+server ms/frame | floor frames/s | floor ms/frame "
-                "| x floor | -compose server -novsync frames/s | its ms/frame | x it |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                "with their range:\n\n",
                 t.rounds, t.span, t.settle);
-    for (const Row& row : plan.rows) print_row(plan, row);
+    const MarkdownTable table({"server", "size", "run", "frames shown/s", "skipped/s", "refreshes missed/s",
+                               "client CPU", "server CPU", "weston CPU", "server ms/frame", "client+server ms/frame",
+                               "floor frames/s", "floor ms/frame", "x floor", "-compose server -novsync frames/s",
+                               "its ms/frame", "x it"});
+    for (const Row& row : plan.rows) print_row(table, plan, row);
     // The two monitors' rows, each against span.
     std::vector<const Row*> pair;
     for (const Row& row : plan.rows)
@@ -345,7 +341,7 @@ void print_table(const Timing& t, const Plan& plan) {
             if (counted(each) && counted(span)) ratio.push_back(ms_a_frame(each.server, each) / ms_a_frame(span.server, span));
         }
         std::printf("\nServer CPU per frame shown under -root, -monitors each against -monitors span: %s\n",
-                    ratio_text(ratio).c_str());
+                    median_text(ratio).c_str());
     }
     if (!plan.left_out.empty()) std::printf("\n%s\n", plan.left_out.c_str());
     std::fflush(stdout);
@@ -356,7 +352,7 @@ void print_table(const Timing& t, const Plan& plan) {
 void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail) {
     const Timing t = {smoke ? 1 : rounds, smoke ? 0.05 : 1.0, smoke ? 0.2 : 5.0};
     Plan plan = make_plan(smoke, fail);
-    for (int round = 0; round < t.rounds; ++round) run_round(t, plan, floor, round, fail);
+    run_rounds_of(t, plan, floor, fail);
     print_table(t, plan);
     for (PacedServer& screen : plan.screens) close_screen(screen, fail);
 }

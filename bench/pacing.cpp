@@ -23,13 +23,12 @@
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
-void run_pacing(Display*, pid_t, bool, const std::string&, const std::function<void(const std::string&)>&) {
+void run_pacing(Display*, pid_t, bool, const std::string&, const Fail&) {
     std::printf("\nFrame pacing: left out, the benchmark was built without the X Damage library "
                 "(libxdamage-dev)\n");
 }
 
-void paced_against(Display*, pid_t, const std::string&, bool, int, bool,
-                   const std::function<void(const std::string&)>&) {
+void paced_against(const BenchRun&) {
     std::printf("\nPaced frames against the other build: left out, the benchmark was built without the X "
                 "Damage library (libxdamage-dev)\n");
 }
@@ -139,10 +138,10 @@ Shown start_in_window(Display* dpy, const std::vector<std::string>& args, const 
     return shown;
 }
 
-bool came_up(const std::string& name, const Shown& shown, const std::function<void(const std::string&)>& fail) {
+bool came_up(const std::string& name, const Shown& shown, const Fail& fail) {
     if (shown.canvas) return true;
     fail(name + ": the program's window did not appear");
-    end_program(shown.pid);
+    end_program(shown.pid, fail);
     return false;
 }
 
@@ -232,7 +231,7 @@ bool wait_for_completion(PresentCounter& present, double limit) {
 // The program's window made ready as the watch asks; false, with the
 // failure reported, if it could not be.
 bool ready_window(Display* dpy, const Shown& shown, const std::string& name, const RunWatch& watch,
-                  const std::function<void(const std::string&)>& fail) {
+                  const Fail& fail) {
     if (watch.root) {
         if (shown.pid > 0) return true;
         fail(name + ": the program did not start");
@@ -243,14 +242,14 @@ bool ready_window(Display* dpy, const Shown& shown, const std::string& name, con
     ask_fullscreen(dpy, shown.shell);
     if (as_large_as_the_screen(dpy, shown.canvas, 5)) return true;
     fail(name + ": the window manager did not make the window as large as the screen");
-    end_program(shown.pid);
+    end_program(shown.pid, fail);
     return false;
 }
 
 }  // namespace
 
 Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>& args, const std::string& name,
-                  const RunWatch& watch, const std::function<void(const std::string&)>& fail,
+                  const RunWatch& watch, const Fail& fail,
                   const std::string& binary) {
     Shown shown;
     if (watch.root) {
@@ -274,7 +273,7 @@ Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>
         usleep(useconds_t(watch.settle * 1e6));
         s = measure(frames.get(), shown.pid, server_pid, watch.span, {present.get(), watch.compositor});
     }
-    end_program(shown.pid);
+    end_program(shown.pid, fail);
     bool counted = watch.damage ? s.frames > 0 : s.completions.shown > 0;
     if (!s.alive || !counted) {
         fail(name + ": no frame was counted, or the program ended early");
@@ -299,7 +298,7 @@ struct PacingSetup {
     bool smoke;
     double settle, span;  // seconds
     int rounds;
-    const std::function<void(const std::string&)>& fail;
+    const Fail& fail;
 };
 
 // ---- the cap, against no cap, in alternating rounds ----
@@ -325,23 +324,21 @@ void run_in_window(const PacingSetup& p, Paced& one) {
         if (!s.alive) p.fail(one.name + ": the program ended early");
         one.total.add(s);
     }
-    end_program(shown.pid);
+    end_program(shown.pid, p.fail);
 }
 
 void print_cap_table(const PacingSetup& p, const std::vector<Paced>& paced) {
     std::printf("\nFrame pacing, the real program in a window, frames counted from outside (X Damage), "
                 "%d round(s) of %.0f s each, alternating; -max-fps 30 at every second refresh (-vsync, "
-                "the default), no cap with -novsync (frames back to back):\n\n"
-                "| run | frames/s | client CPU | server CPU | client+server | client ms/frame "
-                "| server ms/frame |\n|---|---|---|---|---|---|---|\n",
+                "the default), no cap with -novsync (frames back to back):\n\n",
                 p.rounds, p.span);
+    const MarkdownTable table(
+        {"run", "frames/s", "client CPU", "server CPU", "client+server", "client ms/frame", "server ms/frame"});
     for (const Paced& one : paced) {
         const Span& t = one.total;
-        double fps = double(t.frames) / t.seconds;
-        std::printf("| %s | %.1f | %s | %s | %s | %.2f | %.2f |\n", one.name.c_str(), fps,
-                    percent(t.client, t.seconds).c_str(), percent(t.server, t.seconds).c_str(),
-                    percent(t.client + t.server, t.seconds).c_str(), 1e3 * t.client / double(t.frames),
-                    1e3 * t.server / double(t.frames));
+        table.row({one.name, cell("%.1f", double(t.frames) / t.seconds), percent(t.client, t.seconds),
+                   percent(t.server, t.seconds), percent(t.client + t.server, t.seconds),
+                   cell("%.2f", 1e3 * t.client / double(t.frames)), cell("%.2f", 1e3 * t.server / double(t.frames))});
     }
 }
 
@@ -371,8 +368,7 @@ void cap_against_no_cap(const PacingSetup& p) {
     for (const std::string& word : composing_words())
         paced.push_back({"-max-fps 30, 1920x1080, -compose " + word, 1920, 1080, {"-max-fps", "30", "-compose", word}, {}});
     paced.push_back({"no cap, -novsync, 1920x1080", 1920, 1080, {"-novsync"}, {}});
-    for (int round = 0; round < p.rounds; ++round)
-        for (Paced& one : paced) run_in_window(p, one);
+    interleave_rounds(p.rounds, 1, paced.size(), [&](std::size_t, std::size_t k) { run_in_window(p, paced[k]); });
     print_cap_table(p, paced);
     print_composers_under_cap(paced);
 }
@@ -400,7 +396,7 @@ HiddenRun start_hidden_run(Display* dpy, const Hidden& one) {
         XMapWindow(dpy, run.given);
         XSync(dpy, False);
         args.insert(args.end(), {"-window-id", std::to_string(run.given)});
-        run.shown.pid = spawn_program(args);
+        run.shown.pid = spawn_program(args, DisplayString(dpy));
         run.shown.canvas = run.given;
     } else {
         run.shown = start_in_window(dpy, args);
@@ -443,7 +439,7 @@ void show_again(Display* dpy, const Hidden& one, const HiddenRun& run) {
 
 // One row: the frames before, the CPU while hidden, and how soon frames
 // come once the window can be seen again.
-void run_hidden(const PacingSetup& p, const Hidden& one) {
+void run_hidden(const PacingSetup& p, const MarkdownTable& table, const Hidden& one) {
     HiddenRun run = start_hidden_run(p.dpy, one);
     if (!came_up(one.name, run.shown, p.fail)) return;
     FrameCounter counter(p.dpy, run.shown.canvas);
@@ -460,12 +456,10 @@ void run_hidden(const PacingSetup& p, const Hidden& one) {
     bool again = wait_for_frames(counter, seen, 10);
     double again_ms = (wall_seconds() - shown_again) * 1e3;
     if (!again) p.fail(one.name + ": no frames once the window could be seen again");
-    std::printf("| %s | %.1f | %s | %s | %ld | %s |\n", one.name.c_str(),
-                double(before.frames) / before.seconds, percent(s.client, s.seconds).c_str(),
-                percent(s.server, s.seconds).c_str(), s.frames,
-                again ? (std::to_string(long(std::lround(again_ms))) + " ms").c_str() : "never");
-    std::fflush(stdout);
-    end_program(run.shown.pid);
+    table.row({one.name, cell("%.1f", double(before.frames) / before.seconds), percent(s.client, s.seconds),
+               percent(s.server, s.seconds), cell("%ld", s.frames),
+               again ? std::to_string(long(std::lround(again_ms))) + " ms" : "never"});
+    end_program(run.shown.pid, p.fail);
     if (run.given) XDestroyWindow(p.dpy, run.given);
     XSync(p.dpy, False);
 }
@@ -474,10 +468,10 @@ void nobody_sees_the_window(const PacingSetup& p) {
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
     std::printf("\nNobody can see the window: %.0f s after frames were seen, CPU in %% of one core "
                 "(clock ticks of %.0f ms: %.1f %% is one tick); no cap with -novsync (frames back to "
-                "back):\n\n"
-                "| run | frames/s before | client CPU | server CPU | frames seen | drawing again after |\n"
-                "|---|---|---|---|---|---|\n",
+                "back):\n\n",
                 p.span, tick * 1e3, 100 * tick / p.span);
+    const MarkdownTable table(
+        {"run", "frames/s before", "client CPU", "server CPU", "frames seen", "drawing again after"});
     std::vector<Hidden> hidden = {
         {"-max-fps 30, 1920x1080, shell unmapped", {"-max-fps", "30", "-geometry", "1920x1080"}, Hidden::unmap_shell},
         {"no cap, -novsync, 1920x1080, shell unmapped", {"-novsync", "-geometry", "1920x1080"},
@@ -487,7 +481,7 @@ void nobody_sees_the_window(const PacingSetup& p) {
         {"no cap, -novsync, -window-id of a 1920x1080 window, that window unmapped", {"-novsync"},
          Hidden::unmap_given},
     };
-    for (const Hidden& one : hidden) run_hidden(p, one);
+    for (const Hidden& one : hidden) run_hidden(p, table, one);
 }
 
 // ---- the readout against the benchmark's own count ----
@@ -528,7 +522,8 @@ struct Readout {
 
 // One row: the frames counted over the span and over its last second, and
 // the readout's corner saved right after that second (not in a smoke run).
-void run_readout(const PacingSetup& p, const Readout& one, const std::string& picture_dir) {
+void run_readout(const PacingSetup& p, const MarkdownTable& table, const Readout& one,
+                 const std::string& picture_dir) {
     Shown shown = start_in_window(p.dpy, one.options);
     if (!came_up(one.name, shown, p.fail)) return;
     FrameCounter counter(p.dpy, shown.canvas);
@@ -545,30 +540,28 @@ void run_readout(const PacingSetup& p, const Readout& one, const std::string& pi
         else p.fail(one.name + ": the readout's corner could not be read");
     }
     if (!s.alive) p.fail(one.name + ": the program ended early");
-    std::printf("| %s | %.1f | %.1f | %s |\n", one.name.c_str(), double(s.frames) / s.seconds,
-                double(last.frames) / last.seconds, where.c_str());
-    std::fflush(stdout);
-    end_program(shown.pid);
+    table.row({one.name, cell("%.1f", double(s.frames) / s.seconds), cell("%.1f", double(last.frames) / last.seconds),
+               where});
+    end_program(shown.pid, p.fail);
 }
 
 void readout_against_count(const PacingSetup& p, const std::string& picture_dir) {
     std::printf("\nThe -fps readout, 400x400: the frames the benchmark counts over %.0f s and over the "
                 "last second before the readout's corner was saved; no cap with -novsync (frames back "
-                "to back):\n\n"
-                "| run | counted frames/s | counted in the last second | readout's corner |\n"
-                "|---|---|---|---|\n",
+                "to back):\n\n",
                 p.span);
+    const MarkdownTable table({"run", "counted frames/s", "counted in the last second", "readout's corner"});
     std::vector<Readout> readouts = {
         {"-fps -max-fps 30", "readout-max-fps-30.ppm", {"-fps", "-max-fps", "30", "-geometry", "400x400"}},
         {"-fps -novsync, no cap", "readout-no-cap.ppm", {"-fps", "-novsync", "-geometry", "400x400"}},
     };
-    for (const Readout& one : readouts) run_readout(p, one, picture_dir);
+    for (const Readout& one : readouts) run_readout(p, table, one, picture_dir);
 }
 
 }  // namespace
 
 void run_pacing(Display* dpy, pid_t server_pid, bool smoke, const std::string& picture_dir,
-                const std::function<void(const std::string&)>& fail) {
+                const Fail& fail) {
     int event_base = 0, error_base = 0;
     if (!XDamageQueryExtension(dpy, &event_base, &error_base)) {
         fail("the server has no DAMAGE extension: no pacing figures");
@@ -588,63 +581,64 @@ struct PacedRun {
     std::vector<std::string> options;
 };
 
-}  // namespace
-
-void paced_against(Display* dpy, pid_t server_pid, const std::string& other_bench, bool smoke, int rounds,
-                   bool other_knows_vsync, const std::function<void(const std::string&)>& fail) {
-    std::string other = other_bench.substr(0, other_bench.rfind('/') + 1) + "xprismoire";
+// The other build's runs and this one's, in pairs of the same pacing.
+std::vector<PacedRun> paced_runs(bool other_knows_vsync) {
     const std::vector<std::string> refresh_other =
         other_knows_vsync ? std::vector<std::string>{} : std::vector<std::string>{"-max-fps", "60"};
-    const std::vector<PacedRun> runs = {
+    return {
         {"refresh", true, refresh_other},
         {"refresh", false, {}},
         {"-max-fps 30", true, {"-max-fps", "30"}},
         {"-max-fps 30", false, {"-max-fps", "30"}},
     };
+}
+
+// Per round where both ran: the frames/s and the CPU in ms a frame of each.
+void print_pair(const MarkdownTable& table, const std::string& window, const std::string& pacing,
+                const std::vector<Span>& theirs, const std::vector<Span>& ours) {
+    std::vector<Span> other, mine;
+    for (std::size_t r = 0; r < theirs.size() && r < ours.size(); ++r)
+        if (theirs[r].frames > 0 && ours[r].frames > 0) {
+            other.push_back(theirs[r]);
+            mine.push_back(ours[r]);
+        }
+    auto fps = [](const Span& s) { return double(s.frames) / s.seconds; };
+    auto client = [](const Span& s) { return 1e3 * s.client / double(s.frames); };
+    auto server = [](const Span& s) { return 1e3 * s.server / double(s.frames); };
+    table.row({window, pacing,
+               median_text(each_round(other, fps)) + " / " + median_text(each_round(mine, fps)),
+               median_text(each_round(other, client)), median_text(each_round(mine, client)),
+               median_text(each_round_over(mine, other, client)), median_text(each_round(other, server)),
+               median_text(each_round(mine, server)), median_text(each_round_over(mine, other, server))});
+}
+
+}  // namespace
+
+void paced_against(const BenchRun& bench) {
+    const bool smoke = bench.options.smoke;
+    const std::vector<PacedRun> runs = paced_runs(bench.other.knows_novsync);
     const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {3840, 2160}};
     double settle = smoke ? 0.1 : 1.0, span = smoke ? 0.3 : 3.0;
-    // spans[size][run][round]
-    std::vector<std::vector<std::vector<Span>>> spans(sizes.size(), std::vector<std::vector<Span>>(runs.size()));
-    for (int round = 0; round < rounds; ++round)
-        for (std::size_t z = 0; z < sizes.size(); ++z)
-            for (std::size_t k = 0; k < runs.size(); ++k) {
-                const PacedRun& run = runs[(k + std::size_t(round)) % runs.size()];
-                std::string geometry = std::to_string(sizes[z].first) + "x" + std::to_string(sizes[z].second);
-                std::vector<std::string> args = run.options;
-                args.insert(args.end(), {"-compose", "client", "-geometry", geometry + "+0+0"});
-                std::string name = "paced, " + geometry + ", " + run.pacing + (run.other ? ", other" : ", this");
-                spans[z][(k + std::size_t(round)) % runs.size()].push_back(measured_run(
-                    dpy, server_pid, args, name, {.settle = settle, .span = span}, fail, run.other ? other : ""));
-            }
+    const RoundRuns<Span> spans =
+        run_rounds<Span>(bench.rounds(), sizes.size(), runs.size(), [&](std::size_t z, std::size_t k) {
+            const PacedRun& run = runs[k];
+            std::string geometry = std::to_string(sizes[z].first) + "x" + std::to_string(sizes[z].second);
+            std::vector<std::string> args = run.options;
+            args.insert(args.end(), {"-compose", "client", "-geometry", geometry + "+0+0"});
+            std::string name = "paced, " + geometry + ", " + run.pacing + (run.other ? ", other" : ", this");
+            return measured_run(bench.dpy, bench.server.pid, args, name, {.settle = settle, .span = span},
+                                bench.fail, run.other ? bench.other.program : "");
+        });
     std::printf("\nThe client composer's CPU per paced frame, this build against the other, %d interleaved "
                 "round(s) of %.0f s; the other build at the refresh is %s; medians with the rounds' range, "
-                "ms per frame:\n\n"
-                "| window | pacing | frames/s other / this | client CPU other | client CPU this | this / other "
-                "| server CPU other | server CPU this | this / other |\n"
-                "|---|---|---|---|---|---|---|---|---|\n",
-                rounds, span, other_knows_vsync ? "its default" : "-max-fps 60");
+                "ms per frame:\n\n",
+                bench.rounds(), span, bench.other.knows_novsync ? "its default" : "-max-fps 60");
+    const MarkdownTable table({"window", "pacing", "frames/s other / this", "client CPU other", "client CPU this",
+                               "this / other", "server CPU other", "server CPU this", "this / other"});
     for (std::size_t z = 0; z < sizes.size(); ++z)
-        for (std::size_t k = 0; k < runs.size(); k += 2) {
-            const std::vector<Span>& theirs = spans[z][k];
-            const std::vector<Span>& ours = spans[z][k + 1];
-            std::vector<double> fo, ft, co, ct, so, st, cr, sr;
-            for (std::size_t r = 0; r < theirs.size() && r < ours.size(); ++r) {
-                if (theirs[r].frames <= 0 || ours[r].frames <= 0) continue;
-                fo.push_back(double(theirs[r].frames) / theirs[r].seconds);
-                ft.push_back(double(ours[r].frames) / ours[r].seconds);
-                co.push_back(1e3 * theirs[r].client / double(theirs[r].frames));
-                ct.push_back(1e3 * ours[r].client / double(ours[r].frames));
-                so.push_back(1e3 * theirs[r].server / double(theirs[r].frames));
-                st.push_back(1e3 * ours[r].server / double(ours[r].frames));
-                cr.push_back(ct.back() / co.back());
-                sr.push_back(st.back() / so.back());
-            }
-            std::printf("| %dx%d | %s | %s / %s | %s | %s | %s | %s | %s | %s |\n", sizes[z].first,
-                        sizes[z].second, runs[k].pacing.c_str(), ratio_text(fo).c_str(), ratio_text(ft).c_str(),
-                        ratio_text(co).c_str(), ratio_text(ct).c_str(), ratio_text(cr).c_str(),
-                        ratio_text(so).c_str(), ratio_text(st).c_str(), ratio_text(sr).c_str());
-        }
-    std::fflush(stdout);
+        for (std::size_t k = 0; k < runs.size(); k += 2)
+            print_pair(table, std::to_string(sizes[z].first) + "x" + std::to_string(sizes[z].second),
+                       runs[k].pacing, spans[z][k], spans[z][k + 1]);
 }
 
 #endif  // XPRISMOIRE_BENCH_DAMAGE

@@ -23,7 +23,7 @@
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
-void run_refresh(bool, int, const std::function<void(const std::string&)>&) {
+void run_refresh(bool, int, const Fail&) {
     std::printf("\nFrames at the refresh: left out, the benchmark was built without the X Damage library "
                 "(libxdamage-dev)\n");
 }
@@ -71,7 +71,7 @@ struct Timing {
     double settle, span;  // seconds
     int rounds;
     int frames;           // completions counted for the refreshes
-    const std::function<void(const std::string&)>& fail;
+    const Fail& fail;
 };
 
 std::vector<std::string> window_options(const SizedServer& screen, const Variant& v) {
@@ -108,10 +108,10 @@ void print_rates(const Timing& t, const std::vector<SizedServer>& screens) {
                 "(X Damage), %d round(s) of %g s each after %g s, the runs' order turned from round to "
                 "round; medians of the rounds; CPU in %% of one core; the spin is frames/s times %.0f "
                 "degrees, the default turn of a frame; the last column is the median of the rounds' ratios "
-                "to -compose server -novsync, with their range:\n\n"
-                "| size | run | frames/s | spin degrees/s | client CPU | server CPU | client+server "
-                "| client+server x -compose server -novsync |\n|---|---|---|---|---|---|---|---|\n",
+                "to -compose server -novsync, with their range:\n\n",
                 t.rounds, t.span, t.settle, degrees_a_frame);
+    const MarkdownTable table({"size", "run", "frames/s", "spin degrees/s", "client CPU", "server CPU",
+                               "client+server", "client+server x -compose server -novsync"});
     for (const SizedServer& screen : screens) {
         for (std::size_t which = 0; which < variants().size(); ++which) {
             std::vector<double> fps, client, server, both;
@@ -123,18 +123,18 @@ void print_rates(const Timing& t, const std::vector<SizedServer>& screens) {
                 both.push_back(100 * cpu_share(s));
             }
             if (fps.empty()) {
-                std::printf("| %s | %s | failed | | | | | |\n", screen.size().c_str(), variants()[which].name.c_str());
+                table.row({screen.size(), variants()[which].name, "failed"});
                 continue;
             }
-            std::printf("| %s | %s | %.1f | %.0f | %.1f%% | %.1f%% | %.1f%% | %s |\n", screen.size().c_str(),
-                        variants()[which].name.c_str(), median(fps), median(fps) * degrees_a_frame,
-                        median(client), median(server), median(both),
-                        which == 1 ? "1" : ratio_text(ratios_to_server(screen, which)).c_str());
+            table.row({screen.size(), variants()[which].name, cell("%.1f", median(fps)),
+                       cell("%.0f", median(fps) * degrees_a_frame), cell("%.1f%%", median(client)),
+                       cell("%.1f%%", median(server)), cell("%.1f%%", median(both)),
+                       which == 1 ? "1" : median_text(ratios_to_server(screen, which))});
         }
     }
     std::printf("\nClient+server CPU of the run with no options against -compose server -novsync:");
     for (const SizedServer& screen : screens)
-        std::printf(" %s %s;", screen.size().c_str(), ratio_text(ratios_to_server(screen, 0)).c_str());
+        std::printf(" %s %s;", screen.size().c_str(), median_text(ratios_to_server(screen, 0)).c_str());
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -162,43 +162,39 @@ bool count_refreshes(Display* dpy, Window canvas, double settle, long frames, Co
     return counted.shown >= frames && !counted.backwards;
 }
 
-void refreshes_of(const Timing& t, const SizedServer& screen, std::vector<std::string>& rows) {
+void refreshes_of(const Timing& t, const SizedServer& screen, std::vector<std::vector<std::string>>& rows) {
     std::string name = "refreshes, " + screen.size() + ", " + variants()[0].name;
     Shown shown = start_in_window(screen.dpy, window_options(screen, variants()[0]));
     if (!came_up(name, shown, t.fail)) return;
     Completions r;
     bool counted = count_refreshes(screen.dpy, shown.canvas, t.settle, t.frames, r);
     bool alive = still_running(shown.pid);
-    end_program(shown.pid);
+    end_program(shown.pid, t.fail);
     if (!alive) t.fail(name + ": the program ended early");
     if (!counted)
         return t.fail(name + ": " + std::to_string(r.shown) + " of " + std::to_string(t.frames) +
                       " frames shown in order");
-    char row[256];
-    std::snprintf(row, sizeof row, "| %s | %ld | %ld | %llu | %ld | %ld | %.1f | %.1f |", screen.size().c_str(),
-                  r.shown, r.skipped, r.refreshes, r.missed(0), r.steps[0], r.shown_rate(),
-                  r.seconds > 0 ? double(r.skipped) / r.seconds : 0.0);
-    rows.push_back(row);
+    rows.push_back({screen.size(), cell("%ld", r.shown), cell("%ld", r.skipped), cell("%llu", r.refreshes),
+                    cell("%ld", r.missed(0)), cell("%ld", r.steps[0]), cell("%.1f", r.shown_rate()),
+                    cell("%.1f", r.seconds > 0 ? double(r.skipped) / r.seconds : 0.0)});
 }
 
-void print_refreshes(const Timing& t, const std::vector<std::string>& rows) {
+void print_refreshes(const Timing& t, const std::vector<std::vector<std::string>>& rows) {
     std::printf("\nThe run with no options, %d frames shown after %g s, from Present's completion events on "
                 "the program's window (selected on the benchmark's own connection). A frame completed as "
                 "skipped was replaced by a later one before its refresh and never shown; the refreshes are "
                 "the steps of the refresh counter from the frame shown before the first to the last; missed "
                 "is the steps beyond 1 between two frames shown, summed: refreshes that showed the frame "
-                "before once more; the rates are by the server's clock over the same refreshes:\n\n"
-                "| size | frames shown | completed as skipped | refreshes | missed refreshes "
-                "| steps of 0 (two frames shown in one refresh) | frames shown/s | skipped/s |\n"
-                "|---|---|---|---|---|---|---|---|\n",
+                "before once more; the rates are by the server's clock over the same refreshes:\n\n",
                 t.frames, t.settle);
-    for (const std::string& row : rows) std::printf("%s\n", row.c_str());
-    std::fflush(stdout);
+    const MarkdownTable table({"size", "frames shown", "completed as skipped", "refreshes", "missed refreshes",
+                               "steps of 0 (two frames shown in one refresh)", "frames shown/s", "skipped/s"});
+    for (const std::vector<std::string>& row : rows) table.row(row);
 }
 
 // The servers of the sizes, each with the benchmark's connection; a server
 // that does not start is noted and left out.
-std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const std::string&)>& fail) {
+std::vector<SizedServer> open_screens(bool smoke, const Fail& fail) {
     std::vector<SizedServer> screens;
     std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {3840, 2160}};
     if (smoke) sizes = {{400, 400}};
@@ -225,18 +221,14 @@ std::vector<SizedServer> open_screens(bool smoke, const std::function<void(const
 
 }  // namespace
 
-void run_refresh(bool smoke, int rounds, const std::function<void(const std::string&)>& fail) {
+void run_refresh(bool smoke, int rounds, const Fail& fail) {
     const Timing t = {smoke ? 0.1 : 1.0, smoke ? 0.5 : 5.0, smoke ? 1 : rounds, smoke ? 30 : 600, fail};
     std::vector<SizedServer> screens = open_screens(smoke, fail);
-    const int count = static_cast<int>(variants().size());
-    for (int round = 0; round < t.rounds; ++round)
-        for (SizedServer& screen : screens)
-            for (int k = 0; k < count; ++k) {
-                std::size_t which = std::size_t((k + round) % count);
-                screen.runs[which].push_back(run_once(t, screen, variants()[which]));
-            }
+    interleave_rounds(t.rounds, screens.size(), variants().size(), [&](std::size_t s, std::size_t which) {
+        screens[s].runs[which].push_back(run_once(t, screens[s], variants()[which]));
+    });
     print_rates(t, screens);
-    std::vector<std::string> rows;
+    std::vector<std::vector<std::string>> rows;
     for (SizedServer& screen : screens) refreshes_of(t, screen, rows);
     print_refreshes(t, rows);
     for (SizedServer& screen : screens) {

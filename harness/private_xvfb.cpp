@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +18,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether the child has ended within the limit; it is reaped if so.
-bool reaped_within(pid_t pid, double limit_seconds) {
+// Whether the child has ended within the limit; it is reaped if so, and
+// what it used goes to `usage` where given.
+bool reaped_within(pid_t pid, double limit_seconds, rusage* usage) {
     const auto end = Clock::now() + std::chrono::duration<double>(limit_seconds);
     for (;;) {
-        pid_t done = waitpid(pid, nullptr, WNOHANG);
+        pid_t done = wait4(pid, nullptr, WNOHANG, usage);
         if (done == pid) return true;
         if (done < 0 && errno != EINTR) return false;
         if (Clock::now() >= end) return false;
@@ -95,21 +97,21 @@ std::string stop_private_xvfb(PrivateXvfb& server, double limit_seconds) {
     return trouble;
 }
 
-std::string stop_child_process(pid_t pid, const std::string& what, double limit_seconds) {
+std::string stop_child_process(pid_t pid, const std::string& what, double limit_seconds, rusage* usage) {
     if (pid <= 0) return "";
     const std::string named = what + " (pid " + std::to_string(pid) + ")";
-    pid_t done = waitpid(pid, nullptr, WNOHANG);
+    pid_t done = wait4(pid, nullptr, WNOHANG, usage);
     if (done == pid) return "";
     // Reaped elsewhere, its number may be another process's by now.
     if (done < 0) return named + " was no child of this process left to end; not signalled";
     kill(pid, SIGTERM);
-    if (reaped_within(pid, limit_seconds)) return "";
+    if (reaped_within(pid, limit_seconds, usage)) return "";
     kill(pid, SIGKILL);
     std::string trouble =
         named + " did not end within " + seconds_text(limit_seconds) + " s of SIGTERM; killed with SIGKILL";
     // Ended by now but for a process stuck in the kernel, which is left as it is.
     const double after_kill = 5;
-    if (!reaped_within(pid, after_kill))
+    if (!reaped_within(pid, after_kill, usage))
         trouble += ", and it had not ended " + seconds_text(after_kill) + " s after that either";
     return trouble;
 }

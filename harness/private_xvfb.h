@@ -26,8 +26,10 @@ PrivateXvfb start_private_xvfb(int width, int height, int depth, const std::vect
 // then SIGKILL. Only this process reaps its children, so the number is
 // still that child's whenever it is signalled. Returns "" when it ended as
 // asked; otherwise one line naming `what` and the pid, saying it was
-// killed (or could not be waited for at all).
-[[nodiscard]] std::string stop_child_process(pid_t pid, const std::string& what, double limit_seconds = 10);
+// killed (or could not be waited for at all). What it used (its peak RSS
+// among it) goes to `usage` where given.
+[[nodiscard]] std::string stop_child_process(pid_t pid, const std::string& what, double limit_seconds = 10,
+                                             struct rusage* usage = nullptr);
 
 // Monitors side by side on the server's one output, by the real xrandr
 // (WxH/mmxH/mm+X+Y each): the first takes the output, so that no monitor

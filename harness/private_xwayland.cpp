@@ -1,5 +1,6 @@
 #include "harness/private_xwayland.h"
 #include "harness/private_xvfb.h"
+#include "harness/process_figures.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,18 +37,6 @@ bool on_path(const std::string& name) {
     return false;
 }
 
-// The command name and the parent of a process, from /proc/PID/stat.
-bool name_and_parent(pid_t pid, std::string& name, pid_t& parent, char& state) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) return false;
-    name = text.substr(open + 1, close - open - 1);
-    std::istringstream fields(text.substr(close + 2));
-    fields >> state >> parent;
-    return bool(fields);
-}
-
 // The processes that weston started (Xwayland, its shell's client), each
 // with the name it runs under.
 std::vector<std::pair<pid_t, std::string>> named_children_of(pid_t parent_pid) {
@@ -56,11 +45,8 @@ std::vector<std::pair<pid_t, std::string>> named_children_of(pid_t parent_pid) {
     if (!proc) return children;
     while (dirent* entry = readdir(proc)) {
         pid_t pid = std::atoi(entry->d_name);
-        std::string name;
-        pid_t parent = 0;
-        char state = 0;
-        if (pid > 0 && name_and_parent(pid, name, parent, state) && parent == parent_pid)
-            children.emplace_back(pid, name);
+        const std::optional<ProcessStat> stat = read_process_stat(pid);
+        if (stat && stat->parent == parent_pid) children.emplace_back(pid, stat->name);
     }
     closedir(proc);
     return children;
@@ -89,10 +75,8 @@ std::vector<HeldChild> hold_children_of(pid_t compositor) {
         int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
         if (pidfd < 0) continue;
         // Still weston's own once held, not a process that took the number.
-        std::string now_named;
-        pid_t parent = 0;
-        char state = 0;
-        if (name_and_parent(pid, now_named, parent, state) && parent == compositor)
+        const std::optional<ProcessStat> stat = read_process_stat(pid);
+        if (stat && stat->parent == compositor)
             held.push_back({pidfd, pid, name});
         else
             close(pidfd);

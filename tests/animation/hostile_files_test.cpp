@@ -21,6 +21,7 @@
 
 #include "animation/scratch.h"
 #include "animation/store.h"
+#include "harness/process_figures.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ constexpr long margin_kb = 24 * 1024;
 #else
 constexpr long margin_kb = 8 * 1024;
 #endif
-
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
 
 struct Outcome {
     long peak_growth_kb = -1;  // above the resident size when reading began
@@ -78,10 +71,10 @@ Outcome load_in_child(const std::string& path, const std::string& err_path) {
             std::fputs("5", reset);
             std::fclose(reset);
         }
-        long before = status_kb("VmRSS:");
+        long before = process_status_kb(getpid(), "VmRSS");
         Store st;
         load_animations(st, path.c_str());
-        o.peak_growth_kb = status_kb("VmHWM:") - before;
+        o.peak_growth_kb = process_status_kb(getpid(), "VmHWM") - before;
         o.animations_number = st.animations_number;
         o.consistent = store_consistent(st);
         free_animations(st);

@@ -11,26 +11,20 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "harness/process_figures.h"
 #include "support/confine.h"
 #include "support/xvfb.h"
 
 namespace {
 
-// The process's address space at its largest, in bytes.
-long peak_address_space(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key)
-        if (key == "VmPeak:" && status >> kb) return kb * 1024;
-    return 0;
-}
+// The process's address space at its largest, in bytes; 0 once it is gone.
+long peak_address_space(pid_t pid) { return std::max(0L, process_status_kb(pid, "VmPeak")) * 1024; }
 
 const std::vector<std::string> large_window = {"-geometry", "2990x2990+0+0", "-size", "40"};
 

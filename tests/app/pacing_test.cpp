@@ -10,8 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,23 +17,6 @@
 #include "support/xvfb.h"
 
 namespace {
-
-// The CPU time the process has used, in clock ticks (utime + stime).
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int k = 3; fields >> field; ++k) {
-        if (k == 14) utime = std::stol(field);
-        if (k == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
 
 // Over a second and a half the program draws nothing and spends (almost) no
 // CPU: it waits on the connection. A busy loop would take about 150 ticks.
@@ -46,11 +27,11 @@ void expect_idle(ProgramRun& program, DamageCounter& frames, Display* dpy) {
     // went out of sight may still be on their way, and none marks the last.
     wait_until([] { return false; }, 0.3);
     long shown = frames.count();
-    long ticks = cpu_ticks(program.pid());
+    long long ticks = process_cpu_ticks(program.pid());
     // Measures that nothing happens: no frame and no CPU over this time.
     wait_until([] { return false; }, 1.5);
     EXPECT_EQ(frames.count(), shown) << "no frame while nobody can see it";
-    EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
+    EXPECT_LE(process_cpu_ticks(program.pid()) - ticks, 10) << "blocked, not spinning";
 }
 
 // Unmapped, the window is shown no frame and the program sleeps; mapped
@@ -118,10 +99,10 @@ TEST(Pause, AWindowNeverMappedDrawsNoFramesAfterItsFirst) {
     // A settle, not a condition: the first frame, and what was under way,
     // may still be drawing, and nothing tells from outside when it is done.
     wait_until([] { return false; }, 0.3);
-    long ticks = cpu_ticks(program.pid());
+    long long ticks = process_cpu_ticks(program.pid());
     // Measures that nothing happens: no CPU spent on frames over this time.
     wait_until([] { return false; }, 1.5);
-    EXPECT_LE(cpu_ticks(program.pid()) - ticks, 10) << "blocked, not drawing unseen frames";
+    EXPECT_LE(process_cpu_ticks(program.pid()) - ticks, 10) << "blocked, not drawing unseen frames";
     XMapWindow(dpy, shell);
     XSync(dpy, False);
     Window canvas = first_child(dpy, shell);

@@ -20,10 +20,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "support/observe.h"
 #include "support/xvfb.h"
 #include "support/xwayland.h"
+#include "harness/process_figures.h"
 
 #define SKIP_WITHOUT_XWAYLAND()                                                                        \
     do {                                                                                               \
@@ -74,19 +76,10 @@ bool left_behind(const std::string& socket_path) {
     return refused;
 }
 
-// Read with read(2): a process reaped between the open and the read makes
-// the read fail (ESRCH), which a stream would throw as an exception.
+// Ended: reaped, or a zombie nobody has waited for yet.
 bool gone(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return true;
-    char buffer[1024];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    close(fd);
-    if (n <= 0) return true;
-    const std::string text(buffer, static_cast<size_t>(n));
-    size_t end_of_name = text.rfind(')');
-    return end_of_name == std::string::npos || text.compare(end_of_name + 2, 1, "Z") == 0;
+    const std::optional<ProcessStat> stat = read_process_stat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 // The frames shown since the completion `from`, the ones skipped, the

@@ -4,6 +4,7 @@
 #include "support/program_run.h"
 #include "support/files.h"
 #include "support/wait.h"
+#include "harness/launch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -31,36 +30,21 @@ ProgramRun::ProgramRun(const std::string& display, const std::vector<std::string
     out_path_ = scratch_path("out");
     err_path_ = scratch_path("err");
     started_ = std::chrono::steady_clock::now();
-    pid_ = fork();
-    if (pid_ == 0) {
-        int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
-        if (display.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("XSCREENSAVER_WINDOW");
-        for (const auto& entry : env) putenv(strdup(entry.c_str()));
-        std::vector<std::string> all = {binary};
-        // A run that names no animation file and has no folder of its own
-        // gets an empty one, so that a file installed on this machine never
-        // changes what a test sees. A later -animation-file still wins.
-        bool names_file = std::find(args.begin(), args.end(), "-animation-file") != args.end();
-        if (!names_file && workdir.empty())
-            all.insert(all.end(), {"-animation-file", XPRISMOIRE_SOURCE_DIR "/tests/support/no-animations.dat"});
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (in_child) in_child();
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
+    const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Launch what{.binary = binary, .display = display, .workdir = workdir, .env = env,
+                .unset = {"XSCREENSAVER_WINDOW"}, .fds = {{Launch::null_fd, 0}, {out, 1}, {err, 2}},
+                .in_child = in_child};
+    // A run that names no animation file and has no folder of its own
+    // gets an empty one, so that a file installed on this machine never
+    // changes what a test sees. A later -animation-file still wins.
+    bool names_file = std::find(args.begin(), args.end(), "-animation-file") != args.end();
+    if (!names_file && workdir.empty())
+        what.args = {"-animation-file", XPRISMOIRE_SOURCE_DIR "/tests/support/no-animations.dat"};
+    what.args.insert(what.args.end(), args.begin(), args.end());
+    pid_ = launch(what);
+    close(out);
+    close(err);
 }
 
 ProgramRun::~ProgramRun() {
@@ -120,12 +104,4 @@ RunResult end_with_sigint(ProgramRun& program, double limit_seconds, std::source
         ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
             << "ended with status " << run.status << " after SIGINT, not 0: " << run.err;
     return run;
-}
-
-long process_status_kb(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line, prefix = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-    return -1;
 }

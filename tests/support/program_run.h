@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The memory figures read from /proc while it runs (process_status_kb).
+#include "harness/process_figures.h"
+
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out, err;
@@ -57,7 +60,3 @@ RunResult run_program(const std::string& display, const std::vector<std::string>
 // what the program said on standard error. The run as it ended.
 RunResult end_with_sigint(ProgramRun& program, double limit_seconds = 20,
                           std::source_location where = std::source_location::current());
-
-// A figure of the process from /proc/PID/status in kB ("VmRSS", "VmHWM"),
-// or -1 once the process is gone.
-long process_status_kb(pid_t pid, const char* field);
