@@ -113,6 +113,8 @@ struct Row {
     bool root = false;                 // on the root window, every monitor of the screen
     int against = -1;                  // the floor and server composer it is set against
     std::vector<Span> runs;            // over the rounds
+    std::string binary;                // what runs: the program, or the ceiling's client
+    int ceiling = -1;                  // the row of the ceiling of Present on its screen
 };
 
 struct Plan {
@@ -138,7 +140,7 @@ Span run_row(const Timing& t, Plan& plan, const Row& row, const Fail& fail) {
     RunWatch watch{.settle = t.settle, .span = t.span, .damage = false, .present = true, .root = row.root,
                    .fullscreen = screen.under_weston, .compositor = screen.nested.compositor};
     return measured_run(screen.dpy, screen.server.pid, row.root ? row.options : in_window(screen, row.options),
-                        "paced, " + screen.label + ", " + screen.size() + ", " + row.name, watch, fail);
+                        "paced, " + screen.label + ", " + screen.size() + ", " + row.name, watch, fail, row.binary);
 }
 
 Span run_server_composer(const Timing& t, Plan& plan, const Against& beside, const Fail& fail) {
@@ -154,6 +156,31 @@ Span run_server_composer(const Timing& t, Plan& plan, const Against& beside, con
 
 // The case process's frames at a size: fewer where each costs more.
 int case_frames(int width, int height) { return std::max(20, int(200 * 1920.0 * 1080 / (double(width) * height))); }
+
+// A screen's rows: the ceiling of Present there, the default, and at
+// the smaller and the larger sizes the runs that load one side or the
+// other (a large cell, many elements, a cap), each beside the default's
+// floor and the ceiling.
+template <typename AddDefault>
+void add_size_rows(Plan& plan, int screen, const AddDefault& add_default, bool smoke) {
+    if (screen < 0) return;
+    const PacedServer& s = plan.screens[std::size_t(screen)];
+    const std::size_t at = std::size_t(screen);
+    plan.rows.push_back({"ready pixmaps presented (the ceiling)", at, {}, 0, false, -1, {}, XPRISMOIRE_CEILING_BINARY, -1});
+    const int ceiling = int(plan.rows.size()) - 1;
+    int plain = add_default(screen, "no options", {}, case_frames(s.width, s.height));
+    plan.rows.back().ceiling = ceiling;
+    auto beside_plain = [&](const std::string& name, const std::vector<std::string>& options, int max_fps) {
+        plan.rows.push_back({name, at, options, max_fps, false, plain, {}, "", ceiling});
+    };
+    if (s.width == 1920) {
+        add_default(screen, "-size 1000", {"-size", "1000"}, 200);
+        plan.rows.back().ceiling = ceiling;
+        beside_plain("-lines 5000 -circles 2000", {"-lines", "5000", "-circles", "2000"}, 0);
+        beside_plain("-lines 10000 -circles 10000", {"-lines", "10000", "-circles", "10000"}, 0);
+    }
+    if (s.width == 1920 || s.width == 3840 || smoke) beside_plain("-max-fps 30", {"-max-fps", "30"}, 30);
+}
 
 // Screens, rows and what they are set beside. The smoke run has one small
 // screen of each kind.
@@ -175,20 +202,14 @@ Plan make_plan(bool smoke, const Fail& fail) {
         plan.against.push_back(
             {std::size_t(screen), {name + ", " + s.size(), s.width, s.height, options, frames, false}, {}, {}});
         int against = int(plan.against.size()) - 1;
-        plan.rows.push_back({name, std::size_t(screen), options, 0, false, against, {}});
+        plan.rows.push_back({name, std::size_t(screen), options, 0, false, against, {}, "", -1});
         return against;
     };
     const std::vector<std::pair<int, int>> sizes =
         smoke ? std::vector<std::pair<int, int>>{{480, 270}}
-              : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160}, {7680, 4320}};
-    for (auto [width, height] : sizes) {
-        int screen = add_screen(width, height, false);
-        int plain = add_default(screen, "no options", {}, case_frames(width, height));
-        if (screen >= 0 && width == 1920) add_default(screen, "-size 1000", {"-size", "1000"}, 200);
-        // Set against the same floor and server composer as the run with no options.
-        if (screen >= 0 && (width == 3840 || smoke))
-            plan.rows.push_back({"-max-fps 30", std::size_t(screen), {"-max-fps", "30"}, 30, false, plain, {}});
-    }
+              : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160},
+                                                 {5120, 2880}, {6016, 3384}, {7680, 4320}};
+    for (auto [width, height] : sizes) add_size_rows(plan, add_screen(width, height, false), add_default, smoke);
     // Two equal monitors side by side; xrandr's client leaves before the
     // program's comes, so the server must not reset then.
     int half = smoke ? 240 : 1920, high = smoke ? 270 : 1080;
@@ -203,7 +224,7 @@ Plan make_plan(bool smoke, const Fail& fail) {
         for (const char* how : {"each", "span"})
             plan.rows.push_back({std::string("-root -monitors ") + how + ", two monitors of " + std::to_string(half) +
                                      "x" + std::to_string(high),
-                                 std::size_t(pair), {"-root", "-monitors", how}, 0, true, -1, {}});
+                                 std::size_t(pair), {"-root", "-monitors", how}, 0, true, -1, {}, "", -1});
     if (!xwayland_missing().empty()) {
         plan.left_out = "XWayland under weston's headless backend: left out, weston or Xwayland is not installed.";
         return plan;
@@ -264,6 +285,7 @@ std::string one(double v, const char* format = "%.1f") {
 void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
     const PacedServer& screen = plan.screens[row.screen];
     std::vector<double> shown, skipped, missed, client, server, compositor, both, server_ms, x_floor, x_server;
+    std::vector<double> of_ceiling, server_x_ceiling;
     for (std::size_t r = 0; r < row.runs.size(); ++r) {
         const Span& s = row.runs[r];
         if (!counted(s)) continue;
@@ -275,6 +297,13 @@ void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
         compositor.push_back(100 * s.compositor / s.seconds);
         both.push_back(ms_a_frame(s.client + s.server, s));
         server_ms.push_back(ms_a_frame(s.server, s));
+        if (row.ceiling >= 0 && r < plan.rows[std::size_t(row.ceiling)].runs.size()) {
+            const Span& top = plan.rows[std::size_t(row.ceiling)].runs[r];
+            if (counted(top)) {
+                of_ceiling.push_back(shown.back() / shown_rate(top));
+                server_x_ceiling.push_back(server_ms.back() / ms_a_frame(top.server, top));
+            }
+        }
         if (row.against < 0) continue;
         const Against& beside = plan.against[std::size_t(row.against)];
         if (r < beside.floors.size() && floor_ms(beside.floors[r]) > 0)
@@ -306,8 +335,8 @@ void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
     table.row({screen.label, screen.size(), row.name, cell("%.1f", median(shown)), cell("%.1f", median(skipped)),
                cell("%.2f", median(missed)), cell("%.1f%%", median(client)), cell("%.1f%%", median(server)),
                screen.under_weston ? one(median(compositor)) + "%" : "-", cell("%.2f", median(server_ms)),
-               cell("%.2f", median(both)), floor_rate, floor_cpu, median_text(x_floor), server_rate, server_cpu,
-               median_text(x_server)});
+               cell("%.2f", median(both)), median_text(of_ceiling), median_text(server_x_ceiling), floor_rate,
+               floor_cpu, median_text(x_floor), server_rate, server_cpu, median_text(x_server)});
 }
 
 void print_table(const Timing& t, const Plan& plan) {
@@ -319,7 +348,10 @@ void print_table(const Timing& t, const Plan& plan) {
                 "refreshes missed (beyond those the cap asks for, between two frames shown) from Present's "
                 "completion events, a second by the server's clock; CPU in %% of one core, and in ms per frame "
                 "shown (the X server's alone, and the client's and the X server's together); weston's CPU "
-                "apart. Beside each: the floor of an exact frame at that size (the cell drawn and read back, a "
+                "apart. The ceiling of Present on each screen is a client of the benchmark's own that presents pixmaps "
+                "ready before it starts, one for each refresh with two in flight, each taken again once idle; "
+                "each row's frames shown and server ms a frame are set against its run of the same round. "
+                "Beside each: the floor of an exact frame at that size (the cell drawn and read back, a "
                 "ready frame put from shared memory, back to back, in a case process) and -compose server "
                 "-novsync back to back (frames counted through X Damage), their frames/s and client + server "
                 "ms a frame, and the median of the rounds' ratios of the row's ms a frame shown to theirs, "
@@ -327,7 +359,7 @@ void print_table(const Timing& t, const Plan& plan) {
                 t.rounds, t.span, t.settle);
     const MarkdownTable table({"server", "size", "run", "frames shown/s", "skipped/s", "refreshes missed/s",
                                "client CPU", "server CPU", "weston CPU", "server ms/frame", "client+server ms/frame",
-                               "floor frames/s", "floor ms/frame", "x floor", "-compose server -novsync frames/s",
+                               "shown x ceiling", "server ms x ceiling", "floor frames/s", "floor ms/frame", "x floor", "-compose server -novsync frames/s",
                                "its ms/frame", "x it"});
     for (const Row& row : plan.rows) print_row(table, plan, row);
     // The two monitors' rows, each against span.

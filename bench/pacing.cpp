@@ -97,7 +97,9 @@ Window program_shell(Display* dpy, Window mapped) {
     auto is_program = [dpy](Window w) {
         XClassHint hint{};
         if (!XGetClassHint(dpy, w, &hint)) return false;
-        bool program = hint.res_class && std::string(hint.res_class) == "XPrismoire";
+        // The program's, or the ceiling's client's beside it.
+        bool program = hint.res_class && (std::string(hint.res_class) == "XPrismoire" ||
+                                          std::string(hint.res_class) == "PresentCeiling");
         XFree(hint.res_name);
         XFree(hint.res_class);
         return program;
