@@ -1,5 +1,6 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh | --paced]
 // xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]
+// xprismoire-bench --renderer-check N [--seed S]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
 // the program's real frame step in a fresh process (see case.cpp); then the
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "renderer_check.h"
 #include "x11/compose/composer.h"
 
 namespace {
@@ -778,6 +780,8 @@ int main(int argc, char** argv) {
         return run_case_process(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
         return run_startup_process(argc - 2, argv + 2);
+    if (argc > 1 && std::strcmp(argv[1], "--renderer-check") == 0)
+        return run_renderer_check(argc - 2, argv + 2);
     DriverOptions options;
     if (!read_driver_options(argc, argv, options)) return 2;
     smoke = options.smoke;

@@ -71,7 +71,7 @@ int random_size(std::mt19937_64& random, long index, int smallest) {
     return static_cast<int>(smallest + index % (every_size_below - smallest));
 }
 
-std::string size_range(int size, int smallest) {
+std::string size_range(int size) {
     if (size < 2) return std::to_string(size);
     if (size < every_size_below) return "2-" + std::to_string(every_size_below - 1);
     return std::to_string(every_size_below) + "-" + std::to_string(largest_size);
@@ -125,8 +125,8 @@ DifferentialCase random_case(std::mt19937_64& random, long index, const CaseBoun
 std::string case_class(const DifferentialCase& c) {
     switch (c.kind) {
     case ElementKind::thin_line: return "thin line, " + slope_of(c);
-    case ElementKind::wide_line: return "wide line " + size_range(c.size, 1) + ", " + slope_of(c);
-    default: return "circle " + size_range(c.size, 0);
+    case ElementKind::wide_line: return "wide line " + size_range(c.size) + ", " + slope_of(c);
+    default: return "circle " + size_range(c.size);
     }
 }
 
