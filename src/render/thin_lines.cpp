@@ -56,9 +56,9 @@ void plot_steps(const DrawTarget& target, const Axes& a, std::uint32_t value) {
         long major = a.major0 + a.major_sign * i;
         long minor = a.minor0 + a.minor_sign * (a.n ? minor_offset(a.m, a.n, i) : 0);
         if (XMajor)
-            target.buffer.row(static_cast<int>(minor))[major] = value;
+            target.at(major, minor) = value;
         else
-            target.buffer.row(static_cast<int>(major))[minor] = value;
+            target.at(minor, major) = value;
     }
 }
 
@@ -66,14 +66,14 @@ void plot_steps(const DrawTarget& target, const Axes& a, std::uint32_t value) {
 
 void draw_thin_line(const DrawTarget& target, int x1, int y1, int x2, int y2, std::uint32_t value) {
     long dx = long(x2) - x1, dy = long(y2) - y1;
-    long width = target.buffer.width;
+    long left = target.first_column(), right = target.end_column();
     if (std::labs(dx) >= std::labs(dy)) {
         Axes a{x1, y1, std::labs(dx), std::labs(dy), dx < 0 ? -1 : 1, dy < 0 ? -1 : 1,
-               0, width, target.row_begin, target.row_end};
+               left, right, target.first_row(), target.end_row()};
         plot_steps<true>(target, a, value);
     } else {
         Axes a{y1, x1, std::labs(dy), std::labs(dx), dy < 0 ? -1 : 1, dx < 0 ? -1 : 1,
-               target.row_begin, target.row_end, 0, width};
+               target.first_row(), target.end_row(), left, right};
         plot_steps<false>(target, a, value);
     }
 }

@@ -71,8 +71,8 @@ void row_run(const Rectangle& r, long py, long& from, long& to) {
 void fill_wrapped_rectangle(const DrawTarget& target, long left, long top, long width, long height,
                             std::uint32_t value) {
     long x = static_cast<std::int16_t>(left), y = static_cast<std::int16_t>(top);
-    long first = std::max<long>(y, target.row_begin), last = std::min<long>(y + height, target.row_end);
-    for (long row = first; row < last; ++row) target.span(static_cast<int>(row), x, x + width, value);
+    long first = std::max(y, target.first_row()), last = std::min(y + height, target.end_row());
+    for (long row = first; row < last; ++row) target.span(row, x, x + width, value);
 }
 
 // The rows (or columns) of a width centred on c: centres in [c - w / 2, c + w / 2).
