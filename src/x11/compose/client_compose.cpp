@@ -1,5 +1,7 @@
-// The client composer: the server still draws the cell (level 0), which the
-// program reads back, masks and copies through every stage in its own memory
+// The client composer: the program draws the cell (level 0) on its threads
+// (render/cell, the server's pixels for the same requests; where no ink can
+// be had for it the server draws it and the program reads it back), masks
+// and copies it through every stage in its own memory
 // (geometry/pooled_raster, the same pixels as the server's), and puts the
 // frame on the window in one request: a large window then costs the server
 // one plain copy instead of hundreds of OR-copies.
@@ -33,6 +35,7 @@
 #include "x11/compose/pixel_formats.h"
 #include "x11/compose/shared_memory.h"
 #include "geometry/pooled_raster.h"
+#include "render/cell.h"
 
 namespace {
 
@@ -55,6 +58,14 @@ struct ClientFrames {
     std::unique_ptr<WorkerPool> pool;
     bool paced = false;  // frames with time to spare: one thread, rows streamed where they do not stay cached
     std::string why_not;  // why the buffers could not be had, when they could not
+    // The cell drawn by the program's threads (src/render) instead of read
+    // back from the server: the same pixels, and no request for it.
+    struct DrawnCell {
+        const Elements* elements = nullptr;
+        CellInk ink;
+        int left = 0, top = 0;  // the cell's corner in the drawable it is drawn as
+        bool inked = false;     // the ink taken from the graphics contexts
+    } drawn;
 };
 
 void release_all(ClientFrames& client, const Surface& sf) {
@@ -158,11 +169,26 @@ void view_frame(ClientFrames& client, int index) {
                                      frame->bytes_per_line / 4);
 }
 
+// The cell's rows drawn by the part that owns them, from this frame's layout.
+void draw_cell_part(void* data, PixelBuffer& cell, int row_begin, int row_end) {
+    const ClientFrames& client = *static_cast<const ClientFrames*>(data);
+    const ClientFrames::DrawnCell& drawn = client.drawn;
+    render_cell_rows(*drawn.elements, client.layout.elements, drawn.ink,
+                     DrawTarget{cell, row_begin, row_end, drawn.left, drawn.top});
+}
+
+// Where level 0 comes from: drawn by the threads, or widened from the cell
+// read back.
+LevelRowsHook cell_hook(ClientFrames& client) {
+    if (client.drawn.elements) return {draw_cell_part, &client};
+    return widen_hook(client.cell.image);
+}
+
 void compose_into(ClientFrames& client, int index, const StagesLayout& stages) {
     std::vector<PixelBuffer>& levels = client.levels.levels;
     XImage* frame = client.frames[index].image;
     if (client.frames_in_place) view_frame(client, index);
-    LevelRowsHook widen = widen_hook(client.cell.image);
+    LevelRowsHook widen = cell_hook(client);
     LevelRowsHook narrow = client.frames_in_place ? LevelRowsHook{} : narrow_hook(frame);
     if (!widen.call) image_to_buffer_by_pixel(client.cell.image, levels.front());
     compose_levels_pooled(*client.pool, stages, client.levels, widen, narrow);
@@ -217,6 +243,32 @@ bool take_cell_ahead(const Surface& sf, int angle, ClientFrames& client, CellAhe
     return true;
 }
 
+// The pixel value the server stores for a graphics context's foreground in
+// the cell: Xlib keeps the value it was given, and the server drops the bits
+// above the depth.
+std::uint32_t stored_foreground(Display* d, GC gc, std::uint32_t depth_mask) {
+    XGCValues values{};
+    XGetGCValues(d, gc, GCForeground, &values);
+    return static_cast<std::uint32_t>(values.foreground) & depth_mask;
+}
+
+// Whether this frame's cell is drawn here, the ink taken from the elements'
+// graphics contexts the first time.
+bool draws_cell_here(const Surface& sf, const Elements& e, ClientFrames::DrawnCell& drawn) {
+    CellInk& ink = drawn.ink;
+    if (drawn.inked) return ink.lines.size() == e.lines.size() && ink.circles.size() == e.circles.size();
+    drawn.inked = true;
+    Display* d = sf.connection.display;
+    int depth = sf.connection.screen_depth;
+    std::uint32_t mask = depth >= 32 ? ~0u : (1u << depth) - 1;
+    ink.background = stored_foreground(d, sf.gcs.background_gc, mask);
+    ink.lines.clear();
+    ink.circles.clear();
+    for (GC gc : sf.gcs.line_gcs) ink.lines.push_back(stored_foreground(d, gc, mask));
+    for (GC gc : sf.gcs.circle_gcs) ink.circles.push_back(stored_foreground(d, gc, mask));
+    return ink.lines.size() == e.lines.size() && ink.circles.size() == e.circles.size();
+}
+
 class ClientComposer : public Composer {
 public:
     explicit ClientComposer(bool paced) { client_.paced = paced; }
@@ -232,7 +284,9 @@ public:
     void show(const Surface& sf, const Tiling& t) override;
     void rebuild(const Surface& sf, Tiling& t) override;
     void close(const Surface& sf, const Tiling& t) override;
-    bool bounds_run_ahead() const override { return client_.open; }
+    // A cell read back waits for the server; one drawn here does not, and
+    // the showing bounds the frames as for the other composers.
+    bool bounds_run_ahead() const override { return client_.open && !client_.drawn.elements; }
     double server_wait() const override { return waited_; }
     int threads() const override { return client_.open ? client_.pool->threads() : 0; }
     double buffer_bytes() const override;
@@ -253,6 +307,7 @@ private:
         later_ = {};
     }
     void weigh_threads(const Tiling& t, double composed);
+    void take_cell(const Surface& sf, const Tiling& t, const Elements& e, int angle);
     ClientFrames client_;
     NextFrame next_;
     CellAhead ahead_;
@@ -283,24 +338,42 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     // screen and its buffer may be written. It also keeps the program at
     // most one frame ahead of the server, so the frame step need not wait.
     double asked = monotonic_seconds();
-    if (!take_cell_ahead(sf, angle, client_, ahead_)) {
-        lay_out_frame(t, e, angle, client_.layout);
-        draw_cell(sf, t, e, client_.layout.elements);
-        read_back_cell(sf, t, client_);
-    }
+    take_cell(sf, t, e, angle);
     waited_ = monotonic_seconds() - asked;
     if (on_window) put_pending(client_, sf, t);
     XFlush(sf.connection.display);
     // The server puts the last frame and draws the next cell while this
     // frame is composed; the cell's pixmap is free again, read back.
-    if (next_.advance && !next_.after_frame) send_ahead(sf, t, e);
-    if (next_.advance && next_.after_frame) later_ = {&sf, &t, &e};
+    bool ahead = next_.advance && !client_.drawn.elements;
+    if (ahead && !next_.after_frame) send_ahead(sf, t, e);
+    if (ahead && next_.after_frame) later_ = {&sf, &t, &e};
     int index = client_.shown == 0 ? 1 : 0;
     if (client_.in_last_level == index) client_.in_last_level = -1;
     double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);
     client_.pending = index;
     if (next_.advance && !client_.paced) weigh_threads(t, monotonic_seconds() - started);
+}
+
+// This frame's cell: drawn by the threads as the frame is composed, or
+// drawn by the server and read back (or taken from the read-back sent
+// ahead). A cell that another picture's holds is drawn as the part of that
+// one that the server would copy, in its coordinates, whose 16-bit wrap far
+// out is not this cell's.
+void ClientComposer::take_cell(const Surface& sf, const Tiling& t, const Elements& e, int angle) {
+    ClientFrames::DrawnCell& drawn = client_.drawn;
+    drawn.elements = draws_cell_here(sf, e, drawn) ? &e : nullptr;
+    if (drawn.elements) {
+        lay_out_frame(t, e, angle, client_.layout);
+        const TileLevel& from = t.shared_cell.pixmap != None ? t.shared_cell : t.levels.front();
+        drawn.left = from.cx - t.levels.front().cx, drawn.top = from.cy - t.levels.front().cy;
+        if (drawn.left || drawn.top) lay_out_elements(e, from.cx, from.cy, turns_of(angle), client_.layout.elements);
+        return;
+    }
+    if (take_cell_ahead(sf, angle, client_, ahead_)) return;
+    lay_out_frame(t, e, angle, client_.layout);
+    draw_cell(sf, t, e, client_.layout.elements);
+    read_back_cell(sf, t, client_);
 }
 
 // Frames back to back: over each span of frames, the compose and the wait

@@ -1,0 +1,56 @@
+// Where the renderer draws: a buffer of pixel values and the band of its
+// rows that this call may write, so that a cell is shared between threads by
+// rows and each draws every element clipped to its own band. No X header:
+// the values are whatever the client composer's buffers hold (the screen's
+// pixel values, one 32-bit unit each).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "geometry/raster.h"
+
+struct DrawTarget {
+    PixelBuffer& buffer;
+    int row_begin, row_end;  // [row_begin, row_end) of the buffer's rows
+    // The drawable's point at the buffer's corner: a buffer may hold part of
+    // a larger drawable (a cell that another picture's cell holds), whose
+    // coordinates the shapes are drawn and carried in.
+    int left = 0, top = 0;
+
+    // The band and the buffer's columns in the drawable's coordinates.
+    long first_row() const { return long(row_begin) + top; }
+    long end_row() const { return long(row_end) + top; }
+    long first_column() const { return left; }
+    long end_column() const { return long(left) + buffer.width; }
+    std::uint32_t& at(long x, long y) const { return buffer.row(static_cast<int>(y - top))[x - left]; }
+
+    // Pixels [x0, x1) of the drawable's row y set to value, clipped to the
+    // buffer's columns; y must be within the band.
+    void span(long y, long x0, long x1, std::uint32_t value) const {
+        long from = std::max(x0, first_column()), to = std::min(x1, end_column());
+        if (from >= to) return;
+        std::uint32_t* row = &at(from, y);
+        std::fill(row, row + (to - from), value);
+    }
+
+    // A run of a shape in the plane, [x0, x1) of row y, as the server draws
+    // it: the row and the run's start are carried in 16 bits, which wrap
+    // round, the run's length is not.
+    void plane_span(long y, long x0, long x1, std::uint32_t value) const {
+        long row = static_cast<std::int16_t>(y);
+        if (row < first_row() || row >= end_row()) return;
+        long from = static_cast<std::int16_t>(x0);
+        span(row, from, from + (x1 - x0), value);
+    }
+
+    // Calls f(y) for each row y of the plane within [top, bottom] that lands
+    // in the band once carried in 16 bits.
+    template <typename F>
+    void for_plane_rows(long from, long to, F f) const {
+        for (long wrap = -65536; wrap <= 65536; wrap += 65536) {
+            long first = std::max(from, first_row() + wrap), last = std::min(to, end_row() - 1 + wrap);
+            for (long y = first; y <= last; ++y) f(y);
+        }
+    }
+};
