@@ -1,5 +1,6 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--composers | --pacing | --refresh | --paced]
 // xprismoire-bench --against OTHER-BENCH [--floor] [--smoke] [--scale F] [--rounds N]
+// xprismoire-bench --renderer-check N [--seed S]
 // (--help lists the options; options.cpp holds their table.)
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "bench.h"
+#include "renderer_check.h"
 
 namespace {
 
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
         return run_case_process(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--startup-steps") == 0)
         return run_startup_process(argc - 2, argv + 2);
+    if (argc > 1 && std::strcmp(argv[1], "--renderer-check") == 0)
+        return run_renderer_check(argc - 2, argv + 2);
     BenchRun run;
     bool help = false;
     if (!read_bench_options(argc, argv, run.options, help)) return 2;

@@ -2,8 +2,8 @@
 # Fails on an include of a room that the including room may not use, on a
 # display's header where no display is known, and on a cycle between the
 # modules of one room. The rooms, from the bottom:
-#   the core: base, geometry, elements, animation, which include no
-#     display's header;
+#   the core: base, geometry, elements, render (the cell drawn in the
+#     program's memory), animation, which include no display's header;
 #   front, the seam between the program and a front end, with no display
 #     header either;
 #   app, the program's spine (start-up, the frame loop, keys, the way
@@ -19,12 +19,13 @@
 # the ones it uses.
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
-core="base geometry elements animation"
+core="base geometry elements render animation"
 # Each room, and the rooms it may include besides itself.
 declare -A may=(
   [base]=""
   [geometry]="base"
   [elements]="base geometry"
+  [render]="base geometry elements"
   [animation]="base geometry elements"
   [front]="$core"
   [app]="$core front"
@@ -35,7 +36,7 @@ declare -A may=(
 )
 # The rooms that know no display.
 displayless=" $core front app "
-rooms="base geometry elements animation front app x11/windows x11/compose x11/show x11/front"
+rooms="base geometry elements render animation front app x11/windows x11/compose x11/show x11/front"
 status=0
 
 # The room of an included path: its folder, or a front end's folder and
