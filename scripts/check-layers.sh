@@ -12,6 +12,8 @@
 #     connection, the windows and what the server says of them),
 #     x11/compose (a frame's pixels), x11/show (a finished frame on the
 #     screen), x11/front (the seam's X side);
+#   picture, the front end with no display, which writes a frame to a
+#     file: the core and the seam, no display header;
 #   main.cpp, which picks the front end: everything.
 # A second front end is a row per room here, on the core and the seam. A
 # module is a header with its source (name.h and name.cpp); within a room
@@ -33,10 +35,11 @@ declare -A may=(
   [x11/compose]="$core x11/windows"
   [x11/show]="$core front x11/windows x11/compose"
   [x11/front]="$core front x11/windows x11/compose x11/show"
+  [picture]="$core front"
 )
 # The rooms that know no display.
-displayless=" $core front app "
-rooms="base geometry elements render animation front app x11/windows x11/compose x11/show x11/front"
+displayless=" $core front app picture "
+rooms="base geometry elements render animation front app x11/windows x11/compose x11/show x11/front picture"
 status=0
 
 # The room of an included path: its folder, or a front end's folder and

@@ -16,6 +16,8 @@ packages=(
   libxfixes-dev
   # frames shared with the server through a file descriptor (MIT-SHM 1.2)
   libx11-xcb-dev libxcb-shm0-dev
+  # the picture file, a frame written as PNG with no display
+  libpng-dev
   # scripts/run.sh where there is no display: a private server, xdpyinfo,
   # xwd, and xdotool to start an animation for the screenshot
   xvfb x11-utils x11-apps xdotool

@@ -42,13 +42,29 @@
 
 #include "app/lifecycle.h"
 #include "base/memory.h"
+#include "picture/picture_front.h"
 #include "x11/front/x_front.h"
+
+// The picture file needs no display; everything else runs on X. Never
+// destroyed, as the program's record is not: the process ends with its
+// frames on the screen and its threads still there.
+static FrontEnd& front_end_for(const GivenOptions& given) {
+    if (picture_asked(given)) return *new PictureFront;
+    return *new XFront;
+}
+
+// A picture's frames start no animation by the clock, so that the same
+// seed and settings give the same file at any hour: its clock stands still
+// at a minute on which none starts.
+static std::int64_t still_time() { return 0; }
+static int quiet_minute(std::int64_t) { return 15; }
+static const Clock picture_clock = {still_time, quiet_minute};
 
 int main(int argc, char** argv) {
     end_when_memory_runs_out();
-    // Never destroyed, as the program's record is not: the process ends
-    // with its frames on the screen and its threads still there.
-    XFront& x_front = *new XFront;
-    Program& program = start_up(x_front, argc, argv, {seed_from_clock(), true, nullptr});
+    StartUp how{seed_from_clock(), true, nullptr};
+    GivenOptions given = read_command_line(argc, argv, how);
+    if (picture_asked(given)) how.clock = &picture_clock;
+    Program& program = start_up(front_end_for(given), given, argc, argv, how);
     run_frames(program);
 }

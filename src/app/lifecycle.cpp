@@ -38,17 +38,32 @@ static void load_animation_file(Program& p) {
     if (!problem.empty()) refuse(problem);
 }
 
-Program& start_up(FrontEnd& front, int& argc, char** argv, const StartUp& how) {
-    auto step = [&](const char* name) {
-        if (how.after_step) how.after_step(name, how.step_data);
-    };
+GivenOptions read_command_line(int& argc, char** argv, const StartUp& how) {
     // A connection cut while a request is being written must end the run
     // through the display library's handler, which says so, not silently
     // by the signal that such a write raises.
     std::signal(SIGPIPE, SIG_IGN);
     GivenOptions given;
     parse_options(argc, argv, given);
-    step("settings");
+    if (how.after_step) how.after_step("settings", how.step_data);
+    return given;
+}
+
+bool picture_asked(const GivenOptions& given) {
+    for (const OptionRow* row = option_table; row->name; ++row)
+        if (row->text == &Settings::picture) return given_on_command_line(given, *row);
+    return false;
+}
+
+Program& start_up(FrontEnd& front, int& argc, char** argv, const StartUp& how) {
+    GivenOptions given = read_command_line(argc, argv, how);
+    return start_up(front, given, argc, argv, how);
+}
+
+Program& start_up(FrontEnd& front, GivenOptions& given, int& argc, char** argv, const StartUp& how) {
+    auto step = [&](const char* name) {
+        if (how.after_step) how.after_step(name, how.step_data);
+    };
     Settings settings = settled_settings(front, argc, argv, given);
     // Never destroyed: however the process ends (a display error, a
     // refused value, a window gone), what hangs on the connection stays

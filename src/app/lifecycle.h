@@ -19,11 +19,20 @@ struct StartUp {
 // The time in whole seconds, as the program seeds its sequence without -seed.
 unsigned seed_from_clock();
 
+// The program's options taken out of the command line (-help and
+// -version acted on at once), before a front end is picked.
+GivenOptions read_command_line(int& argc, char** argv, const StartUp& how);
+// Whether the command line asks for the picture file, which needs no
+// display.
+bool picture_asked(const GivenOptions& given);
+
 // Everything before the loop: the command line, the front end's display
 // and its own settings, the check of every value, then the program's
 // record made with them, the front end's windows, plan and way of showing,
 // the elements, the animation file, and the window shown. The record is
 // never destroyed.
 Program& start_up(FrontEnd& front, int& argc, char** argv, const StartUp& how);
+// The same, the command line read already.
+Program& start_up(FrontEnd& front, GivenOptions& given, int& argc, char** argv, const StartUp& how);
 // Once started: the frames, then the front end's loop, for good.
 [[noreturn]] void run_frames(Program& p);

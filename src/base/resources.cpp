@@ -1,6 +1,9 @@
 #include "base/resources.h"
 
 bool has_resource(const OptionRow& row) {
+    // The picture file is asked for on the command line alone: no display's
+    // database decides that a run writes a file instead of showing frames.
+    if (row.text == &Settings::picture || row.number == &Settings::picture_frame) return false;
     return row.kind == OptionKind::integer || row.kind == OptionKind::optional_number ||
            row.kind == OptionKind::string || row.kind == OptionKind::flag_on;
 }

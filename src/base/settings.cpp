@@ -67,6 +67,8 @@ const OptionRow option_table[] = {
     string_row("-monitors", &Settings::monitors, monitors_each),
     // No default here: without it start-up seeds the sequence from the clock.
     optional_number_row("-seed", &Settings::seed, 0, max_seed),
+    string_row("-picture", &Settings::picture, ""),
+    integer_row("-picture-frame", &Settings::picture_frame, 1, 1, no_maximum),
     {},
 };
 
@@ -127,6 +129,9 @@ const char* const help_text =
     "-monitors [x]   A prismoire on each monitor, or one over them all. (each)\n"
     "-seed [x]       This option specifies the seed of the random numbers,\n"
     "                from 0 to 4294967295. (the clock)\n"
+    "-picture [file] Write a frame to the PNG file and quit, with no display.\n"
+    "-picture-frame [x]\n"
+    "                This option specifies the frame written to the file. (1)\n"
     "\n"
     "XPrismoire is free software, distributed under the terms of the\n"
     "MIT licence, with no warranty.\n"

@@ -37,6 +37,8 @@ struct Settings {
     bool vsync = true;       // frames shown at the display's refresh, or back to back
     std::string monitors;    // "each": a picture per monitor on the root and the desktop; "span": one
     std::optional<std::uint32_t> seed;  // of the pseudo-random sequence; none: the clock's, at start-up
+    std::string picture;     // a PNG file the frame is written to, with no display; empty: none
+    int picture_frame = 0;   // which frame it is, counted from 1
 
     bool operator==(const Settings&) const = default;
 };

@@ -183,6 +183,13 @@ static GeometrySides geometry_sides(const std::string& text) {
     return sides;
 }
 
+void geometry_size(const std::string& geometry, int* width, int* height) {
+    GeometrySides sides = geometry_sides(geometry);
+    long long number = 0;
+    *width = whole_number(sides.width, &number) && number > 0 && number <= max_window_side ? int(number) : 0;
+    *height = whole_number(sides.height, &number) && number > 0 && number <= max_window_side ? int(number) : 0;
+}
+
 // A width or a height the geometry gives must be one the shell can keep.
 static std::string settle_geometry(const GivenValue& geometry) {
     if (geometry.by == GivenBy::nobody || !geometry.has_text) return "";

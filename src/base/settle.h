@@ -25,6 +25,10 @@ bool whole_number(const std::string& text, long long* out);
 // -1 for any other word.
 int boolean_word(const std::string& text);
 
+// The width and height a geometry gives ([=][W][{xX}H][...]), each 0
+// where it gives none.
+void geometry_size(const std::string& geometry, int* width, int* height);
+
 // The values given, checked and stored into s, which holds the defaults:
 // the first value the program cannot use is returned as one line for
 // standard error ("xprismoire: -size abc: the value must be from 1 to

@@ -6,6 +6,12 @@ const char* const color_names[color_count] = {
     "SkyBlue", "GreenYellow", "purple", "SeaGreen", "gold", "plum",
 };
 
+const Rgb color_values[color_count] = {
+    {0, 0, 0},       {255, 255, 255}, {0, 0, 255},    {255, 0, 0},     {0, 255, 0},    {255, 255, 0},
+    {255, 165, 0},   {255, 192, 203}, {255, 0, 255},  {0, 255, 255},   {165, 42, 42},  {190, 190, 190},
+    {135, 206, 235}, {173, 255, 47},  {160, 32, 240}, {46, 139, 87},   {255, 215, 0},  {221, 160, 221},
+};
+
 // Elements start in a square of side `size` whose left edge runs through the
 // cell's centre; the mirror images supply the left-hand side.
 static double draw_x(RandomSequence& random, int size) { return random_below(random, size); }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/colours.h"
 #include "base/random.h"
 #include "base/settings.h"
 
@@ -34,6 +35,9 @@ struct Elements {
 
 constexpr int color_count = 18;
 extern const char* const color_names[color_count];
+// Their values in the X colour database, in the same order, for a front
+// end with no server to ask.
+extern const Rgb color_values[color_count];
 
 // One element from the random sequence, its values drawn in this order:
 // a line's x1, y1, x2, y2, colour and width; a circle's diameter, x, y and

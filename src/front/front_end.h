@@ -93,9 +93,9 @@ public:
     // once.
     virtual void last_frame(const Elements& e, int angle) = 0;
 
-    // The way out, in this order: the last frame left on the window and
-    // kept (as the wallpaper, where the run leaves one); then, after the
-    // moment it stays seen, what is left tidied; then everything released.
+    // The way out, in this order: the last frame left on the window, kept
+    // (as the wallpaper, where the run leaves one) and seen for a moment;
+    // then what is left tidied; then everything released.
     virtual void close_frames() = 0;
     virtual void after_last_moment() = 0;
     virtual void release() = 0;

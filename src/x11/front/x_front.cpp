@@ -1,5 +1,7 @@
 #include "x11/front/x_front.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/deadline.h"
@@ -176,6 +178,8 @@ void XFront::close_frames() {
     if (leaves_wallpaper) publish_wallpaper(surface, c.kept_frame(tiling));
     owe_wallpaper(nullptr);
     release_views(pictures, surface);
+    // The last frame stays on the screen for a moment.
+    sleep(1);
 }
 
 void XFront::after_last_moment() {
