@@ -85,6 +85,16 @@ void run_refresh(bool smoke, int rounds, const std::function<void(const std::str
 using FloorOf = std::function<Results(const Server& on, const BenchCase& one)>;
 void run_paced(bool smoke, int rounds, const FloorOf& floor, const std::function<void(const std::string&)>& fail);
 
+// The client composer's CPU a frame back to back in windows of 1920x1080 up
+// to 7680x4320, each on a server of its size, beside one core's
+// non-temporal fill of the frame's bytes; this build's, and another's
+// benchmark binary's where one is given, in interleaved rounds
+// (frame_cost.cpp). `run` runs the client composer's case on a server with
+// a build's benchmark binary (none: this one).
+using CaseRun = std::function<Results(const Server& on, const BenchCase& one, const std::string& bench_binary)>;
+void run_frame_cost(bool smoke, double scale, int rounds, const std::string& other_bench, const CaseRun& run,
+                    const std::function<void(const std::string&)>& fail);
+
 // The client composer's CPU per paced frame, this build against another
 // whose benchmark binary is given (its program beside it), in windows of
 // 1920x1080 and 3840x2160 at the display's refresh and under -max-fps 30,

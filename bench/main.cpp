@@ -1,4 +1,5 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--pacing | --composers | --refresh | --paced]
+// xprismoire-bench --frame-cost [--against OTHER-BENCH] [--rounds N] [--scale F] (frame_cost.cpp)
 // xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]
 //
 // Starts a private Xvfb large enough for 3840 x 2160 and, for each case, runs
@@ -718,6 +719,7 @@ struct DriverOptions {
     int rounds = 3;
     bool pacing_only = false, composers_only = false, refresh_only = false, paced_only = false;
     bool floor_only = false;  // with --against: only the floor and the paced frames
+    bool frame_cost_only = false;  // with --against, the other build's beside this one's
 };
 
 // False, with the usage printed, if the command line cannot be read.
@@ -730,12 +732,13 @@ bool read_driver_options(int argc, char** argv, DriverOptions& options) {
         else if (std::strcmp(argv[i], "--refresh") == 0) options.refresh_only = true;
         else if (std::strcmp(argv[i], "--paced") == 0) options.paced_only = true;
         else if (std::strcmp(argv[i], "--floor") == 0) options.floor_only = true;
+        else if (std::strcmp(argv[i], "--frame-cost") == 0) options.frame_cost_only = true;
         else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) options.against = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: xprismoire-bench [--smoke] [--scale F] [--rounds N] "
-                                 "[--pacing | --composers | --refresh | --paced]\n"
+                                 "[--pacing | --composers | --refresh | --paced | --frame-cost]\n"
                                  "       xprismoire-bench --against OTHER-BENCH [--floor] [--rounds N] [--scale F]\n");
             return false;
         }
@@ -785,7 +788,14 @@ int main(int argc, char** argv) {
     Display* dpy = open_server();
     if (!dpy) return 1;
 
-    if (!options.against.empty()) {
+    if (options.frame_cost_only) {
+        run_frame_cost(smoke, scale, options.rounds, options.against, [](const Server& on, const BenchCase& one,
+                                                                          const std::string& binary) {
+            Results r = run_case(one, binary, "client", false, false, on);
+            check_case(one, r, false);
+            return r;
+        }, fail);
+    } else if (!options.against.empty()) {
         std::printf("Server %s, 3840x2160x24; this build against %s, %d round(s)\n\n", server.name.c_str(),
                     options.against.c_str(), options.rounds);
         other_bench = options.against;
