@@ -50,6 +50,7 @@ struct BenchOptions {
     int rounds = 3;
     std::string against;  // another build's benchmark binary
     bool pacing_only = false, composers_only = false, refresh_only = false, paced_only = false;
+    bool frame_cost_only = false;  // with --against, the other build's beside this one's
     bool floor_only = false;  // with --against: only the floor and the paced frames
 };
 // False, with what was wrong and the usage on standard error, if the
@@ -185,6 +186,16 @@ void run_refresh(bool smoke, int rounds, const Fail& fail);
 // -root, each against span; and on XWayland where it is installed
 // (paced.cpp). `floor` measures the floor on a server.
 void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail);
+
+// The client composer's CPU a frame back to back in windows of 1920x1080 up
+// to 7680x4320, each on a server of its size, beside one core's
+// non-temporal fill of the frame's bytes; this build's, and another's
+// benchmark binary's where one is given, in interleaved rounds
+// (frame_cost.cpp). `run` runs the client composer's case on a server with
+// a build's benchmark binary (none: this one).
+using FrameCostCase = std::function<Results(const Server& on, const BenchCase& one, const std::string& bench_binary)>;
+void run_frame_cost(bool smoke, double scale, int rounds, const std::string& other_bench, const FrameCostCase& run,
+                    const std::function<void(const std::string&)>& fail);
 
 // The client composer's CPU per paced frame, this build against the other
 // build of --against, in windows of 1920x1080 and 3840x2160 at the

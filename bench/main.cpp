@@ -1,5 +1,6 @@
 // xprismoire-bench [--smoke] [--scale F] [--rounds N] [--composers | --pacing | --refresh | --paced]
 // xprismoire-bench --against OTHER-BENCH [--floor] [--smoke] [--scale F] [--rounds N]
+// xprismoire-bench --frame-cost [--against OTHER-BENCH] [--rounds N] [--scale F] (frame_cost.cpp)
 // xprismoire-bench --renderer-check N [--seed S]
 // (--help lists the options; options.cpp holds their table.)
 //
@@ -129,7 +130,17 @@ void run_everything(BenchRun& run) {
 
 void run_asked(BenchRun& run) {
     const BenchOptions& o = run.options;
-    if (!o.against.empty()) {
+    if (o.frame_cost_only) {
+        // The other build is asked what it knows before its cases run.
+        if (!o.against.empty()) meet_other_build(run);
+        run_frame_cost(o.smoke, o.scale, o.rounds, o.against,
+                       [&run](const Server& on, const BenchCase& one, const std::string& binary) {
+                           Results r = run_case(run, one, {binary, "client", false, false, &on});
+                           check_case(run, one, r, false);
+                           return r;
+                       },
+                       run.fail);
+    } else if (!o.against.empty()) {
         run_against(run);
     } else if (o.pacing_only) {
         std::printf("Server %s, 3840x2160x24\n", run.server.name.c_str());

@@ -43,6 +43,8 @@ const OptionRow option_table[] = {
     flag_row("--pacing", &BenchOptions::pacing_only, "only the frame pacing seen from outside"),
     flag_row("--refresh", &BenchOptions::refresh_only, "only the frames at the refresh against back to back"),
     flag_row("--paced", &BenchOptions::paced_only, "only the paced frames at sizes up to 7680x4320"),
+    flag_row("--frame-cost", &BenchOptions::frame_cost_only,
+             "only the client composer's CPU a frame beside a one-core fill of its bytes (with --against, both builds)"),
     path_row("--against", "OTHER-BENCH", &BenchOptions::against,
              "the frame cases, the floor and the paced frames, this build against the one whose benchmark "
              "binary is OTHER-BENCH (its program beside it)"),

@@ -10,6 +10,8 @@
 // exits holds nothing up.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -22,6 +24,27 @@ struct RowRange {
     int begin, end;
 };
 RowRange part_rows(int part, int parts, int rows);
+
+// Rows handed out by bands of `band_rows` to whichever part asks next,
+// from any thread: a part that ends its band early, or that was woken
+// late, takes more of them, so that at the end of a run no part waits long
+// for another's rows. Every row is handed out once; the bands go in order.
+class RowBands {
+public:
+    RowBands(int rows, int band_rows) : rows_(std::max(rows, 0)), band_rows_(std::max(band_rows, 1)) {}
+    // The next band, or false once every row is handed out.
+    bool take(RowRange& out) {
+        int band = next_.fetch_add(1, std::memory_order_relaxed);
+        long begin = static_cast<long>(band) * band_rows_;
+        if (begin >= rows_) return false;
+        out = {static_cast<int>(begin), static_cast<int>(std::min<long>(begin + band_rows_, rows_))};
+        return true;
+    }
+
+private:
+    int rows_, band_rows_;
+    std::atomic<int> next_{0};
+};
 
 // How many threads share a frame of this many pixels of work: one below
 // about a million, where waking threads costs more than it saves, else as

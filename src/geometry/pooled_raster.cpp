@@ -2,11 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last_is_view) {
     out.levels.resize(plan.levels.size());
@@ -43,8 +38,6 @@ void size_levels(const TilingPlan& plan, int parts, PooledLevels& out, bool last
     for (const LevelShape& l : plan.levels) out.heights.push_back(l.h);
     out.pieces.resize(out.pieces_per_part * static_cast<std::size_t>(parts));
     out.stream_last = false;
-    out.row_room = last_is_view ? static_cast<std::size_t>(plan.levels.back().w) : 0;
-    out.rows.resize(out.row_room * static_cast<std::size_t>(parts));
 }
 
 bool streams_last_level(std::size_t frames_bytes, std::size_t cache_bytes) {
@@ -156,49 +149,6 @@ int row_pieces(const CopyBands& copies, const PixelBuffer& source, const std::ve
     return order_by_begin(out, n);
 }
 
-// Left to right: [0, written) is done, zeros where no piece reached.
-void write_row(std::uint32_t* to, int width, const Piece* pieces, int n) {
-    int written = 0;
-    for (int i = 0; i < n; ++i) {
-        const Piece& p = pieces[i];
-        if (p.begin > written) {
-            std::fill(to + written, to + p.begin, 0u);
-            written = p.begin;
-        }
-        int overlap_end = std::min(p.end, written);
-        for (int x = p.begin; x < overlap_end; ++x) to[x] |= p.from[x - p.begin];
-        if (p.end > written) {
-            std::copy(p.from + (written - p.begin), p.from + (p.end - p.begin), to + written);
-            written = p.end;
-        }
-    }
-    std::fill(to + written, to + width, 0u);
-}
-
-// A row stored with non-temporal stores where the machine has them: the
-// aligned middle in 16-byte blocks, the ends plainly.
-void stream_row(std::uint32_t* to, const std::uint32_t* from, int width) {
-    int x = 0;
-#if defined(__SSE2__)
-    while (x < width && reinterpret_cast<std::uintptr_t>(to + x) % 16 != 0) {
-        to[x] = from[x];
-        ++x;
-    }
-    for (; x + 4 <= width; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-#endif
-    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof *to);
-}
-
-// Streamed stores are ordered with no lock: they must be visible before the
-// part reports that it is done.
-void end_streaming() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
 // The pieces of a last-level row y through the middle level, which is
 // never written: a pixel of the middle is the OR of the copies of the
 // level below that reach it, kept where the middle's mask keeps it, so a
@@ -243,18 +193,14 @@ int pieces_through_middle(const ThroughMiddle& m, const PixelBuffer& source, con
 
 void compose_rows(const CopyBands& copies, const PixelBuffer& source,
                   const std::vector<KeptRuns>& kept, PixelBuffer& target, int row_begin, int row_end,
-                  Piece* pieces, std::uint32_t* row, const ThroughMiddle* middle) {
+                  Piece* pieces, bool streamed, const ThroughMiddle* middle) {
     for (int y = row_begin; y < row_end; ++y) {
         int n = middle ? pieces_through_middle(*middle, source, kept, target.width, y, pieces)
                        : row_pieces(copies, source, kept, target.width, y, pieces);
-        if (!row) {
-            write_row(target.row(y), target.width, pieces, n);
-            continue;
-        }
-        write_row(row, target.width, pieces, n);
-        stream_row(target.row(y), row, target.width);
+        if (streamed) stream_pieces(target.row(y), target.width, pieces, n);
+        else write_row(target.row(y), target.width, pieces, n);
     }
-    if (row) end_streaming();
+    if (streamed) end_streaming();
 }
 
 void find_kept_runs(const std::array<PixelPoint, mask_points_number>& mask, int width,
@@ -265,34 +211,31 @@ void find_kept_runs(const std::array<PixelPoint, mask_points_number>& mask, int 
     }
 }
 
+// A run of the pool: rows of one level, taken by bands by whichever part
+// is free. Where the next level is the middle one, which is never written,
+// its kept runs are found in the same run, once the level's bands are all
+// taken: they depend on its mask alone, and the level after reads them.
 struct LevelRun {
     const StagesLayout* layout;
     PooledLevels* levels;
     LevelRowsHook fill_cell, take_last;
     int level;
+    RowBands* rows;
+    RowBands* middle_rows;  // null where the next level is written
 };
 
-// The middle level's share of a part: only the runs its mask keeps.
-void find_middle_runs(const LevelRun& r, int part, int parts) {
-    std::size_t middle = r.levels->levels.size() - 2;
-    RowRange rows = part_rows(part, parts, r.levels->middle_height);
-    find_kept_runs(r.layout->masks[middle], r.levels->middle_width, r.levels->kept[middle], rows.begin, rows.end);
-}
-
-void compose_level_part(void* data, int part, int parts) {
-    const LevelRun& r = *static_cast<const LevelRun*>(data);
+// Rows of level k in a band; the next level's copies read them only in
+// the next run.
+void compose_level_rows(const LevelRun& r, int part, RowRange rows) {
     std::vector<PixelBuffer>& levels = r.levels->levels;
     int k = r.level, last = static_cast<int>(levels.size()) - 1;
-    bool skips = r.levels->skips_middle;
-    if (skips && k == last - 1) return find_middle_runs(r, part, parts);
     PixelBuffer& level = levels[static_cast<std::size_t>(k)];
-    RowRange rows = part_rows(part, parts, level.height);
     if (k == 0) {
         if (r.fill_cell.call) r.fill_cell.call(r.fill_cell.data, level, rows.begin, rows.end);
     } else {
         // The last level comes from the one below the middle where the
         // middle is skipped.
-        bool through = skips && k == last;
+        bool through = r.levels->skips_middle && k == last;
         int from = through ? k - 2 : k - 1;
         const std::vector<CopyBands>& copies = r.levels->bands;
         ThroughMiddle middle{};
@@ -302,16 +245,24 @@ void compose_level_part(void* data, int part, int parts) {
         compose_rows(copies[static_cast<std::size_t>(k - 1)], levels[static_cast<std::size_t>(from)],
                      r.levels->kept[static_cast<std::size_t>(from)], level, rows.begin, rows.end,
                      r.levels->pieces.data() + r.levels->pieces_per_part * static_cast<std::size_t>(part),
-                     k == last && r.levels->stream_last
-                         ? r.levels->rows.data() + r.levels->row_room * static_cast<std::size_t>(part)
-                         : nullptr,
-                     through ? &middle : nullptr);
+                     k == last && r.levels->stream_last, through ? &middle : nullptr);
     }
     if (k < last)
         find_kept_runs(r.layout->masks[static_cast<std::size_t>(k)], level.width,
                        r.levels->kept[static_cast<std::size_t>(k)], rows.begin, rows.end);
     else if (r.take_last.call)
         r.take_last.call(r.take_last.data, level, rows.begin, rows.end);
+}
+
+void compose_level_part(void* data, int part, int) {
+    const LevelRun& r = *static_cast<const LevelRun*>(data);
+    RowRange rows{};
+    while (r.rows->take(rows)) compose_level_rows(r, part, rows);
+    if (!r.middle_rows) return;
+    std::size_t middle = r.levels->levels.size() - 2;
+    while (r.middle_rows->take(rows))
+        find_kept_runs(r.layout->masks[middle], r.levels->middle_width, r.levels->kept[middle], rows.begin,
+                       rows.end);
 }
 
 }  // namespace
@@ -323,7 +274,13 @@ void compose_levels_pooled(WorkerPool& pool, const StagesLayout& layout, PooledL
         copies.assign(layout.copies[k].begin(), layout.copies[k].end());
         band_copies(copies, levels.heights[k], levels.heights[k + 1], levels.bands[k]);
     }
-    LevelRun run{&layout, &levels, fill_cell, take_last, 0};
-    for (run.level = 0; run.level < static_cast<int>(levels.levels.size()); ++run.level)
+    int last = static_cast<int>(levels.levels.size()) - 1;
+    for (int k = 0; k <= last; ++k) {
+        if (levels.skips_middle && k == last - 1) continue;
+        RowBands rows(levels.levels[static_cast<std::size_t>(k)].height, level_band_rows);
+        RowBands middle_rows(levels.middle_height, level_band_rows);
+        bool before_middle = levels.skips_middle && k == last - 2;
+        LevelRun run{&layout, &levels, fill_cell, take_last, k, &rows, before_middle ? &middle_rows : nullptr};
         pool.run(compose_level_part, &run);
+    }
 }

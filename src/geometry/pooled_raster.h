@@ -6,19 +6,27 @@
 // reaches becomes the empty value 0. The pixels are the same because the
 // masked-out pixels are 0, and OR-ing 0 changes nothing.
 //
-// Every level's rows are split between the parts alike, and one run of the
-// pool does level k for every part: a part writes its rows of level k from
-// the whole of level k - 1, then finds the kept runs of those rows for the
-// next stage. The end of the run is the barrier before level k + 1 reads
-// level k. Nothing allocates once the levels are sized.
+// One run of the pool does level k: the parts take its rows by bands of
+// level_band_rows, each as soon as it is free, write them from the whole of
+// level k - 1, then find the kept runs of those rows for the next stage.
+// A part woken late, or slowed by the machine, takes fewer bands, and none
+// waits for rows that another was handed at the start. The end of the run
+// is the barrier before level k + 1 reads level k. Nothing allocates once
+// the levels are sized.
 #pragma once
 
 #include <vector>
 
 #include "base/worker_pool.h"
 #include "geometry/raster.h"
+#include "geometry/row_writing.h"
 
-// Work on rows [row_begin, row_end) of one level, from the part that owns
+// Rows handed to a part at a time: enough that taking them costs nothing
+// beside composing them, few enough that the last band ends soon after the
+// others.
+constexpr int level_band_rows = 8;
+
+// Work on rows [row_begin, row_end) of one level, from the part that has
 // them; `call` may be null.
 struct LevelRowsHook {
     void (*call)(void* data, PixelBuffer& level, int row_begin, int row_end) = nullptr;
@@ -29,12 +37,6 @@ struct LevelRowsHook {
 struct KeptRuns {
     int count = 0;
     PixelSpan runs[max_kept_runs];
-};
-
-// A kept run of a source row where it lands in a target row.
-struct RowPiece {
-    int begin, end;
-    const std::uint32_t* from;  // the source pixel that lands at begin
 };
 
 // One stage's copies, from left to right within each band of
@@ -56,16 +58,10 @@ struct PooledLevels {
     std::vector<RowPiece> pieces;
     std::size_t pieces_per_part = 0;
     // Where the last level is a view of memory that another reads next (the
-    // server), its rows may be put together in a row of each part's own and
-    // streamed out past the caches: the program will not read them again.
-    // That saves the program a third of its work on a frame that waits for
-    // its time, whose memory has gone cold, where the frames are too large
-    // to stay in the cache, and costs the server more on frames that follow
-    // one another, which it would find still cached.
-    // The row for each part is sized with the levels.
+    // server), its rows may be stored past the caches with non-temporal
+    // stores (geometry/row_writing): the program will not read them again,
+    // and a plain store into memory that is not cached reads it first.
     bool stream_last = false;
-    std::vector<std::uint32_t> rows;
-    std::size_t row_room = 0;
     // In a plan of two stages or more the level before the last is never
     // written: the last level is put together from the one below it through
     // the middle's mask (its kept runs are all that is found of it), which

@@ -206,3 +206,33 @@ TEST(WorkerPoolDeathTest, StdExitWithAPoolOpenJoinsItsIdleThreads) {
         },
         testing::ExitedWithCode(7), "");
 }
+
+// Rows taken by bands by whichever thread asks: every row once, in bands
+// of at most the size asked, whatever the rows, the band and the threads.
+TEST(WorkerPool, RowBandsHandEveryRowOutOnce) {
+    struct Case {
+        int rows, band_rows, threads;
+    };
+    const Case cases[] = {{1080, 8, 4}, {1081, 8, 3}, {7, 8, 4}, {0, 8, 2}, {2160, 1, 7}, {5, 3, 16}, {643, 8, 1}};
+    for (const Case& c : cases) {
+        std::vector<std::atomic<int>> taken(static_cast<std::size_t>(c.rows));
+        std::atomic<bool> too_large{false}, outside{false};
+        RowBands bands(c.rows, c.band_rows);
+        WorkerPool pool(c.threads);
+        auto task = [&](int, int) {
+            RowRange r{};
+            while (bands.take(r)) {
+                if (r.begin < 0 || r.end > c.rows || r.begin >= r.end) outside = true;
+                if (r.end - r.begin > c.band_rows) too_large = true;
+                for (int y = std::max(r.begin, 0); y < std::min(r.end, c.rows); ++y) ++taken[static_cast<std::size_t>(y)];
+            }
+        };
+        pool.run(task);
+        SCOPED_TRACE(testing::Message() << c.rows << " rows by " << c.band_rows << " on " << c.threads << " threads");
+        EXPECT_FALSE(outside);
+        EXPECT_FALSE(too_large);
+        EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const std::atomic<int>& n) { return n == 1; }));
+        RowRange after{};
+        EXPECT_FALSE(bands.take(after)) << "rows left once the run is over";
+    }
+}

@@ -96,11 +96,16 @@ bool make_levels(ClientFrames& client, const Tiling& t) {
     }
 }
 
+// Frames back to back are always streamed into their shared memory: a
+// plain store into a frame that has left the caches reads it first, and
+// that costs the program more than the server gains from finding a frame
+// cached (about half the program's CPU a frame at 1920x1080, against no
+// change in the server's). Paced frames keep streams_last_level's rule.
 void choose_streaming(ClientFrames& client) {
     std::size_t frames_bytes = 0;
     for (const SharedImage& frame : client.frames) frames_bytes += frame.bytes;
-    client.levels.stream_last = client.frames_in_place && client.paced &&
-                                streams_last_level(frames_bytes, last_level_cache_bytes());
+    client.levels.stream_last = client.frames_in_place &&
+                                (!client.paced || streams_last_level(frames_bytes, last_level_cache_bytes()));
 }
 
 // Another number of threads for the frames to come: a pool of that many
