@@ -184,8 +184,10 @@ void run_refresh(bool smoke, int rounds, const Fail& fail);
 // screen, at sizes up to 7680x4320, beside the floor of an exact frame and
 // the server composer back to back at each; -max-fps 30; two monitors under
 // -root, each against span; and on XWayland where it is installed
-// (paced.cpp). `floor` measures the floor on a server.
-void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail);
+// (paced.cpp). `floor` measures the floor on a server. Where another
+// build's program is given, each of the program's rows at the sizes is
+// run by it too, in the same rounds.
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program = "");
 
 // The client composer's CPU a frame back to back in windows of 1920x1080 up
 // to 7680x4320, each on a server of its size, beside one core's

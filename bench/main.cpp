@@ -140,6 +140,9 @@ void run_asked(BenchRun& run) {
                            return r;
                        },
                        run.fail);
+    } else if (o.paced_only && !o.against.empty()) {
+        meet_other_build(run);
+        run_paced(o.smoke, o.rounds, floor_on(run), run.fail, run.other.program);
     } else if (!o.against.empty()) {
         run_against(run);
     } else if (o.pacing_only) {

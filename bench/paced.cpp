@@ -23,7 +23,7 @@
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
-void run_paced(bool, int, const FloorOf&, const Fail&) {
+void run_paced(bool, int, const FloorOf&, const Fail&, const std::string&) {
     std::printf("\nPaced frames at large sizes: left out, the benchmark was built without the X Damage "
                 "library (libxdamage-dev)\n");
 }
@@ -162,7 +162,7 @@ int case_frames(int width, int height) { return std::max(20, int(200 * 1920.0 * 
 // other (a large cell, many elements, a cap), each beside the default's
 // floor and the ceiling.
 template <typename AddDefault>
-void add_size_rows(Plan& plan, int screen, const AddDefault& add_default, bool smoke) {
+void add_size_rows(Plan& plan, int screen, const AddDefault& add_default, bool smoke, const std::string& other) {
     if (screen < 0) return;
     const PacedServer& s = plan.screens[std::size_t(screen)];
     const std::size_t at = std::size_t(screen);
@@ -180,11 +180,20 @@ void add_size_rows(Plan& plan, int screen, const AddDefault& add_default, bool s
         beside_plain("-lines 10000 -circles 10000", {"-lines", "10000", "-circles", "10000"}, 0);
     }
     if (s.width == 1920 || s.width == 3840 || smoke) beside_plain("-max-fps 30", {"-max-fps", "30"}, 30);
+    if (other.empty()) return;
+    // The other build's program on the same rows, beside the same ceiling
+    // and floor.
+    for (std::size_t k = std::size_t(ceiling) + 1, end = plan.rows.size(); k < end; ++k) {
+        Row twin = plan.rows[k];
+        twin.name += ", other build";
+        twin.binary = other;
+        plan.rows.push_back(twin);
+    }
 }
 
 // Screens, rows and what they are set beside. The smoke run has one small
 // screen of each kind.
-Plan make_plan(bool smoke, const Fail& fail) {
+Plan make_plan(bool smoke, const Fail& fail, const std::string& other) {
     Plan plan;
     auto add_screen = [&](int width, int height, bool weston, const std::vector<std::string>& extra = {}) {
         PacedServer screen;
@@ -209,7 +218,8 @@ Plan make_plan(bool smoke, const Fail& fail) {
         smoke ? std::vector<std::pair<int, int>>{{480, 270}}
               : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160},
                                                  {5120, 2880}, {6016, 3384}, {7680, 4320}};
-    for (auto [width, height] : sizes) add_size_rows(plan, add_screen(width, height, false), add_default, smoke);
+    for (auto [width, height] : sizes)
+        add_size_rows(plan, add_screen(width, height, false), add_default, smoke, other);
     // Two equal monitors side by side; xrandr's client leaves before the
     // program's comes, so the server must not reset then.
     int half = smoke ? 240 : 1920, high = smoke ? 270 : 1080;
@@ -381,9 +391,9 @@ void print_table(const Timing& t, const Plan& plan) {
 
 }  // namespace
 
-void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail) {
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program) {
     const Timing t = {smoke ? 1 : rounds, smoke ? 0.05 : 1.0, smoke ? 0.2 : 5.0};
-    Plan plan = make_plan(smoke, fail);
+    Plan plan = make_plan(smoke, fail, other_program);
     run_rounds_of(t, plan, floor, fail);
     print_table(t, plan);
     for (PacedServer& screen : plan.screens) close_screen(screen, fail);
