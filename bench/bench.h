@@ -306,6 +306,9 @@ struct Span {
     long frames = 0;
     Completions completions;                     // where Present's were counted
     bool alive = true;
+    // From the program's start to the first frame counted (with Present,
+    // its first completion heard once the window is watched); -1: none.
+    double to_first_frame = -1;
     void add(const Span& other);
 };
 

@@ -295,7 +295,7 @@ std::string one(double v, const char* format = "%.1f") {
 void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
     const PacedServer& screen = plan.screens[row.screen];
     std::vector<double> shown, skipped, missed, client, server, compositor, both, server_ms, x_floor, x_server;
-    std::vector<double> of_ceiling, server_x_ceiling;
+    std::vector<double> of_ceiling, server_x_ceiling, first_frame;
     for (std::size_t r = 0; r < row.runs.size(); ++r) {
         const Span& s = row.runs[r];
         if (!counted(s)) continue;
@@ -307,6 +307,7 @@ void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
         compositor.push_back(100 * s.compositor / s.seconds);
         both.push_back(ms_a_frame(s.client + s.server, s));
         server_ms.push_back(ms_a_frame(s.server, s));
+        if (s.to_first_frame >= 0) first_frame.push_back(s.to_first_frame);
         if (row.ceiling >= 0 && r < plan.rows[std::size_t(row.ceiling)].runs.size()) {
             const Span& top = plan.rows[std::size_t(row.ceiling)].runs[r];
             if (counted(top)) {
@@ -345,7 +346,8 @@ void print_row(const MarkdownTable& table, const Plan& plan, const Row& row) {
     table.row({screen.label, screen.size(), row.name, cell("%.1f", median(shown)), cell("%.1f", median(skipped)),
                cell("%.2f", median(missed)), cell("%.1f%%", median(client)), cell("%.1f%%", median(server)),
                screen.under_weston ? one(median(compositor)) + "%" : "-", cell("%.2f", median(server_ms)),
-               cell("%.2f", median(both)), median_text(of_ceiling), median_text(server_x_ceiling), floor_rate,
+               cell("%.2f", median(both)), median_text(of_ceiling), median_text(server_x_ceiling),
+               median_text(first_frame), floor_rate,
                floor_cpu, median_text(x_floor), server_rate, server_cpu, median_text(x_server)});
 }
 
@@ -361,6 +363,8 @@ void print_table(const Timing& t, const Plan& plan) {
                 "apart. The ceiling of Present on each screen is a client of the benchmark's own that presents pixmaps "
                 "ready before it starts, one for each refresh with two in flight, each taken again once idle; "
                 "each row's frames shown and server ms a frame are set against its run of the same round. "
+                "Seconds to the first frame: from the program's start to the first completion heard on its "
+                "window once the benchmark watches it (a refresh or so late where the first came sooner). "
                 "Beside each: the floor of an exact frame at that size (the cell drawn and read back, a "
                 "ready frame put from shared memory, back to back, in a case process) and -compose server "
                 "-novsync back to back (frames counted through X Damage), their frames/s and client + server "
@@ -369,7 +373,7 @@ void print_table(const Timing& t, const Plan& plan) {
                 t.rounds, t.span, t.settle);
     const MarkdownTable table({"server", "size", "run", "frames shown/s", "skipped/s", "refreshes missed/s",
                                "client CPU", "server CPU", "weston CPU", "server ms/frame", "client+server ms/frame",
-                               "shown x ceiling", "server ms x ceiling", "floor frames/s", "floor ms/frame", "x floor", "-compose server -novsync frames/s",
+                               "shown x ceiling", "server ms x ceiling", "s to first frame", "floor frames/s", "floor ms/frame", "x floor", "-compose server -novsync frames/s",
                                "its ms/frame", "x it"});
     for (const Row& row : plan.rows) print_row(table, plan, row);
     // The two monitors' rows, each against span.

@@ -254,6 +254,7 @@ Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>
                   const RunWatch& watch, const Fail& fail,
                   const std::string& binary) {
     Shown shown;
+    const double started = wall_seconds();
     if (watch.root) {
         shown.pid = spawn_program(args, DisplayString(dpy), binary);
         shown.canvas = DefaultRootWindow(dpy);
@@ -272,8 +273,10 @@ Span measured_run(Display* dpy, pid_t server_pid, const std::vector<std::string>
         else if (frames) first = wait_for_frames(*frames, 0, 10);
         else if (present) first = wait_for_completion(*present, 10);
         if (!first) fail(name + ": the program showed no frame");
+        const double to_first_frame = wall_seconds() - started;
         usleep(useconds_t(watch.settle * 1e6));
         s = measure(frames.get(), shown.pid, server_pid, watch.span, {present.get(), watch.compositor});
+        if (first) s.to_first_frame = to_first_frame;
     }
     end_program(shown.pid, fail);
     bool counted = watch.damage ? s.frames > 0 : s.completions.shown > 0;
