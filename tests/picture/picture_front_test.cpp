@@ -106,6 +106,27 @@ struct Refused {
     rlim_t memory = 0;  // an address-space limit, 0 for none
 };
 
+// One line and the status, and the folder as it was (a plain file and a
+// folder in it, to name as the picture's path or its folder).
+void expect_refused(const Refused& c) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = temp_dir("picture-refused");
+    write_file(folder + "/plain.txt", "a file\n");
+    mkdir((folder + "/folder").c_str(), 0755);
+    const std::vector<std::string> before = names_in(folder);
+    std::vector<std::string> args = with(c.args, {"-picture", folder + "/" + c.path});
+    rlim_t limit = c.memory;
+    ProgramRun program("", args, "", {}, XPRISMOIRE_BINARY, [limit] {
+        if (limit) limit_address_space(limit);
+    });
+    RunResult run = program.wait(60);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("xprismoire: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(names_in(folder), before) << "something was left in the folder";
+}
+
 TEST(PictureFile, RefusedWithOneLineAndNothingLeftBehind) {
     const Refused cases[] = {
         {"a folder that is not there", {}, "missing/x.png", 1, "cannot write the picture file"},
@@ -118,27 +139,16 @@ TEST(PictureFile, RefusedWithOneLineAndNothingLeftBehind) {
         {"no frame 0", {"-picture-frame", "0"}, "x.png", 2, "-picture-frame"},
         {"-quit before the frame asked for", {"-quit", "-picture-frame", "2"}, "x.png", 1,
          "the run ended before frame 2"},
-        {"a size too large for the memory", {"-geometry", "30000x30000"}, "x.png", 1,
-         "does not fit in this machine's memory", rlim_t(2) << 30},
     };
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string folder = temp_dir("picture-refused");
-        write_file(folder + "/plain.txt", "a file\n");
-        mkdir((folder + "/folder").c_str(), 0755);
-        const std::vector<std::string> before = names_in(folder);
-        std::vector<std::string> args = with(c.args, {"-picture", folder + "/" + c.path});
-        rlim_t limit = c.memory;
-        ProgramRun program("", args, "", {}, XPRISMOIRE_BINARY, [limit] {
-            if (limit) limit_address_space(limit);
-        });
-        RunResult run = program.wait(60);
-        EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.rfind("xprismoire: ", 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(names_in(folder), before) << "something was left in the folder";
-    }
+    for (const Refused& c : cases) expect_refused(c);
+}
+
+TEST(PictureFile, APictureTooLargeForTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without a limit";
+#endif
+    expect_refused({"a size too large for the memory", {"-geometry", "30000x30000"}, "x.png", 1,
+                    "does not fit in this machine's memory", rlim_t(2) << 30});
 }
 
 }  // namespace
