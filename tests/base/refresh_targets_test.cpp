@@ -504,6 +504,23 @@ TEST(RefreshClock, AFewRefreshesDoNotOutweighTheGuess) {
     }
 }
 
+// Moments told up to 3 ms late at random, as a server timing its refreshes
+// by a timer under load tells them: once the first measure is long, the
+// period stays within a few thousandths of the clock's whenever the measure is
+// taken up afresh: it never stands on a few refreshes again.
+TEST(RefreshClock, AMeasureTakenUpAfreshStaysLong) {
+    const double hz = 60;
+    RefreshClock clock;
+    std::uint32_t seed = 7;
+    for (std::uint64_t n = 0; n < 3000; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        double late = 0.003 * static_cast<double>((seed >> 16) % 1000) / 1000.0;
+        hear_refresh(clock, 1000 + n, 5.0 + static_cast<double>(n) / hz + late);
+        if (n < 240) continue;
+        ASSERT_NEAR(refresh_period(clock, hz) * hz, 1.0, 4e-3) << "after " << n + 1 << " completions";
+    }
+}
+
 // A mode changed on the same counter, so that no jump says so: the period
 // is the new rate's within seconds, not an average over the whole run.
 TEST(RefreshClock, ARateChangedOnTheSameCounterIsFollowed) {
