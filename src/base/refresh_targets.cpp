@@ -123,11 +123,16 @@ static bool lead_grown(FrameTargets& t, bool missed) {
 // time.
 static bool work_fits_a_refresh(const FrameTargets& t) { return t.work < t.period; }
 
+// Whether the rung above is a deeper queue rather than a longer step.
+static bool may_queue_deeper(const FrameTargets& t) {
+    return t.step == 1 && t.depth < deepest_queue && work_fits_a_refresh(t);
+}
+
 // One rung up, frames having kept missing: at every refresh the frames
 // queue one deeper first, then the step grows, its frames overlapping as
 // they do at any step grown.
 static void grow(FrameTargets& t) {
-    if (t.step == 1 && t.depth < deepest_queue && work_fits_a_refresh(t)) {
+    if (may_queue_deeper(t)) {
         ++t.depth;
         return;
     }
@@ -159,13 +164,14 @@ static bool try_one_rung_less(FrameTargets& t) {
 
 // The window of frames judged together: it closes when full, or at once
 // when too many of its frames missed, which takes the frames a rung up. A
-// rung on trial is given up at its second miss.
+// rung on trial is given up at its second miss, and so is a queue that
+// could be deeper: that costs a refresh of latency, not of rate.
 namespace {
 enum class Window { open, closed, grown };
 }
 static Window judge_in_window(FrameTargets& t, bool missed) {
     t.missed += missed;
-    int allowed = t.trying ? 1 : allowed_misses;
+    int allowed = t.trying || may_queue_deeper(t) ? 1 : allowed_misses;
     if (++t.judged < judged_frames && t.missed <= allowed) return Window::open;
     bool too_many = t.missed > allowed;
     t.judged = t.missed = 0;

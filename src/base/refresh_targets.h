@@ -166,10 +166,11 @@ bool targets_overlap(const FrameTargets& t);
 // under a cap the frame shown is a fresh one, and the first frames wait
 // for the clock.
 int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c);
-// How many pixmaps presented may still be busy as a frame is begun (each
-// counted once): as many as frames in flight, but at every refresh at
-// least one, the frame just shown, whose pixmap the server may still be
-// done with after its word has come; the frame is composed in another.
+// A frame is begun while fewer pixmaps presented than this are busy (each
+// counted once): as many as frames may be in flight, but at every refresh
+// two at least, so that the pixmap of the frame just shown, which the
+// server may still read after its word has come, does not hold the next
+// frame back; that one is composed in another.
 int busy_pixmaps_allowed(const FrameTargets& t, const RefreshClock& c);
 // Whether a frame may be begun now: fewer frames in flight and fewer
 // pixmaps presented still busy than allowed, so that the one composed into

@@ -58,6 +58,8 @@ struct Loop {
     // The moments told late by up to this much, at random: a server that
     // times its refreshes by a timer under load.
     double told_late_by = 0;
+    // Every so many frames one is slow_by slower in the program; 0: none.
+    int slow_every = 0;
 };
 
 // The played server: at each refresh it shows the newest frame handed over
@@ -186,7 +188,8 @@ Played play(const Loop& loop) {
         if (waiting_for_word || !frame_may_begin(targets, clock, server.busy_pixmaps())) continue;
         if (compose_due(targets, clock, p, work, now) > now) continue;
         began = now;
-        bool slow = loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames;
+        bool slow = (loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames) ||
+                    (loop.slow_every > 0 && frames % loop.slow_every == 0);
         double answered = loop.compose_waits_for_server ? std::max(now, server.free_at) : now;
         composing_until = answered + loop.compose + (slow ? loop.slow_by : 0);
         ++frames;
@@ -322,6 +325,10 @@ TEST(FrameTargets, FramesQueueAheadOnlyWhereTheServerAndTheProgramDoNotFitARefre
          {.compose = 0.0065, .server = 0.0005, .copy_at_refresh = 0.013, .shown_if_in_by = 0.5,
           .compose_waits_for_server = true},
          1, 3, 58.5, 3},
+        {"5K: one frame in eight 2 ms slower, past half a refresh",
+         {.compose = 0.0025, .server = 0.0005, .slow_by = 0.002, .copy_at_refresh = 0.0045, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true, .slow_every = 8},
+         1, 2, 59.5, 2},
         {"1080p: everything in a fraction of a refresh",
          {.compose = 0.002, .server = 0.0005, .copy_at_refresh = 0.001, .shown_if_in_by = 0.5,
           .compose_waits_for_server = true},
