@@ -16,7 +16,12 @@ struct RefreshClock {
     double ust = 0;         // the moment that refresh began
     std::uint64_t base_msc = 0;  // an earlier completion, from which the period is measured
     double base_ust = 0;
+    // One from halfway through the measure, where it is taken up afresh:
+    // the period is always measured over half the measure at least.
+    std::uint64_t half_msc = 0;
+    double half_ust = 0;
     double period = 0;  // seconds a refresh, once measured; 0 before
+    std::uint64_t measured_over = 0;  // the refreshes it was measured over
 };
 
 // A completion heard: its refresh and the moment that refresh began. A
@@ -26,6 +31,11 @@ void hear_refresh(RefreshClock& c, std::uint64_t msc, double ust);
 // Seconds a refresh: as measured, else one over the rate guessed (the
 // monitor's mode) until the clock has said.
 double refresh_period(const RefreshClock& c, double guessed_hz);
+// How far off the measured rate may be, as a fraction of it: the moments
+// told may be a little early or late (a server that times its refreshes by
+// a timer under load), which a measure over few refreshes cannot tell from
+// another rate; 0 before any measure.
+double rate_doubt(const RefreshClock& c);
 // The refresh under way at `now`, and the moment refresh `msc` begins.
 std::uint64_t refresh_at(const RefreshClock& c, double period, double now);
 double refresh_start(const RefreshClock& c, double period, std::uint64_t msc);
@@ -45,6 +55,7 @@ constexpr double least_lead = 1.5;
 // completed, which Present's completions are matched against.
 struct FrameTargets {
     int least_step = 1;  // the cap's
+    double step_hz = 0;  // the clock's rate it was set for; 0 before
     int step = 1;
     std::uint64_t last_target = 0;  // of the frame presented last; 0: the next refresh, whichever it is
     std::uint32_t last_serial = 0;
@@ -68,15 +79,32 @@ struct FrameTargets {
     int judged = 0, missed = 0;  // frames judged since the step was last set, and those that missed
     int clean_run = 0;           // frames in a row that made their refresh
     int try_after = 0;           // a clean run this long tries one step less
-    bool trying = false;         // the step is one less on trial
+    bool trying = false;         // the step is one less on trial, or the queue one shallower
+    int tried_from_step = 1, tried_from_depth = 1;  // the rung the trial is from
     // How many refreshes before its refresh a frame one step after the last
     // is begun: learned from the frames that came late.
     double lead = least_lead;
+    // At every refresh, how many frames may be in flight: 1, each begun
+    // once the last is shown, at the least latency; 2, one composed while
+    // the server shows the last; 3, two waiting in the server while a third
+    // is composed. Frames that keep missing their refresh queue one deeper
+    // before the step grows, and a refresh of latency is given back on
+    // trial only where the chain of one frame less could make its refresh.
+    int depth = 1;
+    double period = 0;      // the clock's, as the step was last set for it
+    double word_delay = 0;  // how long after its refresh a completion reaches the program
+    double work = 0;        // the program's part of the frame presented last
 };
 
+// The most frames queued in flight at every refresh: the composers keep a
+// buffer for each, and one more that the next frame is composed in.
+constexpr int deepest_queue = 3;
+
 // The step under a cap: the smallest number of refreshes whose rate is at
-// most max_fps (0: no cap, every refresh).
-void set_least_step(FrameTargets& t, double period, int max_fps);
+// most max_fps (0: no cap, every refresh). A rate measured with a doubt
+// (rate_doubt) sets it anew only where it is further than that from the
+// rate it was set for.
+void set_least_step(FrameTargets& t, double period, int max_fps, double doubt = 0);
 
 // A frame handed over in pieces, one present each (one per monitor showing
 // the same picture), numbered by the server's serials after the last
@@ -85,6 +113,7 @@ void set_least_step(FrameTargets& t, double period, int max_fps);
 struct PresentedFrame {
     std::uint32_t serial = 0;
     int pieces = 1;
+    double work = 0;  // the program's part of it, seconds
 };
 PresentedFrame presented_frame(std::uint32_t presented_before, std::size_t pieces);
 // The refresh for the frame presented now, which is in flight from now on.
@@ -108,6 +137,7 @@ struct Completion {
     std::uint64_t msc = 0;
     double ust = 0;
     bool shown = false;
+    double heard = 0;  // when it reached the program; 0: not known
 };
 // What a completion teaches: the clock hears its refresh, the step is set
 // for the clock's rate, and a frame's last piece completes it, whose step
@@ -126,17 +156,27 @@ double compose_due(const FrameTargets& t, const RefreshClock& c, double period, 
 // that took `took` seconds: a slow frame is taken at once, so that the
 // next is begun early enough, and quicker ones bring it down gently.
 double work_after_frame(double work, double took);
-// Whether frames overlap: one frame waits in the server while the next is
-// composed, two in flight at most. So at every refresh, and where the step
-// has grown because frames could not keep up; not under a cap's step.
+// Whether frames may overlap: one frame waits in the server while the next
+// is composed. So at every refresh, as deep as the queue is, and where the
+// step has grown because frames could not keep up; not under a cap's step.
 bool targets_overlap(const FrameTargets& t);
-// How many frames may be in flight, presented and not yet shown (and so
-// how many pixmaps presented may be busy): two where frames overlap, once a
+// How many frames may be in flight, presented and not yet shown: the
+// queue's depth at every refresh, two where the step has grown, once a
 // completion has said where the server's count stands; else one, so that
 // under a cap the frame shown is a fresh one, and the first frames wait
 // for the clock.
 int frames_in_flight_allowed(const FrameTargets& t, const RefreshClock& c);
-// Whether a frame may be begun now: fewer frames in flight than allowed,
-// and as few pixmaps presented still busy (each counted once), so that the
-// one composed into is not one the server may still read.
+// A frame is begun while fewer pixmaps presented than this are busy (each
+// counted once): as many as frames may be in flight, but at every refresh
+// two at least, so that the pixmap of the frame just shown, which the
+// server may still read after its word has come, does not hold the next
+// frame back; that one is composed in another.
+int busy_pixmaps_allowed(const FrameTargets& t, const RefreshClock& c);
+// Whether a frame may be begun now: fewer frames in flight and fewer
+// pixmaps presented still busy than allowed, so that the one composed into
+// is not one the server may still read.
 bool frame_may_begin(const FrameTargets& t, const RefreshClock& c, std::size_t busy_pixmaps);
+// After a frame is handed over, whether the next waits for the server's
+// word (a completion, a pixmap idle again), which then brings the loop
+// back; else it is begun, or waits for its moment, at once.
+bool waits_for_word(const FrameTargets& t, const RefreshClock& c, std::size_t busy_pixmaps);

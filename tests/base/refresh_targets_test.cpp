@@ -19,7 +19,10 @@ namespace {
 struct Played {
     int shown = 0, skipped = 0;
     std::vector<std::uint64_t> shown_at;  // the refresh of each frame shown
-    int final_step = 0;
+    int final_step = 0, final_depth = 0;
+    // How many refreshes after its work began each frame shown over the
+    // last half of the run was shown, at most and on average.
+    double most_latency = 0, mean_latency = 0;
     // The gaps between frames shown over the last half of the run, and how
     // many of them were of the final step.
     int gaps = 0, even_gaps = 0;
@@ -42,6 +45,21 @@ struct Loop {
     // How many frames from slow_frame on are slower so: the frames turned
     // slow for good, as after the window has grown.
     int slow_frames = 1;
+    // The server's part at the refresh: the frame shown is copied to the
+    // window from its refresh on (or once the server is free), and its
+    // word told when the copy is done; 0: none.
+    double copy_at_refresh = 0;
+    // A server that shows at a refresh no frame that reached it later than
+    // this far (in refreshes) into the refresh before; 0: any ready.
+    double shown_if_in_by = 0;
+    // Each frame's program part begins with a round trip, answered once
+    // the server is done with what it was at (the cell read back).
+    bool compose_waits_for_server = false;
+    // The moments told late by up to this much, at random: a server that
+    // times its refreshes by a timer under load.
+    double told_late_by = 0;
+    // Every so many frames one is slow_by slower in the program; 0: none.
+    int slow_every = 0;
 };
 
 // The played server: at each refresh it shows the newest frame handed over
@@ -53,6 +71,7 @@ struct PlayedServer {
         std::uint32_t serial;
         std::uint64_t target;
         double ready;
+        double arrived;  // when the server took the request
     };
     struct Heard {
         double at;
@@ -65,24 +84,38 @@ struct PlayedServer {
     std::deque<Heard> heard;
     double free_at = 0;  // when the server is done with the frames handed over
     std::uint64_t msc = 0;
+    std::uint32_t late_seed = 1;
 
     void refreshes_until(double now) {
         for (auto due = static_cast<std::uint64_t>(std::floor(now / period)) + 1; msc < due;) refresh(++msc);
     }
     void refresh(std::uint64_t at) {
         double ust = static_cast<double>(at - 1) * period;
-        auto ready = [&](const Queued& q) { return q.ready <= ust && (q.target == 0 || q.target <= at); };
+        double in_by = loop.shown_if_in_by > 0 ? ust - period + loop.shown_if_in_by * period : ust;
+        auto ready = [&](const Queued& q) {
+            return q.ready <= ust && q.arrived <= in_by && (q.target == 0 || q.target <= at);
+        };
         auto newest = std::find_if(queued.rbegin(), queued.rend(), ready);
         if (newest == queued.rend()) return;
         std::uint32_t shown = newest->serial;
         double told = ust + delivery;
         if (loop.busy_server_tells_late && free_at > ust) told = std::max(told, free_at);
+        if (loop.copy_at_refresh > 0) {
+            free_at = std::max(free_at, ust) + loop.copy_at_refresh;
+            told = free_at + delivery;
+        }
+        double ust_told = ust + told_late();
         for (; !queued.empty() && queued.front().serial <= shown; queued.pop_front())
-            heard.push_back({told, {queued.front().serial, at, ust, queued.front().serial == shown}});
+            heard.push_back({told, {queued.front().serial, at, ust_told, queued.front().serial == shown, told}});
+    }
+    double told_late() {
+        late_seed = late_seed * 1103515245u + 12345u;
+        return loop.told_late_by * static_cast<double>((late_seed >> 16) % 1000) / 1000.0;
     }
     void take(std::uint32_t serial, std::uint64_t target, double now) {
-        free_at = std::max(free_at, now) + loop.server;
-        queued.push_back({serial, target, free_at});
+        double arrived = std::max(free_at, now);
+        free_at = arrived + loop.server;
+        queued.push_back({serial, target, free_at, arrived});
     }
     // A pixmap handed over is busy until its completion is heard.
     std::size_t busy_pixmaps() const { return queued.size() + heard.size(); }
@@ -99,9 +132,22 @@ void count_gaps(Played& played, int step) {
     }
 }
 
+// The latency of the frames shown over the last half of the run.
+void count_latency(Played& played, const std::vector<double>& latencies) {
+    double sum = 0;
+    std::size_t counted = 0;
+    for (std::size_t k = latencies.size() / 2; k < latencies.size(); ++k, ++counted) {
+        played.most_latency = std::max(played.most_latency, latencies[k]);
+        sum += latencies[k];
+    }
+    played.mean_latency = counted > 0 ? sum / static_cast<double>(counted) : 0;
+}
+
 // The program's loop against the played server, in steps of 50 us: the
 // completions heard first, then a frame handed over or begun, each by the
-// program's own rules, called as the refresh's showing calls them.
+// program's own rules, called as the refresh's showing calls them. After a
+// frame is handed over the loop may wait for the server's word, which only
+// a completion then brings.
 Played play(const Loop& loop) {
     PlayedServer server(loop);
     RefreshClock clock;
@@ -110,6 +156,8 @@ Played play(const Loop& loop) {
     double work = 0, began = 0, composing_until = -1;
     std::uint32_t serial = 0;
     int frames = 0;
+    bool waiting_for_word = false;
+    std::vector<double> began_at{0}, latencies;  // each frame's by its serial; the frames shown's
     Played played;
     set_least_step(targets, refresh_period(clock, loop.guessed_hz), loop.max_fps);
     for (double now = 0; now < loop.seconds; now += 0.00005) {
@@ -117,8 +165,12 @@ Played play(const Loop& loop) {
         for (; !server.heard.empty() && server.heard.front().at <= now; server.heard.pop_front()) {
             const Completion& done = server.heard.front().completion;
             learn_from_completion(clock, targets, meter, done, loop.guessed_hz, loop.max_fps);
+            waiting_for_word = false;
             ++(done.shown ? played.shown : played.skipped);
-            if (done.shown) played.shown_at.push_back(done.msc);
+            if (!done.shown) continue;
+            played.shown_at.push_back(done.msc);
+            double shown_ust = static_cast<double>(done.msc - 1) * server.period;
+            latencies.push_back((shown_ust - began_at[done.serial]) / server.period);
         }
         double p = refresh_period(clock, loop.guessed_hz);
         if (composing_until >= 0) {
@@ -126,18 +178,25 @@ Played play(const Loop& loop) {
             composing_until = -1;
             work = work_after_frame(work, now - began);
             PresentedFrame frame = presented_frame(serial, 1);
+            frame.work = work;
             serial = frame.serial;
+            began_at.push_back(began);
             server.take(serial, next_target(targets, frame, clock, p, now), now);
+            waiting_for_word = waits_for_word(targets, clock, server.busy_pixmaps());
             continue;
         }
-        if (!frame_may_begin(targets, clock, server.busy_pixmaps())) continue;
+        if (waiting_for_word || !frame_may_begin(targets, clock, server.busy_pixmaps())) continue;
         if (compose_due(targets, clock, p, work, now) > now) continue;
         began = now;
-        bool slow = loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames;
-        composing_until = now + loop.compose + (slow ? loop.slow_by : 0);
+        bool slow = (loop.slow_frame >= 0 && frames >= loop.slow_frame && frames < loop.slow_frame + loop.slow_frames) ||
+                    (loop.slow_every > 0 && frames % loop.slow_every == 0);
+        double answered = loop.compose_waits_for_server ? std::max(now, server.free_at) : now;
+        composing_until = answered + loop.compose + (slow ? loop.slow_by : 0);
         ++frames;
     }
     count_gaps(played, targets.step);
+    played.final_depth = targets.depth;
+    count_latency(played, latencies);
     return played;
 }
 
@@ -220,10 +279,10 @@ TEST(FrameTargets, FramesComeAtAnEvenStepAndNoneIsSkipped) {
          {60, 60, 0, 0.004, 0.012, 20, -1, 0, true},
          1,
          59},
-        {"a larger cell, the server still at work when the refresh comes",
+        {"a larger cell, the server still at work when the refresh comes: frames queued deeper",
          {60, 60, 0, 0.010, 0.014, 20, -1, 0, true},
-         2,
-         29.5},
+         1,
+         59},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +293,66 @@ TEST(FrameTargets, FramesComeAtAnEvenStepAndNoneIsSkipped) {
         EXPECT_GE(played.even_gaps, played.gaps * 97 / 100) << "an even step over the last half";
         EXPECT_GE(played.shown / c.loop.seconds, c.least_shown_per_second);
         EXPECT_LE(played.skipped, 2) << "composed frames dropped, at most while the clock and step are found";
+    }
+}
+
+// A server whose part of each frame is at the refresh (the frame copied to
+// the window then, its word told once the copy is done), and one that shows
+// no frame reaching it later than halfway into the refresh before: where
+// the two parts do not fit in a refresh, the next frame is composed while
+// the server shows this one and handed over well before its refresh, queued
+// two deep or three; where everything fits, each frame is begun once the
+// last is shown and shown at the next refresh, as quick as before. Under a
+// cap on a clock whose moments are told a few milliseconds late, every
+// frame stays the cap's two refreshes.
+TEST(FrameTargets, FramesQueueAheadOnlyWhereTheServerAndTheProgramDoNotFitARefresh) {
+    struct Case {
+        const char* name;
+        Loop loop;
+        int step, depth;
+        double least_shown_per_second;
+        double most_mean_latency;  // refreshes from a frame's work begun to its refresh
+    };
+    const Case cases[] = {
+        {"8K: a copy of 13 ms at the refresh, 6.5 in the program after a round trip",
+         {.compose = 0.0065, .server = 0.0005, .copy_at_refresh = 0.013, .compose_waits_for_server = true},
+         1, 2, 58.5, 3},
+        {"5K: a copy of 6 ms, 3.5 in the program, nothing shown that comes after half a refresh",
+         {.compose = 0.0035, .server = 0.0005, .copy_at_refresh = 0.006, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true},
+         1, 2, 58.5, 2},
+        {"8K, nothing shown that comes after half a refresh",
+         {.compose = 0.0065, .server = 0.0005, .copy_at_refresh = 0.013, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true},
+         1, 3, 58.5, 3},
+        {"5K: one frame in eight 2 ms slower, past half a refresh",
+         {.compose = 0.0025, .server = 0.0005, .slow_by = 0.002, .copy_at_refresh = 0.0045, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true, .slow_every = 8},
+         1, 2, 59.5, 2},
+        {"1080p: everything in a fraction of a refresh",
+         {.compose = 0.002, .server = 0.0005, .copy_at_refresh = 0.001, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true},
+         1, 1, 59.5, 1},
+        {"4K: a copy of 3.3 ms, 3 in the program",
+         {.compose = 0.003, .server = 0.0005, .copy_at_refresh = 0.0033, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true},
+         1, 1, 59.5, 1},
+        {"a cap of 30, moments told up to 3 ms late",
+         {.max_fps = 30, .compose = 0.004, .server = 0.001, .told_late_by = 0.003}, 2, 1, 29.9, 2},
+        {"a cap of 30 at 4K, moments told up to 3 ms late, nothing shown that comes after half a refresh",
+         {.max_fps = 30, .compose = 0.015, .server = 0.0005, .copy_at_refresh = 0.0033, .shown_if_in_by = 0.5,
+          .compose_waits_for_server = true, .told_late_by = 0.003},
+         2, 1, 29.9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played played = play(c.loop);
+        EXPECT_EQ(played.final_step, c.step);
+        EXPECT_EQ(played.final_depth, c.depth);
+        EXPECT_EQ(played.even_gaps, played.gaps) << "every frame the step over the last half";
+        EXPECT_GE(played.shown / c.loop.seconds, c.least_shown_per_second);
+        EXPECT_LE(played.skipped, 3) << "composed frames dropped, at most while the clock and the depth are found";
+        EXPECT_LE(played.mean_latency, c.most_mean_latency);
     }
 }
 
@@ -342,32 +461,40 @@ TEST(FrameTargets, AFrameInPiecesCountsAtItsLastPieceAndFliesUntilAllAreIn) {
 }
 
 // One frame in flight under a cap, so that the frame shown is a fresh one,
-// and before the first completion has said where the clock stands; two
-// where frames overlap, at every refresh or at a step grown past the cap's.
-TEST(FrameTargets, TwoFramesInFlightOnlyWhereFramesOverlapOnAKnownClock) {
+// and before the first completion has said where the clock stands; as many
+// as the queue is deep at every refresh, and two at a step grown past the
+// cap's. At every refresh the pixmap of the frame just shown may still be
+// busy while the next is begun in another.
+TEST(FrameTargets, FramesInFlightOnlyWhereFramesOverlapOnAKnownClock) {
     struct Case {
         const char* what;
         int max_fps;
         int grown;   // refreshes the step has grown by, frames having kept missing
+        int depth;   // of the queue at every refresh
         bool heard;  // a completion has come
-        int allowed;
+        int allowed, busy_allowed;
     };
     const Case cases[] = {
-        {"every refresh, the clock known", 0, 0, true, 2},
-        {"every refresh, before the first completion", 0, 0, false, 1},
-        {"a cap of 30 at 60", 30, 0, true, 1},
-        {"a cap of 30 at 60, before the first completion", 30, 0, false, 1},
-        {"a cap of 20 at 60", 20, 0, true, 1},
-        {"a cap's step grown past the cap's", 30, 1, true, 2},
-        {"a step grown at every refresh", 0, 1, true, 2},
+        {"every refresh, the clock known", 0, 0, 1, true, 1, 2},
+        {"every refresh, queued one deeper", 0, 0, 2, true, 2, 2},
+        {"every refresh, queued deepest", 0, 0, 3, true, 3, 3},
+        {"every refresh, before the first completion", 0, 0, 3, false, 1, 1},
+        {"a cap of 30 at 60", 30, 0, 1, true, 1, 1},
+        {"a cap of 30 at 60, before the first completion", 30, 0, 1, false, 1, 1},
+        {"a cap of 20 at 60", 20, 0, 1, true, 1, 1},
+        {"a cap's step grown past the cap's", 30, 1, 1, true, 2, 2},
+        {"a step grown at every refresh", 0, 1, 1, true, 2, 2},
+        {"a step grown from frames queued deepest", 0, 1, 3, true, 2, 2},
     };
     for (const Case& c : cases) {
         FrameTargets targets;
         set_least_step(targets, 1 / 60.0, c.max_fps);
         targets.step += c.grown;
+        targets.depth = c.depth;
         RefreshClock clock;
         if (c.heard) hear_refresh(clock, 1000, 5.0);
         EXPECT_EQ(frames_in_flight_allowed(targets, clock), c.allowed) << c.what;
+        EXPECT_EQ(busy_pixmaps_allowed(targets, clock), c.busy_allowed) << c.what;
     }
 }
 
@@ -381,6 +508,23 @@ TEST(RefreshClock, AFewRefreshesDoNotOutweighTheGuess) {
         double told = 5.0 + static_cast<double>(n) / hz + (n % 2 ? jitter : -jitter);
         hear_refresh(clock, 1000 + n, told);
         ASSERT_NEAR(refresh_period(clock, hz), 1 / hz, jitter / 2) << "after " << n + 1 << " completions";
+    }
+}
+
+// Moments told up to 3 ms late at random, as a server timing its refreshes
+// by a timer under load tells them: once the first measure is long, the
+// period stays within a few thousandths of the clock's whenever the measure is
+// taken up afresh: it never stands on a few refreshes again.
+TEST(RefreshClock, AMeasureTakenUpAfreshStaysLong) {
+    const double hz = 60;
+    RefreshClock clock;
+    std::uint32_t seed = 7;
+    for (std::uint64_t n = 0; n < 3000; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        double late = 0.003 * static_cast<double>((seed >> 16) % 1000) / 1000.0;
+        hear_refresh(clock, 1000 + n, 5.0 + static_cast<double>(n) / hz + late);
+        if (n < 240) continue;
+        ASSERT_NEAR(refresh_period(clock, hz) * hz, 1.0, 4e-3) << "after " << n + 1 << " completions";
     }
 }
 

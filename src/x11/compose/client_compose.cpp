@@ -40,14 +40,20 @@
 namespace {
 
 // Two frames: while the server puts one on the screen, the next is
-// composed in the other.
-constexpr int frame_buffers_number = 2;
+// composed in the other. Where frames queue ahead of the server, two may
+// wait in it while the next is composed: a third is made then.
+constexpr int frame_buffers_first = 2;
+constexpr int frame_buffers_most = 3;
 
 struct ClientFrames {
     bool open = false;
-    SharedImage cell;                          // level 0, read back from its pixmap
-    SharedImage next_cell;                     // the next frame's, drawn ahead
-    SharedImage frames[frame_buffers_number];  // whole frames, put on the window
+    SharedImage cell;                        // level 0, read back from its pixmap
+    SharedImage next_cell;                   // the next frame's, drawn ahead
+    SharedImage frames[frame_buffers_most];  // whole frames, put on the window
+    int frames_made = 0;                     // of them, the first so many
+    long composed_in[frame_buffers_most] = {};  // the frame last composed in each, counted from 1
+    long frames_composed = 0;
+    std::vector<Pixmap> presented_busy;  // the frame pixmaps the server still reads
     int pending = -1;  // composed and not yet put, or -1
     int shown = -1;    // put last, or -1
     int in_last_level = -1;  // the frame put into the last level's pixmap to be one, or -1
@@ -75,6 +81,7 @@ void release_all(ClientFrames& client, const Surface& sf) {
     for (SharedImage& frame : client.frames) release_shared(sf.connection.display, frame);
     release_shared(sf.connection.display, client.cell);
     release_shared(sf.connection.display, client.next_cell);
+    client.frames_made = 0;
     client.pending = client.shown = client.in_last_level = -1;
     client.open = false;
 }
@@ -129,7 +136,9 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
     ShareFailure failure;
     bool made = make_shared(sf, cell.w, cell.h, client.cell, failure) &&
                 make_shared(sf, cell.w, cell.h, client.next_cell, failure);
-    for (SharedImage& frame : client.frames) made = made && make_shared(sf, last.w, last.h, frame, failure);
+    for (int k = 0; k < frame_buffers_first; ++k)
+        made = made && make_shared(sf, last.w, last.h, client.frames[k], failure);
+    client.frames_made = made ? frame_buffers_first : 0;
     client.why_not = failure.why;
     if (made) {
         client.frames_in_place = in_place(client.frames[0].image);
@@ -139,13 +148,47 @@ bool make_all(ClientFrames& client, const Surface& sf, const Tiling& t) {
         release_all(client, sf);
         return false;
     }
-    for (SharedImage& frame : client.frames) make_shared_pixmap(sf, frame);
+    for (int k = 0; k < client.frames_made; ++k) make_shared_pixmap(sf, client.frames[k]);
     XGCValues values{};
     values.graphics_exposures = False;  // copies from whole pixmaps: no exposure is ever due
     client.put_gc = must(XCreateGC(sf.connection.display, last.pixmap, GCGraphicsExposures, &values));
     choose_streaming(client);
     client.open = true;
     return true;
+}
+
+// One more frame buffer, as the others are made; false where the memory
+// is not there, and the frames go on in the ones there are.
+bool add_frame_buffer(ClientFrames& client, const Surface& sf, const Tiling& t) {
+    if (client.frames_made >= frame_buffers_most) return false;
+    const TileLevel& last = t.levels.back();
+    ShareFailure failure;
+    SharedImage& frame = client.frames[client.frames_made];
+    if (!make_shared(sf, last.w, last.h, frame, failure)) return false;
+    make_shared_pixmap(sf, frame);
+    ++client.frames_made;
+    return true;
+}
+
+bool presented_still(const ClientFrames& client, int index) {
+    Pixmap pixmap = client.frames[index].pixmap;
+    return pixmap != None && std::find(client.presented_busy.begin(), client.presented_busy.end(), pixmap) !=
+                                 client.presented_busy.end();
+}
+
+// The buffer the next frame is composed in: of those the server is done
+// with, the one composed in longest ago; where the server still reads
+// every one, one more is made (the frames queue ahead of it).
+int next_frame_buffer(ClientFrames& client, const Surface& sf, const Tiling& t) {
+    int chosen = -1;
+    for (int k = 0; k < client.frames_made; ++k) {
+        if (k == client.shown || presented_still(client, k)) continue;
+        if (chosen < 0 || client.composed_in[k] < client.composed_in[chosen]) chosen = k;
+    }
+    if (chosen < 0 && add_frame_buffer(client, sf, t)) chosen = client.frames_made - 1;
+    if (chosen < 0) chosen = client.shown == 0 ? 1 : 0;
+    client.composed_in[chosen] = ++client.frames_composed;
+    return chosen;
 }
 
 // From the pixmap that holds it where there is one, else from the segment.
@@ -297,6 +340,7 @@ public:
     double buffer_bytes() const override;
     std::string why_not() const override { return client_.open ? std::string() : client_.why_not; }
     void draw_ahead(NextFrame next) override { next_ = next; }
+    void keep_clear_of(const std::vector<Pixmap>& busy) override { client_.presented_busy = busy; }
 
 private:
     void forget_cell_ahead(const Surface& sf) {
@@ -352,7 +396,7 @@ void ClientComposer::compose(const Surface& sf, const Tiling& t, const Elements&
     bool ahead = next_.advance && !client_.drawn.elements;
     if (ahead && !next_.after_frame) send_ahead(sf, t, e);
     if (ahead && next_.after_frame) later_ = {&sf, &t, &e};
-    int index = client_.shown == 0 ? 1 : 0;
+    int index = next_frame_buffer(client_, sf, t);
     if (client_.in_last_level == index) client_.in_last_level = -1;
     double started = monotonic_seconds();
     compose_into(client_, index, client_.layout.stages);

@@ -80,6 +80,9 @@ public:
         bool after_frame = false;
     };
     virtual void draw_ahead(NextFrame) {}
+    // With Present: the pixmaps the server still reads, which the next
+    // frame must not be composed in.
+    virtual void keep_clear_of(const std::vector<Pixmap>&) {}
 
     const char* word = nullptr;  // of -compose, set when chosen
     // Shows its frames on the window itself; false where the frame is one

@@ -42,8 +42,8 @@ void release_views(Pictures& p, const Surface& sf) {
     }
     p.others.clear();
     if (p.frame != None) XFreePixmap(sf.connection.display, p.frame);
-    if (p.spare_frame != None) XFreePixmap(sf.connection.display, p.spare_frame);
-    p.frame = p.spare_frame = None;
+    free_spares(sf, p.spare_frame);
+    p.frame = None;
 }
 
 static std::unique_ptr<Composer> gathering(Pictures& p, Composer& first);

@@ -26,7 +26,7 @@ struct Pictures {
     MonitorLayout layout;     // whole area until planned
     std::vector<View> others;  // for layout.sizes[1..]
     Pixmap frame = None;       // the window's frame, with several pictures
-    Pixmap spare_frame = None;  // with Present, its second: one waits in the server, one is gathered
+    SparePixmaps spare_frame;  // with Present, its others: frames wait in the server, one is gathered
     std::unique_ptr<Composer> gathered;  // every picture composed and gathered, with several
     XID piece_region = None;             // the one picture's whole, where it is presented at each monitor's place
 };

@@ -1,5 +1,6 @@
 #include "x11/compose/tiling.h"
 
+#include <algorithm>
 #include <utility>
 
 void plan_tiling(Tiling& t, const Surface& sf, int size) {
@@ -32,20 +33,35 @@ bool cell_holds(const TileLevel& outer, const TileLevel& inner) {
            outer.w - outer.cx >= inner.w - inner.cx && outer.h - outer.cy >= inner.h - inner.cy;
 }
 
-void swap_with_spare(const Surface& sf, Pixmap& current, Pixmap& spare, int width, int height, GC fill) {
-    if (spare == None) {
-        spare = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(sf.connection.screen_depth));
+static Pixmap* free_spare(SparePixmaps& spares, const std::vector<Pixmap>& busy) {
+    for (Pixmap& spare : spares.pixmaps)
+        if (spare == None || std::find(busy.begin(), busy.end(), spare) == busy.end()) return &spare;
+    return nullptr;
+}
+
+void swap_with_spare(const Surface& sf, Pixmap& current, SparePixmaps& spares, const std::vector<Pixmap>& busy,
+                     int width, int height, GC fill) {
+    Pixmap* spare = free_spare(spares, busy);
+    if (!spare) return;
+    if (*spare == None) {
+        *spare = XCreatePixmap(sf.connection.display, sf.windows.top_window, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), static_cast<unsigned>(sf.connection.screen_depth));
         if (fill != None)
-            XFillRectangle(sf.connection.display, spare, fill, 0, 0, static_cast<unsigned>(width),
+            XFillRectangle(sf.connection.display, *spare, fill, 0, 0, static_cast<unsigned>(width),
                            static_cast<unsigned>(height));
     }
-    std::swap(current, spare);
+    std::swap(current, *spare);
+}
+
+void free_spares(const Surface& sf, SparePixmaps& spares) {
+    for (Pixmap& spare : spares.pixmaps) {
+        if (spare != None) XFreePixmap(sf.connection.display, spare);
+        spare = None;
+    }
 }
 
 void free_tiling(Tiling& t, const Surface& sf) {
-    if (t.spare_last != None) XFreePixmap(sf.connection.display, t.spare_last);
-    t.spare_last = None;
+    free_spares(sf, t.spare_last);
     for (const TileLevel& level : t.levels)
         if (level.pixmap != None) XFreePixmap(sf.connection.display, level.pixmap);
     t.levels.clear();

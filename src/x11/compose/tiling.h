@@ -18,13 +18,20 @@ struct TileLevel {
     std::int32_t scale;   // circumradius of the level's hexagon
 };
 
+// A pixmap's spares of its size, made as they are first needed: one while
+// a frame waits in the server, two where frames queue ahead of it.
+struct SparePixmaps {
+    static constexpr int most = 2;
+    Pixmap pixmaps[most] = {None, None};
+};
+
 struct Tiling {
     // The cell drawn in another tiling's level 0 this frame, copied instead
     // of drawn again; its pixmap None: drawn here.
     TileLevel shared_cell{};
-    // With Present, the last level's second pixmap: a frame waits in the
-    // server in one while the next is composed in the other.
-    Pixmap spare_last = None;
+    // With Present, the last level's other pixmaps: frames wait in the
+    // server in them while the next is composed in the last level's own.
+    SparePixmaps spare_last;
     TilingPlan plan;
     std::vector<TileLevel> levels;  // plan.stages_number + 1, empty before the first plan
     int stages_number = -1;
@@ -45,11 +52,14 @@ void rebuild_tiling(Tiling& t, const Surface& sf, int width, int height, int siz
 bool cell_holds(const TileLevel& outer, const TileLevel& inner);
 // Frees every pixmap; nothing is planned.
 void free_tiling(Tiling& t, const Surface& sf);
-// A pixmap and its spare of the same size change places, so that the next
-// frame is composed in one while the server still reads the other: the
-// spare is made at the first swap, and filled with `fill` where that is
-// not None.
-void swap_with_spare(const Surface& sf, Pixmap& current, Pixmap& spare, int width, int height, GC fill);
+// A pixmap and a spare of the same size that the server no longer reads
+// (none of `busy`) change places, so that the next frame is composed in one
+// while the server still reads the other: a spare is made at the first
+// swap that finds none free, and filled with `fill` where that is not None.
+void swap_with_spare(const Surface& sf, Pixmap& current, SparePixmaps& spares, const std::vector<Pixmap>& busy,
+                     int width, int height, GC fill);
+// Every spare freed.
+void free_spares(const Surface& sf, SparePixmaps& spares);
 // For a composer that tiles in the program's memory: the pixmaps of the
 // levels between the cell and the last are freed (None) until the next
 // plan, which makes them all again.

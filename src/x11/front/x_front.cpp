@@ -158,7 +158,7 @@ void XFront::show(double started) {
     take_fallback();
 }
 
-bool XFront::waits_for_display() const { return frame_show->clock() == FrameClock::present; }
+bool XFront::waits_for_display() const { return frame_show->waits_for_display(); }
 
 void XFront::finish() { frame_composer(*this).finish(surface, tiling); }
 

@@ -22,7 +22,8 @@ static void completed(Presenting& p, const XPresentCompleteNotifyEvent& e) {
     // A frame presented on the window drawn in before is no longer waited
     // for; which frame a completion is of, the frames in flight say.
     if (e.kind != PresentCompleteKindPixmap || e.window != p.window) return;
-    p.last_completion = {e.serial_number, e.msc, ust_seconds(e.ust), e.mode != PresentCompleteModeSkip};
+    p.last_completion = {e.serial_number, e.msc, ust_seconds(e.ust), e.mode != PresentCompleteModeSkip,
+                         monotonic_seconds()};
     p.completion_unread = true;
 }
 

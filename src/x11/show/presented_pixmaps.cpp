@@ -17,8 +17,8 @@ static bool busy_now(const std::vector<Pixmap>& busy, Pixmap pixmap) {
 
 void keep_busy_pixmaps(Tiling& t, Pictures& p, const Surface& sf, const std::vector<Pixmap>& busy) {
     TileLevel& last = t.levels.back();
-    if (busy_now(busy, last.pixmap)) swap_with_spare(sf, last.pixmap, t.spare_last, last.w, last.h, None);
-    // What no monitor covers stays the background in the spare too.
+    if (busy_now(busy, last.pixmap)) swap_with_spare(sf, last.pixmap, t.spare_last, busy, last.w, last.h, None);
+    // What no monitor covers stays the background in the spares too.
     if (p.gathered && busy_now(busy, p.frame))
-        swap_with_spare(sf, p.frame, p.spare_frame, sf.windows.width, sf.windows.height, sf.gcs.background_gc);
+        swap_with_spare(sf, p.frame, p.spare_frame, busy, sf.windows.width, sf.windows.height, sf.gcs.background_gc);
 }

@@ -84,13 +84,21 @@ bool ShowAtRefresh::allows_frame(double now) {
     return true;
 }
 
+// Where frames queue ahead, the next is begun as soon as this one is on
+// its way, not once the server has said it was shown.
+bool ShowAtRefresh::waits_for_display() const {
+    const Pacing& pacing = context_.pacing;
+    return waits_for_word(pacing.targets, pacing.present_clock, busy_pixmaps(presenting_));
+}
+
 double ShowAtRefresh::frame_due(double now, double) {
     const Pacing& pacing = context_.pacing;
     return compose_due(pacing.targets, pacing.present_clock, period(), pacing.frame_work, now);
 }
 
-void ShowAtRefresh::before_compose(Composer&, Tiling& t) {
+void ShowAtRefresh::before_compose(Composer& c, Tiling& t) {
     keep_busy_pixmaps(t, context_.pictures, context_.surface, presenting_.busy);
+    c.keep_clear_of(presenting_.busy);
 }
 
 // The frame, the readout in it, handed over for its refresh. The readout's
@@ -112,6 +120,7 @@ void ShowAtRefresh::show(Composer& c, const Tiling& t, double started) {
     double now = monotonic_seconds();
     pacing.frame_work = work_after_frame(pacing.frame_work, now - started);
     PresentedFrame frame = presented_frame(presenting_.serial, pieces.size());
+    frame.work = pacing.frame_work;
     std::uint64_t target = next_target(pacing.targets, frame, pacing.present_clock, period(), now);
     // Handed over now: the first frame waits for the server to answer.
     for (const FramePiece& piece : pieces) {

@@ -14,6 +14,7 @@ public:
     explicit ShowAtRefresh(const ShowContext& context);
     ~ShowAtRefresh() override;
     bool allows_frame(double now) override;
+    bool waits_for_display() const override;
     double frame_due(double now, double previous_due) override;
     void before_compose(Composer& c, Tiling& t) override;
     void show(Composer& c, const Tiling& t, double started) override;

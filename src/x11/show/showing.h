@@ -56,6 +56,9 @@ public:
     FrameClock clock() const { return clock_; }
     // Whether the frames still on their way let the next one start now.
     virtual bool allows_frame(double) { return true; }
+    // After a frame is on its way: whether the next waits for the
+    // display's word, which then brings the loop back.
+    virtual bool waits_for_display() const { return false; }
     // When the next frame is due; `previous_due` is when the last one was
     // (-1 before the first).
     virtual double frame_due(double now, double previous_due) = 0;
