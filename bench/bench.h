@@ -49,6 +49,7 @@ struct BenchOptions {
     double scale = 1.0;  // of every frame case's frames
     int rounds = 3;
     std::string against;  // another build's benchmark binary
+    std::string sizes;    // the paced table's screens alone, WxH,WxH,...; empty: all of them and the rest
     bool pacing_only = false, composers_only = false, refresh_only = false, paced_only = false;
     bool frame_cost_only = false;  // with --against, the other build's beside this one's
     bool floor_only = false;  // with --against: only the floor and the paced frames
@@ -187,7 +188,8 @@ void run_refresh(bool smoke, int rounds, const Fail& fail);
 // (paced.cpp). `floor` measures the floor on a server. Where another
 // build's program is given, each of the program's rows at the sizes is
 // run by it too, in the same rounds.
-void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program = "");
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program = "",
+               const std::string& sizes = "");
 
 // The client composer's CPU a frame back to back in windows of 1920x1080 up
 // to 7680x4320, each on a server of its size, beside one core's

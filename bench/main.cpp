@@ -142,7 +142,7 @@ void run_asked(BenchRun& run) {
                        run.fail);
     } else if (o.paced_only && !o.against.empty()) {
         meet_other_build(run);
-        run_paced(o.smoke, o.rounds, floor_on(run), run.fail, run.other.program);
+        run_paced(o.smoke, o.rounds, floor_on(run), run.fail, run.other.program, o.sizes);
     } else if (!o.against.empty()) {
         run_against(run);
     } else if (o.pacing_only) {
@@ -151,7 +151,7 @@ void run_asked(BenchRun& run) {
     } else if (o.refresh_only) {
         run_refresh(o.smoke, o.rounds, run.fail);
     } else if (o.paced_only) {
-        run_paced(o.smoke, o.rounds, floor_on(run), run.fail);
+        run_paced(o.smoke, o.rounds, floor_on(run), run.fail, "", o.sizes);
     } else if (o.composers_only) {
         std::printf("Server %s, 3840x2160x24\n", run.server.name.c_str());
         compare_composers(run);

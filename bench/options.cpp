@@ -49,6 +49,8 @@ const OptionRow option_table[] = {
              "the frame cases, the floor and the paced frames, this build against the one whose benchmark "
              "binary is OTHER-BENCH (its program beside it)"),
     flag_row("--floor", &BenchOptions::floor_only, "with --against: leave out the frame cases"),
+    path_row("--sizes", "WxH,...", &BenchOptions::sizes,
+             "with --paced: only screens of these sizes, without the monitors and XWayland"),
 };
 
 // The value of a row from its word; false, said on standard error, if it

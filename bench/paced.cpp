@@ -23,7 +23,7 @@
 
 #ifndef XPRISMOIRE_BENCH_DAMAGE
 
-void run_paced(bool, int, const FloorOf&, const Fail&, const std::string&) {
+void run_paced(bool, int, const FloorOf&, const Fail&, const std::string&, const std::string&) {
     std::printf("\nPaced frames at large sizes: left out, the benchmark was built without the X Damage "
                 "library (libxdamage-dev)\n");
 }
@@ -193,7 +193,22 @@ void add_size_rows(Plan& plan, int screen, const AddDefault& add_default, bool s
 
 // Screens, rows and what they are set beside. The smoke run has one small
 // screen of each kind.
-Plan make_plan(bool smoke, const Fail& fail, const std::string& other) {
+// "WxH,WxH,...", those that read as sizes.
+std::vector<std::pair<int, int>> sizes_of(const std::string& text) {
+    std::vector<std::pair<int, int>> sizes;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(',', at);
+        std::string one = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        int width = 0, height = 0;
+        if (std::sscanf(one.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            sizes.push_back({width, height});
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return sizes;
+}
+
+Plan make_plan(bool smoke, const Fail& fail, const std::string& other, const std::string& only) {
     Plan plan;
     auto add_screen = [&](int width, int height, bool weston, const std::vector<std::string>& extra = {}) {
         PacedServer screen;
@@ -215,11 +230,13 @@ Plan make_plan(bool smoke, const Fail& fail, const std::string& other) {
         return against;
     };
     const std::vector<std::pair<int, int>> sizes =
-        smoke ? std::vector<std::pair<int, int>>{{480, 270}}
-              : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160},
-                                                 {5120, 2880}, {6016, 3384}, {7680, 4320}};
+        !only.empty() ? sizes_of(only)
+        : smoke       ? std::vector<std::pair<int, int>>{{480, 270}}
+                      : std::vector<std::pair<int, int>>{{1920, 1080}, {2560, 1440}, {3840, 2160},
+                                                         {5120, 2880}, {6016, 3384}, {7680, 4320}};
     for (auto [width, height] : sizes)
         add_size_rows(plan, add_screen(width, height, false), add_default, smoke, other);
+    if (!only.empty()) return plan;
     // Two equal monitors side by side; xrandr's client leaves before the
     // program's comes, so the server must not reset then.
     int half = smoke ? 240 : 1920, high = smoke ? 270 : 1080;
@@ -395,9 +412,10 @@ void print_table(const Timing& t, const Plan& plan) {
 
 }  // namespace
 
-void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program) {
+void run_paced(bool smoke, int rounds, const FloorOf& floor, const Fail& fail, const std::string& other_program,
+               const std::string& sizes) {
     const Timing t = {smoke ? 1 : rounds, smoke ? 0.05 : 1.0, smoke ? 0.2 : 5.0};
-    Plan plan = make_plan(smoke, fail, other_program);
+    Plan plan = make_plan(smoke, fail, other_program, sizes);
     run_rounds_of(t, plan, floor, fail);
     print_table(t, plan);
     for (PacedServer& screen : plan.screens) close_screen(screen, fail);
