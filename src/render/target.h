@@ -44,13 +44,21 @@ struct DrawTarget {
         span(row, from, from + (x1 - x0), value);
     }
 
-    // Calls f(y) for each row y of the plane within [top, bottom] that lands
-    // in the band once carried in 16 bits.
+    // Calls f(first, last) for each run of rows [first, last] of the plane
+    // within [from, to] that lands in the band once carried in 16 bits: one
+    // run for each way round that reaches the band.
     template <typename F>
-    void for_plane_rows(long from, long to, F f) const {
+    void for_plane_row_runs(long from, long to, F f) const {
         for (long wrap = -65536; wrap <= 65536; wrap += 65536) {
             long first = std::max(from, first_row() + wrap), last = std::min(to, end_row() - 1 + wrap);
-            for (long y = first; y <= last; ++y) f(y);
+            if (first <= last) f(first, last);
         }
+    }
+    // Calls f(y) for each of those rows.
+    template <typename F>
+    void for_plane_rows(long from, long to, F f) const {
+        for_plane_row_runs(from, to, [&](long first, long last) {
+            for (long y = first; y <= last; ++y) f(y);
+        });
     }
 };
