@@ -10,6 +10,26 @@
 
 #include "geometry/raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// n values set to value. Shapes' runs are short and of every length: four
+// at a time with the last four overlapping the run's end, so that a run
+// costs no loop for its remainder and few mispredicted branches.
+inline void fill_values(std::uint32_t* p, long n, std::uint32_t value) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i four = _mm_set1_epi32(static_cast<int>(value));
+        std::uint32_t* last = p + n - 4;
+        for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
+        return;
+    }
+#endif
+    for (long i = 0; i < n; ++i) p[i] = value;
+}
+
 struct DrawTarget {
     PixelBuffer& buffer;
     int row_begin, row_end;  // [row_begin, row_end) of the buffer's rows
@@ -30,8 +50,7 @@ struct DrawTarget {
     void span(long y, long x0, long x1, std::uint32_t value) const {
         long from = std::max(x0, first_column()), to = std::min(x1, end_column());
         if (from >= to) return;
-        std::uint32_t* row = &at(from, y);
-        std::fill(row, row + (to - from), value);
+        fill_values(&at(from, y), to - from, value);
     }
 
     // A run of a shape in the plane, [x0, x1) of row y, as the server draws
