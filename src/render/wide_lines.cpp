@@ -24,10 +24,19 @@ struct HalfPlane {
 };
 
 // floor(n / d) for d > 0, and the remainder, in [0, d).
-template <typename Int>
-void floor_divide(Int n, Int d, Int& q, Int& r) {
+void floor_divide(Wide n, Wide d, Wide& q, Wide& r) {
     q = n / d, r = n % d;
     if (r < 0) r += d, --q;
+}
+// The same for terms below 2^53, by a division in floating point, which
+// pipelines where an integer one does not: the quotient rounded and cut
+// towards 0 is the floor or one past it (rounding never crosses a whole
+// number the wrong way), which the remainder then shows.
+void floor_divide(long n, long d, long& q, long& r) {
+    q = static_cast<long>(double(n) / double(d));
+    r = n - q * d;
+    long over = r < 0;
+    q -= over, r += d & -over;
 }
 
 // One half-plane's bound on the rows oy, oy + 1, ...: the floor of
@@ -49,12 +58,18 @@ struct RowBound {
     }
 };
 
-// floor(sqrt(n)) for n >= 0, exactly.
+// floor(sqrt(n)) for 0 <= n < 2^127, exactly: the root in floating point
+// is within one of it below 2^100, and one integer step of Newton's brings
+// it there above.
 Wide floor_sqrt(Wide n) {
-    Wide s = static_cast<Wide>(std::sqrt(static_cast<double>(n)));
-    while (s > 0 && s * s > n) --s;
-    while ((s + 1) * (s + 1) <= n) ++s;
-    return s;
+    using Unsigned = unsigned __int128;
+    Unsigned u = static_cast<Unsigned>(n);
+    double approx = std::sqrt(double(static_cast<unsigned long>(u >> 64)) * 0x1p64 + double(static_cast<unsigned long>(u)));
+    Unsigned s = static_cast<unsigned long>(approx);
+    if (s > 0 && (u >> 100) != 0) s = (s + u / s) / 2;
+    while (s > 0 && s * s > u) --s;
+    while ((s + 1) * (s + 1) <= u) ++s;
+    return static_cast<Wide>(s);
 }
 
 // The four half-planes of the line from (0, 0) to (dx, dy), dx, dy != 0,
@@ -136,12 +151,12 @@ void draw_wide_line(const DrawTarget& target, int x1, int y1, int x2, int y2, in
     long dx = long(x2) - x1, dy = long(y2) - y1;
     if (dx == 0 && dy == 0) return;
     if (dx == 0 || dy == 0) return draw_axis_line(target, x1, y1, x2, y2, width, value);
-    // The rows the rectangle spans, one more each way for the rounding:
-    // rows past its corners find no offset that every half-plane keeps.
+    // The rows the rectangle spans, a row or two more each way for the
+    // rounding: rows past its corners find no offset that every half-plane
+    // keeps.
     double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-    double reach = std::fabs(double(dx)) * width / 2 / length + 1;
-    long top = std::lround(std::floor(std::min(y1, y2) - reach));
-    long bottom = std::lround(std::ceil(std::max(y1, y2) + reach));
+    long reach = static_cast<long>(std::fabs(double(dx)) * width / 2 / length) + 2;
+    long top = std::min(y1, y2) - reach, bottom = std::max(y1, y2) + reach;
     HalfPlane planes[4];
     bool planned = false, narrow = fits_in_long(x1, y1, x2, y2, width);
     target.for_plane_row_runs(top, bottom, [&](long first, long last) {
