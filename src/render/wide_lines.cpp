@@ -1,5 +1,6 @@
 #include "render/wide_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,8 +46,8 @@ void floor_divide(long n, long d, long& q, long& r) {
 template <typename Int>
 struct RowBound {
     Int q, r, step_q, step_r, d;
-    bool lower;  // ox >= -q; else ox <= q
-    RowBound(const HalfPlane& h, long oy) : d(std::labs(h.a)), lower(h.a > 0) {
+    // The row's offsets are ox >= -q where a > 0, else ox <= q.
+    RowBound(const HalfPlane& h, long oy) : d(std::labs(h.a)) {
         floor_divide(Int(-h.c - Wide(h.k) * oy), d, q, r);
         floor_divide(Int(-h.k), d, step_q, step_r);
     }
@@ -85,34 +86,30 @@ void half_planes(long dx, long dy, long width, HalfPlane out[4]) {
     bool on_side = s * s == side2;
     Wide up = on_side && dy < 0 ? s - 1 : s;    // 2 across <= up
     Wide down = on_side && dy > 0 ? s - 1 : s;  // 2 across >= -down
-    out[0] = {dx, dx > 0 ? 0 : 1, -dy};
-    out[1] = {-dx, (dx < 0 ? 0 : 1) - length2, dy};
-    out[2] = {2 * dy, -up, 2 * dx};
-    out[3] = {-2 * dy, -down, -2 * dx};
+    HalfPlane start{dx, dx > 0 ? 0 : 1, -dy}, end{-dx, (dx < 0 ? 0 : 1) - length2, dy};
+    HalfPlane plus{2 * dy, -up, 2 * dx}, minus{-2 * dy, -down, -2 * dx};
+    // The two that bound a row's run on the left first (a > 0), then the
+    // two on the right.
+    out[0] = dx > 0 ? start : end, out[2] = dx > 0 ? end : start;
+    out[1] = dy > 0 ? plus : minus, out[3] = dy > 0 ? minus : plus;
 }
 
-// Offsets far past any buffer stand for the unbounded: the run's length
-// stays well inside a long.
-constexpr long far_out = 1L << 40;
-template <typename Int>
-long clamped(Int v) {
-    return static_cast<long>(v < -Int(far_out) ? -Int(far_out) : v > Int(far_out) ? Int(far_out) : v);
-}
+// A bound past 64 bits stands for a far-out one: the run's length stays
+// well inside a long. Bounds of terms below 2^53 are below it too.
+constexpr long far_out = 1L << 60;
+long clamped(Wide v) { return static_cast<long>(std::clamp(v, -Wide(far_out), Wide(far_out))); }
+long clamped(long v) { return v; }
 
 // Rows [first, last] of the plane: each row's run is [lo, hi] of the
-// offsets that every half-plane keeps.
+// offsets that every half-plane keeps, planes as half_planes orders them.
 template <typename Int>
 void fill_row_runs(const DrawTarget& target, const HalfPlane planes[4], long x1, long y1, long first, long last,
                    std::uint32_t value) {
     RowBound<Int> b[4] = {{planes[0], first - y1}, {planes[1], first - y1}, {planes[2], first - y1},
                           {planes[3], first - y1}};
     for (long py = first; py <= last; ++py) {
-        Int lo = -Int(far_out), hi = Int(far_out);
-        for (RowBound<Int>& bound : b) {
-            if (bound.lower) lo = std::max(lo, -bound.q);
-            else hi = std::min(hi, bound.q);
-            bound.next_row();
-        }
+        Int lo = std::max(-b[0].q, -b[1].q), hi = std::min(b[2].q, b[3].q);
+        for (RowBound<Int>& bound : b) bound.next_row();
         if (lo <= hi) target.plane_span(py, x1 + clamped(lo), x1 + clamped(hi) + 1, value);
     }
 }
