@@ -51,16 +51,15 @@ void render_cell_rows(const Elements& e, const ElementsLayout& layout, const Cel
     }
 }
 
-// More bands balance the threads better, and each costs every image that
-// it crosses its setting up again: two a thread cost the least CPU and
-// time together for cells of thousands of elements.
-constexpr int bands_a_thread = 2;
-
-void share_cell_bands(int rows, int threads, int handed, CellBands& out) {
-    handed = std::max(handed, 1);
-    int band = (rows + bands_a_thread * threads - 1) / std::max(bands_a_thread * threads, 1);
+// One band a thread: more would balance the threads a little better, and
+// each costs every image that crosses it its setting up again (two a
+// thread cost an eighth more CPU a frame of 20,000 elements for a frame
+// rate no higher). A thread woken late finds its band taken by the first
+// one free.
+void share_cell_bands(int rows, int threads, CellBands& out) {
+    threads = std::max(threads, 1);
     out.rows = rows;
-    out.band_rows = threads <= 1 ? std::max(rows, 1) : std::max((band + handed - 1) / handed * handed, handed);
+    out.band_rows = std::max((rows + threads - 1) / threads, 1);
     out.whole = true;
     std::size_t bands = static_cast<std::size_t>((rows + out.band_rows - 1) / out.band_rows);
     if (out.claimed.size() != bands) out.claimed = std::vector<std::atomic<bool>>(bands);

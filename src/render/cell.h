@@ -25,19 +25,17 @@ struct CellInk {
 void render_cell_rows(const Elements& e, const ElementsLayout& layout, const CellInk& ink, const DrawTarget& target);
 
 // A frame's cell shared between threads that are handed its rows a few at
-// a time: an image costs its setting up once a band it crosses, so each is
-// drawn in bands of the cell's own height instead, about two a thread (so
-// that a thread slowed down leaves the rest to the others), each drawn
-// whole by the first thread handed any of its rows.
+// a time: an image costs its setting up once a band it crosses, so the
+// cell is drawn in bands of its own instead, one a thread, each drawn whole
+// by the first thread handed any of its rows.
 struct CellBands {
     int rows = 0, band_rows = 1;
     bool whole = false;  // false: each thread draws only the rows it is handed
     std::vector<std::atomic<bool>> claimed;  // the bands taken this frame
 };
-// The bands of a cell of `rows` rows for `threads` threads handed rows by
-// multiples of `handed`, every band unclaimed; the whole cell is one band
-// for one thread.
-void share_cell_bands(int rows, int threads, int handed, CellBands& out);
+// The bands of a cell of `rows` rows for `threads` threads, every band
+// unclaimed.
+void share_cell_bands(int rows, int threads, CellBands& out);
 
 // Every band that the target's rows cross and no thread has claimed yet,
 // claimed and drawn whole; rows already claimed cost nothing. Every band is

@@ -182,7 +182,7 @@ TEST(Renderer, CellSharedByBandsIsTheCellDrawnInOrder) {
                       Sharing{16, 1, true}}) {
         PixelBuffer shared = blank(121, 111);
         CellBands bands;
-        share_cell_bands(111, s.threads, s.handed, bands);
+        share_cell_bands(111, s.threads, bands);
         auto draw = [&](int from, int to) {
             render_unclaimed_bands(cell.e, cell.layout, cell.ink, bands, DrawTarget{shared, from, to});
         };

@@ -178,8 +178,8 @@ void view_frame(ClientFrames& client, int index) {
 // The cell's rows, from this frame's layout: the part handed them draws
 // the bands of the cell they cross that no part has drawn yet, whole. The
 // rows come by a few at a time, and an element costs its setting up once
-// a band: bands of the cell's own height keep that to a few times an
-// element, and the next level reads the cell only once the run is over.
+// a band: a band a thread sets each up about once, and the next level
+// reads the cell only once the run is over.
 void draw_cell_part(void* data, PixelBuffer& cell, int row_begin, int row_end) {
     ClientFrames& client = *static_cast<ClientFrames*>(data);
     ClientFrames::DrawnCell& drawn = client.drawn;
@@ -378,7 +378,7 @@ void ClientComposer::take_cell(const Surface& sf, const Tiling& t, const Element
         const TileLevel& from = t.shared_cell.pixmap != None ? t.shared_cell : t.levels.front();
         drawn.left = from.cx - t.levels.front().cx, drawn.top = from.cy - t.levels.front().cy;
         if (drawn.left || drawn.top) lay_out_elements(e, from.cx, from.cy, turns_of(angle), client_.layout.elements);
-        share_cell_bands(t.levels.front().h, client_.pool->threads(), level_band_rows, drawn.bands);
+        share_cell_bands(t.levels.front().h, client_.pool->threads(), drawn.bands);
         // Where the cell is also the last level its rows are read as soon
         // as they are drawn: each part then draws only its own.
         drawn.bands.whole = t.levels.size() > 1;
