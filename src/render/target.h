@@ -10,6 +10,26 @@
 
 #include "geometry/raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// n values set to value. Shapes' runs are short and of every length: four
+// at a time with the last four overlapping the run's end, so that a run
+// costs no loop for its remainder and few mispredicted branches.
+inline void fill_values(std::uint32_t* p, long n, std::uint32_t value) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i four = _mm_set1_epi32(static_cast<int>(value));
+        std::uint32_t* last = p + n - 4;
+        for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
+        return;
+    }
+#endif
+    for (long i = 0; i < n; ++i) p[i] = value;
+}
+
 struct DrawTarget {
     PixelBuffer& buffer;
     int row_begin, row_end;  // [row_begin, row_end) of the buffer's rows
@@ -30,8 +50,7 @@ struct DrawTarget {
     void span(long y, long x0, long x1, std::uint32_t value) const {
         long from = std::max(x0, first_column()), to = std::min(x1, end_column());
         if (from >= to) return;
-        std::uint32_t* row = &at(from, y);
-        std::fill(row, row + (to - from), value);
+        fill_values(&at(from, y), to - from, value);
     }
 
     // A run of a shape in the plane, [x0, x1) of row y, as the server draws
@@ -44,13 +63,21 @@ struct DrawTarget {
         span(row, from, from + (x1 - x0), value);
     }
 
-    // Calls f(y) for each row y of the plane within [top, bottom] that lands
-    // in the band once carried in 16 bits.
+    // Calls f(first, last) for each run of rows [first, last] of the plane
+    // within [from, to] that lands in the band once carried in 16 bits: one
+    // run for each way round that reaches the band.
     template <typename F>
-    void for_plane_rows(long from, long to, F f) const {
+    void for_plane_row_runs(long from, long to, F f) const {
         for (long wrap = -65536; wrap <= 65536; wrap += 65536) {
             long first = std::max(from, first_row() + wrap), last = std::min(to, end_row() - 1 + wrap);
-            for (long y = first; y <= last; ++y) f(y);
+            if (first <= last) f(first, last);
         }
+    }
+    // Calls f(y) for each of those rows.
+    template <typename F>
+    void for_plane_rows(long from, long to, F f) const {
+        for_plane_row_runs(from, to, [&](long first, long last) {
+            for (long y = first; y <= last; ++y) f(y);
+        });
     }
 };

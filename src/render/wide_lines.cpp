@@ -1,68 +1,125 @@
 #include "render/wide_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
 using Wide = __int128;
 
-// The rectangle as four half-planes in the pixel's offset (px - x1, py - y1)
-// from the first endpoint: along = dx px + dy py from 0 to dx^2 + dy^2
-// (the ends), across = dx py - dy px within half the width times the
-// length (the sides). A pixel's centre exactly on an edge counts as inside
-// where the inside lies to its right, or straight below on an edge along a
-// row: the inside at a point moved right by a little and down by far less.
-struct Rectangle {
-    long x1, y1, dx, dy;
-    Wide length2;      // dx^2 + dy^2
-    Wide side2;        // width^2 (dx^2 + dy^2): four times the squared half width times the length
-    double half_side;  // half the width times the length
+// The rectangle as four half-planes in the pixel's offset (ox, oy) = (px -
+// x1, py - y1) from the first endpoint: along = dx ox + dy oy from 0 to
+// dx^2 + dy^2 (the ends), across = dx oy - dy ox within half the width
+// times the length (the sides). A pixel's centre exactly on an edge counts
+// as inside where the inside lies to its right, or straight below on an
+// edge along a row: the inside at a point moved right by a little and down
+// by far less. Each half-plane is written a ox >= c + k oy, with a != 0
+// (lines along a row or a column are drawn as rectangles), so a row's
+// pixels on it are those at or past one bound: ox >= ceil((c + k oy) / a)
+// for a > 0, ox <= floor((c + k oy) / a) for a < 0.
+struct HalfPlane {
+    long a;
+    Wide c;
+    long k;
 };
 
-// Whether f (of gradient (a, b)) at a point, with f == 0 on the edge, keeps
-// it: f > 0, or f == 0 where the nudge right and down enters f > 0.
-bool keeps(Wide f, long a, long b) { return f > 0 || (f == 0 && (a > 0 || (a == 0 && b > 0))); }
-
-// |across| within half the side: 4 across^2 against side2, exactly.
-bool within_side(const Rectangle& r, Wide across, long a, long b) {
-    Wide four = 4 * across * across;
-    if (four != r.side2) return four < r.side2;
-    // On a side: the side where across > 0 is kept as h - across >= 0 is.
-    return across > 0 ? keeps(0, -a, -b) : keeps(0, a, b);
+// floor(n / d) for d > 0, and the remainder, in [0, d).
+void floor_divide(Wide n, Wide d, Wide& q, Wide& r) {
+    q = n / d, r = n % d;
+    if (r < 0) r += d, --q;
+}
+// The same for terms below 2^53, by a division in floating point, which
+// pipelines where an integer one does not: the quotient rounded and cut
+// towards 0 is the floor or one past it (rounding never crosses a whole
+// number the wrong way), which the remainder then shows.
+void floor_divide(long n, long d, long& q, long& r) {
+    q = static_cast<long>(double(n) / double(d));
+    r = n - q * d;
+    long over = r < 0;
+    q -= over, r += d & -over;
 }
 
-bool inside(const Rectangle& r, long px, long py) {
-    long ox = px - r.x1, oy = py - r.y1;
-    Wide along = Wide(r.dx) * ox + Wide(r.dy) * oy;
-    Wide across = Wide(r.dx) * oy - Wide(r.dy) * ox;
-    return keeps(along, r.dx, r.dy) && keeps(r.length2 - along, -r.dx, -r.dy) &&
-           within_side(r, across, -r.dy, r.dx);
-}
-
-// The row's run from the rectangle's bounds in floating point, then each end
-// moved to where the exact test puts it: the run of a convex shape is one.
-void row_run(const Rectangle& r, long py, long& from, long& to) {
-    double lo = -INFINITY, hi = INFINITY;
-    double oy = double(py - r.y1);
-    auto bound = [&](double a, double rest) {  // a ox + rest >= 0
-        if (a > 0) lo = std::max(lo, -rest / a);
-        else if (a < 0) hi = std::min(hi, -rest / a);
-        else if (rest < 0) lo = INFINITY;
-    };
-    bound(double(r.dx), double(r.dy) * oy);
-    bound(-double(r.dx), double(r.length2) - double(r.dy) * oy);
-    bound(-double(r.dy), r.half_side + double(r.dx) * oy);
-    bound(double(r.dy), r.half_side - double(r.dx) * oy);
-    if (!(lo <= hi + 2)) {
-        from = to = 0;
-        return;
+// One half-plane's bound on the rows oy, oy + 1, ...: the floor of
+// (-c - k oy) / |a|, found once by a division and then stepped by its
+// quotient and remainder. Int is long where every term fits in one.
+template <typename Int>
+struct RowBound {
+    Int q, r, step_q, step_r, d;
+    // The row's offsets are ox >= -q where a > 0, else ox <= q.
+    RowBound(const HalfPlane& h, long oy) : d(std::labs(h.a)) {
+        floor_divide(Int(-h.c - Wide(h.k) * oy), d, q, r);
+        floor_divide(Int(-h.k), d, step_q, step_r);
     }
-    from = static_cast<long>(std::ceil(lo)) + r.x1, to = static_cast<long>(std::floor(hi)) + r.x1 + 1;
-    if (from > to) from = to;
-    while (inside(r, from - 1, py)) --from;
-    while (from < to && !inside(r, from, py)) ++from;
-    while (inside(r, to, py)) ++to;
-    while (to > from && !inside(r, to - 1, py)) --to;
+    // Without a branch: whether the remainder carries is as good as random.
+    void next_row() {
+        r += step_r;
+        Int carry = r >= d;
+        q += step_q + carry, r -= d & -carry;
+    }
+};
+
+// floor(sqrt(n)) for 0 <= n < 2^127, exactly: the root in floating point
+// is within one of it below 2^100, and one integer step of Newton's brings
+// it there above.
+Wide floor_sqrt(Wide n) {
+    using Unsigned = unsigned __int128;
+    Unsigned u = static_cast<Unsigned>(n);
+    double approx = std::sqrt(double(static_cast<unsigned long>(u >> 64)) * 0x1p64 + double(static_cast<unsigned long>(u)));
+    Unsigned s = static_cast<unsigned long>(approx);
+    if (s > 0 && (u >> 100) != 0) s = (s + u / s) / 2;
+    while (s > 0 && s * s > u) --s;
+    while ((s + 1) * (s + 1) <= u) ++s;
+    return static_cast<Wide>(s);
+}
+
+// The four half-planes of the line from (0, 0) to (dx, dy), dx, dy != 0,
+// of the given width. An end's tie: along == 0 is kept where dx > 0 (the
+// inside to the right), dx^2 + dy^2 - along == 0 where dx < 0. A side's:
+// 2 across reaches +-width * length only where that is a whole number
+// (width^2 (dx^2 + dy^2) a square), and is kept on the side at +
+// where dy > 0, at - where dy < 0.
+void half_planes(long dx, long dy, long width, HalfPlane out[4]) {
+    Wide length2 = Wide(dx) * dx + Wide(dy) * dy;
+    Wide side2 = Wide(width) * width * length2;
+    Wide s = floor_sqrt(side2);
+    bool on_side = s * s == side2;
+    Wide up = on_side && dy < 0 ? s - 1 : s;    // 2 across <= up
+    Wide down = on_side && dy > 0 ? s - 1 : s;  // 2 across >= -down
+    HalfPlane start{dx, dx > 0 ? 0 : 1, -dy}, end{-dx, (dx < 0 ? 0 : 1) - length2, dy};
+    HalfPlane plus{2 * dy, -up, 2 * dx}, minus{-2 * dy, -down, -2 * dx};
+    // The two that bound a row's run on the left first (a > 0), then the
+    // two on the right.
+    out[0] = dx > 0 ? start : end, out[2] = dx > 0 ? end : start;
+    out[1] = dy > 0 ? plus : minus, out[3] = dy > 0 ? minus : plus;
+}
+
+// A bound past 64 bits stands for a far-out one: the run's length stays
+// well inside a long. Bounds of terms below 2^53 are below it too.
+constexpr long far_out = 1L << 60;
+long clamped(Wide v) { return static_cast<long>(std::clamp(v, -Wide(far_out), Wide(far_out))); }
+long clamped(long v) { return v; }
+
+// Rows [first, last] of the plane: each row's run is [lo, hi] of the
+// offsets that every half-plane keeps, planes as half_planes orders them.
+template <typename Int>
+void fill_row_runs(const DrawTarget& target, const HalfPlane planes[4], long x1, long y1, long first, long last,
+                   std::uint32_t value) {
+    RowBound<Int> b[4] = {{planes[0], first - y1}, {planes[1], first - y1}, {planes[2], first - y1},
+                          {planes[3], first - y1}};
+    for (long py = first; py <= last; ++py) {
+        Int lo = std::max(-b[0].q, -b[1].q), hi = std::min(b[2].q, b[3].q);
+        for (RowBound<Int>& bound : b) bound.next_row();
+        if (lo <= hi) target.plane_span(py, x1 + clamped(lo), x1 + clamped(hi) + 1, value);
+    }
+}
+
+// Where every term of the bounds fits in a long: endpoints within 2^24 of
+// the origin and widths below 2^20 keep them under 2^53.
+bool fits_in_long(long x1, long y1, long x2, long y2, long width) {
+    constexpr long most = 1L << 24;
+    return std::labs(x1) <= most && std::labs(y1) <= most && std::labs(x2) <= most && std::labs(y2) <= most &&
+           width < (1L << 20);
 }
 
 // A line along a row or a column is the rectangle of the same pixels, which
@@ -89,18 +146,21 @@ void draw_axis_line(const DrawTarget& target, long x1, long y1, long x2, long y2
 
 void draw_wide_line(const DrawTarget& target, int x1, int y1, int x2, int y2, int width, std::uint32_t value) {
     long dx = long(x2) - x1, dy = long(y2) - y1;
-    Wide length2 = Wide(dx) * dx + Wide(dy) * dy;
-    if (length2 == 0) return;
+    if (dx == 0 && dy == 0) return;
     if (dx == 0 || dy == 0) return draw_axis_line(target, x1, y1, x2, y2, width, value);
-    double length = std::sqrt(double(length2));
-    Rectangle r{x1, y1, dx, dy, length2, Wide(width) * width * length2, width * length / 2};
-    // The rows the rectangle spans, one more each way for the rounding.
-    double reach = std::fabs(double(dx)) * width / 2 / length + 1;
-    long top = std::lround(std::floor(std::min(y1, y2) - reach));
-    long bottom = std::lround(std::ceil(std::max(y1, y2) + reach));
-    target.for_plane_rows(top, bottom, [&](long py) {
-        long from, to;
-        row_run(r, py, from, to);
-        if (from < to) target.plane_span(py, from, to, value);
+    // The rows the rectangle spans, a row or two more each way for the
+    // rounding: rows past its corners find no offset that every half-plane
+    // keeps.
+    double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    long reach = static_cast<long>(std::fabs(double(dx)) * width / 2 / length) + 2;
+    long top = std::min(y1, y2) - reach, bottom = std::max(y1, y2) + reach;
+    HalfPlane planes[4];
+    bool planned = false, narrow = fits_in_long(x1, y1, x2, y2, width);
+    target.for_plane_row_runs(top, bottom, [&](long first, long last) {
+        if (!planned) half_planes(dx, dy, width, planes), planned = true;
+        if (narrow)
+            fill_row_runs<long>(target, planes, x1, y1, first, last, value);
+        else
+            fill_row_runs<Wide>(target, planes, x1, y1, first, last, value);
     });
 }

@@ -104,3 +104,99 @@ TEST(Renderer, CellDrawnByBandsIsTheCellDrawnAtOnce) {
     EXPECT_GT(std::count(whole.pixels.begin(), whole.pixels.end(), 7u), 0);
     EXPECT_LT(std::count(whole.pixels.begin(), whole.pixels.end(), 7u), 121 * 111);
 }
+
+namespace {
+
+// Elements about a cell of 121 x 111, some of them wide and large, and a
+// few images moved far out by hand so that their rows wrap round in 16
+// bits onto the cell's: an image's rows as carried must decide whether a
+// band draws it.
+struct SharedCell {
+    Elements e;
+    CellInk ink{7, {}, {}};
+    ElementsLayout layout;
+    PixelBuffer reference = blank(121, 111);
+    static constexpr int last = 59;
+
+    SharedCell() {
+        for (int i = 0; i <= last; ++i) {
+            double a = i * 0.7, r = 10 + i * 3;
+            int width = i % 7 == 0 ? 40 + i : i % 9;
+            e.lines.push_back({r * std::cos(a), r * std::sin(a), -r * std::sin(a), r * std::cos(a) / 2, i % 18, width});
+            e.circles.push_back({r * std::sin(a) / 2, r * std::cos(a) / 3, i % 23 + (i % 11 == 0 ? 60 : 0), i % 18});
+            ink.lines.push_back(100u + static_cast<unsigned>(i));
+            ink.circles.push_back(200u + static_cast<unsigned>(i));
+        }
+        lay_out_elements(e, 60, 55, turns_of(1000), layout);
+        // The last element's images: five well away, and one of each
+        // whose rows wrap round.
+        for (int k = 0; k < 5; ++k) {
+            layout.segments[6 * last + k] = {{5000, 5000}, {5010, 5030}};
+            layout.boxes[6 * last + k] = {5000, 5000};
+        }
+        layout.segments[6 * last + 5] = {{10, 65560}, {90, 65590}};  // rows 24 to 54 once carried
+        e.circles[last].diameter = 1000;
+        layout.boxes[6 * last + 5] = {-450, 64546};  // rows 64546 to 65546: the cell's first ten
+        draw_in_order();
+    }
+
+    // Every image over the whole cell, one after another as the server
+    // takes them: line i's six, then circle i's six.
+    void draw_in_order() {
+        DrawTarget all{reference, 0, reference.height};
+        fill_rows(reference, ink.background, 0, reference.height);
+        for (std::size_t i = 0; i < e.lines.size(); ++i) {
+            for (int k = 0; k < 6; ++k) render_line(all, layout.segments[6 * i + k], e.lines[i].width, ink.lines[i]);
+            for (int k = 0; k < 6; ++k) {
+                const PixelPosition& c = layout.boxes[6 * i + k];
+                fill_circle(all, c.x, c.y, e.circles[i].diameter, ink.circles[i]);
+            }
+        }
+    }
+};
+
+struct Sharing {
+    int threads, handed;  // the rows go to the threads by this many at a time
+    bool backwards;       // the bands handed out last row first
+};
+
+}  // namespace
+
+TEST(Renderer, CellSharedByBandsIsTheCellDrawnInOrder) {
+    SharedCell cell;
+    for (std::uint32_t far_out : {100u + SharedCell::last, 200u + SharedCell::last})
+        ASSERT_GT(std::count(cell.reference.pixels.begin(), cell.reference.pixels.end(), far_out), 0)
+            << far_out << " wraps round onto the cell";
+    PixelBuffer at_once = blank(121, 111);
+    render_cell_rows(cell.e, cell.layout, cell.ink, DrawTarget{at_once, 0, 111});
+    EXPECT_EQ(at_once.pixels, cell.reference.pixels) << "drawn at once";
+    for (int parts : {2, 7, 111}) {
+        PixelBuffer banded = blank(121, 111);
+        for (int part = 0; part < parts; ++part) {
+            RowRange rows = part_rows(part, parts, 111);
+            render_cell_rows(cell.e, cell.layout, cell.ink, DrawTarget{banded, rows.begin, rows.end});
+        }
+        EXPECT_EQ(banded.pixels, cell.reference.pixels) << "in " << parts << " parts";
+    }
+    for (Sharing s : {Sharing{1, 8, false}, Sharing{3, 8, false}, Sharing{4, 8, true}, Sharing{5, 3, false},
+                      Sharing{16, 1, true}}) {
+        PixelBuffer shared = blank(121, 111);
+        CellBands bands;
+        share_cell_bands(111, s.threads, bands);
+        auto draw = [&](int from, int to) {
+            render_unclaimed_bands(cell.e, cell.layout, cell.ink, bands, DrawTarget{shared, from, to});
+        };
+        if (s.backwards) {
+            for (int to = 111; to > 0; to -= s.handed) draw(std::max(to - s.handed, 0), to);
+        } else {
+            WorkerPool pool(s.threads);
+            RowBands handed(111, s.handed);
+            auto part = [&](int, int) {
+                for (RowRange rows{}; handed.take(rows);) draw(rows.begin, rows.end);
+            };
+            pool.run(part);
+        }
+        EXPECT_EQ(shared.pixels, cell.reference.pixels)
+            << s.threads << " threads handed " << s.handed << " rows at a time" << (s.backwards ? ", backwards" : "");
+    }
+}

@@ -71,6 +71,7 @@ struct ClientFrames {
         CellInk ink;
         int left = 0, top = 0;  // the cell's corner in the drawable it is drawn as
         bool inked = false;     // the ink taken from the graphics contexts
+        CellBands bands;        // this frame's bands of the cell, each drawn whole by one thread
     } drawn;
 };
 
@@ -217,12 +218,16 @@ void view_frame(ClientFrames& client, int index) {
                                      frame->bytes_per_line / 4);
 }
 
-// The cell's rows drawn by the part that owns them, from this frame's layout.
+// The cell's rows, from this frame's layout: the part handed them draws
+// the bands of the cell they cross that no part has drawn yet, whole. The
+// rows come by a few at a time, and an element costs its setting up once
+// a band: a band a thread sets each up about once, and the next level
+// reads the cell only once the run is over.
 void draw_cell_part(void* data, PixelBuffer& cell, int row_begin, int row_end) {
-    const ClientFrames& client = *static_cast<const ClientFrames*>(data);
-    const ClientFrames::DrawnCell& drawn = client.drawn;
-    render_cell_rows(*drawn.elements, client.layout.elements, drawn.ink,
-                     DrawTarget{cell, row_begin, row_end, drawn.left, drawn.top});
+    ClientFrames& client = *static_cast<ClientFrames*>(data);
+    ClientFrames::DrawnCell& drawn = client.drawn;
+    render_unclaimed_bands(*drawn.elements, client.layout.elements, drawn.ink, drawn.bands,
+                           DrawTarget{cell, row_begin, row_end, drawn.left, drawn.top});
 }
 
 // Where level 0 comes from: drawn by the threads, or widened from the cell
@@ -417,6 +422,10 @@ void ClientComposer::take_cell(const Surface& sf, const Tiling& t, const Element
         const TileLevel& from = t.shared_cell.pixmap != None ? t.shared_cell : t.levels.front();
         drawn.left = from.cx - t.levels.front().cx, drawn.top = from.cy - t.levels.front().cy;
         if (drawn.left || drawn.top) lay_out_elements(e, from.cx, from.cy, turns_of(angle), client_.layout.elements);
+        share_cell_bands(t.levels.front().h, client_.pool->threads(), drawn.bands);
+        // Where the cell is also the last level its rows are read as soon
+        // as they are drawn: each part then draws only its own.
+        drawn.bands.whole = t.levels.size() > 1;
         return;
     }
     if (take_cell_ahead(sf, angle, client_, ahead_)) return;
