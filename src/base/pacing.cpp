@@ -68,6 +68,12 @@ bool paced_at_refresh(bool vsync, long drawing_pixels) {
     return vsync && drawing_pixels <= one_thread_pixels;
 }
 
+bool composed_at_leisure(int max_fps, int wait, bool vsync, long drawing_pixels, int elements) {
+    constexpr int light_cell_elements = 1000;
+    bool paced = frames_paced(max_fps, wait) || paced_at_refresh(vsync, drawing_pixels);
+    return paced && elements <= light_cell_elements;
+}
+
 bool frames_paused(bool first_frame_drawn, bool root_window, bool mapped, bool fully_obscured) {
     return first_frame_drawn && !root_window && (!mapped || fully_obscured);
 }

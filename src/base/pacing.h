@@ -58,6 +58,12 @@ bool frames_paced(int max_fps, int wait);
 // 1920 x 1200 have that time to spare too: one thread composes one in a
 // fraction of a refresh, for less processor time than several.
 bool paced_at_refresh(bool vsync, long drawing_pixels);
+// Whether a frame has time to spare and is composed on one thread: paced
+// by a cap, a pause or the refresh of a small window, and with a cell light
+// enough. Beyond a thousand elements the program's drawing of the cell takes
+// one core the better part of a millisecond, and ten thousand most of a
+// refresh: such a cell wants the threads whatever the pace.
+bool composed_at_leisure(int max_fps, int wait, bool vsync, long drawing_pixels, int elements);
 
 // Whether frames stop: only once the first frame is drawn, never on the root
 // window, and only while the window drawn in is unmapped or fully covered.

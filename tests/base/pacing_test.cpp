@@ -73,6 +73,28 @@ TEST(Pacing, FramesAtTheRefreshOfAWindowUpToFullHdArePaced) {
     EXPECT_FALSE(paced_at_refresh(false, 400L * 400)) << "back to back, frames have no time to spare";
 }
 
+TEST(Pacing, OnlyAFrameWithTimeToSpareAndALightCellIsComposedOnOneThread) {
+    struct Case {
+        const char* name;
+        int max_fps, wait;
+        bool vsync;
+        long pixels;
+        int elements;
+        bool leisure;
+    };
+    const Case cases[] = {
+        {"the default at 1080p", 0, 0, true, 1920L * 1080, 70, true},
+        {"a cap, at 4K", 30, 0, true, 3840L * 2160, 70, true},
+        {"the refresh at 4K", 0, 0, true, 3840L * 2160, 70, false},
+        {"back to back", 0, 0, false, 400L * 400, 70, false},
+        {"a thousand elements", 0, 0, true, 1920L * 1080, 1000, true},
+        {"many elements at 1080p", 0, 0, true, 1920L * 1080, 7000, false},
+        {"many elements under a cap", 30, 0, true, 1920L * 1080, 20000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(composed_at_leisure(c.max_fps, c.wait, c.vsync, c.pixels, c.elements), c.leisure) << c.name;
+}
+
 TEST(Pacing, TheReadoutRenewsOnceASecond) {
     FrameMeter meter;
     char text[64];

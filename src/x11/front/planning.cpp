@@ -7,7 +7,8 @@ void plan_pictures(Pictures& pictures, const Surface& sf, const Settings& s) {
 }
 
 ComposerSetup composer_setup(const Settings& s, const Surface& sf) {
-    return {frames_paced(s.max_fps, s.wait) || paced_at_refresh(s.vsync, long(sf.windows.width) * sf.windows.height)};
+    long pixels = long(sf.windows.width) * sf.windows.height;
+    return {composed_at_leisure(s.max_fps, s.wait, s.vsync, pixels, s.lines + s.circles)};
 }
 
 // The tilings and composers of the pictures beyond the first, once the

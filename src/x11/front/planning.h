@@ -10,7 +10,8 @@
 // Where the pictures go for the window as it is.
 void plan_pictures(Pictures& pictures, const Surface& sf, const Settings& s);
 // What the composers are made for: frames paced by a cap, a pause or the
-// refresh of a window small enough to be composed on one thread.
+// refresh of a window small enough, with a cell light enough, to be
+// composed on one thread.
 ComposerSetup composer_setup(const Settings& s, const Surface& sf);
 // At start-up: the pictures, the first tiling and its composer (by
 // -compose), and the other pictures' tilings and composers.
